@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs a command with real database servers for the tests: a throwaway PostgreSQL server in a
+# temporary directory (socket there, a free port on 127.0.0.1) and a temporary ODBC
+# configuration with the SQLite3 and PostgreSQL Unicode drivers and a few DSNs. Everything is
+# removed afterwards.
+#
+#   scripts/test-servers.sh COMMAND [ARGS...]
+#
+# The command sees:
+#   TARVOLENT_PG_CONNINFO       libpq conninfo of the test database (superuser, unix socket)
+#   TARVOLENT_PG_TCP_CONNINFO   the same database over TCP, for password logins
+#   TARVOLENT_PG_USER / TARVOLENT_PG_PASSWORD   a role that logs in with a password over TCP
+#   TARVOLENT_PG_PORT, TARVOLENT_PG_SOCKET_DIR
+#   ODBCSYSINI, ODBCINI         the temporary ODBC configuration
+#   TARVOLENT_ODBC_SQLITE_DSN, TARVOLENT_ODBC_SQLITE_DB   DSN of an SQLite file and that file
+#   TARVOLENT_ODBC_PG_DSN       DSN of the PostgreSQL test database
+#   TARVOLENT_TEST_SERVERS=1
+set -euo pipefail
+
+if [ $# -eq 0 ]; then
+  echo "usage: $0 COMMAND [ARGS...]" >&2
+  exit 2
+fi
+
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+if [ -z "$pg_bin" ]; then
+  echo "PostgreSQL server binaries not found; run scripts/setup.sh" >&2
+  exit 1
+fi
+
+work=$(mktemp -d /tmp/tarvolent-test.XXXXXX)
+chmod 755 "$work"
+as_pg=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres: "$work"
+  as_pg=(runuser -u postgres --)
+fi
+
+cleanup() {
+  "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pgdata" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  python3 - <<'PY' 2>/dev/null || echo $((20000 + RANDOM % 20000))
+import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])
+s.close()
+PY
+}
+
+port=$(free_port)
+pg_password="tarvolent-test-$RANDOM$RANDOM"
+pg_user=tarvolent_login
+superuser=$([ "$(id -u)" -eq 0 ] && echo postgres || id -un)
+
+echo "$pg_password" > "$work/pwfile"
+"${as_pg[@]}" "$pg_bin/initdb" -D "$work/pgdata" -U "$superuser" -A trust -E UTF8 --locale=C.UTF-8 \
+  >"$work/initdb.log" 2>&1 || { cat "$work/initdb.log" >&2; exit 1; }
+# The socket trusts local users; TCP asks for a password, so wrong passwords can be tested.
+cat > "$work/pgdata/pg_hba.conf" <<HBA
+local all all trust
+host all all 127.0.0.1/32 scram-sha-256
+HBA
+[ "$(id -u)" -eq 0 ] && chown postgres: "$work/pgdata/pg_hba.conf"
+"${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pgdata" -l "$work/pg.log" -w -t 60 \
+  -o "-k $work -p $port -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start \
+  >/dev/null || { cat "$work/pg.log" >&2; exit 1; }
+
+psql=$(command -v psql || echo "$pg_bin/psql")
+"$psql" -X -q -v ON_ERROR_STOP=1 -h "$work" -p "$port" -U "$superuser" -d postgres <<SQL
+CREATE DATABASE tarvolent_test;
+CREATE ROLE $pg_user LOGIN PASSWORD '$pg_password';
+GRANT ALL ON DATABASE tarvolent_test TO $pg_user;
+SQL
+"$psql" -X -q -v ON_ERROR_STOP=1 -h "$work" -p "$port" -U "$superuser" -d tarvolent_test \
+  -c "GRANT ALL ON SCHEMA public TO $pg_user;"
+
+# ODBC: the two drivers and a DSN for each.
+odbc_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/odbc
+sqlite_driver=$(ls "$odbc_dir"/libsqlite3odbc.so 2>/dev/null || true)
+pg_driver=$(ls "$odbc_dir"/psqlodbcw.so 2>/dev/null || true)
+if [ -z "$sqlite_driver" ] || [ -z "$pg_driver" ]; then
+  echo "ODBC drivers not found in $odbc_dir; run scripts/setup.sh" >&2
+  exit 1
+fi
+mkdir -p "$work/odbc"
+cat > "$work/odbc/odbcinst.ini" <<INI
+[SQLite3]
+Description=SQLite3 ODBC Driver
+Driver=$sqlite_driver
+Setup=$sqlite_driver
+UsageCount=1
+
+[PostgreSQL Unicode]
+Description=PostgreSQL ODBC driver (Unicode version)
+Driver=$pg_driver
+Setup=$(ls "$odbc_dir"/libodbcpsqlS.so 2>/dev/null || echo "$pg_driver")
+UsageCount=1
+INI
+cat > "$work/odbc/odbc.ini" <<INI
+[TarvolentSQLite]
+Description=Tarvolent test SQLite file
+Driver=SQLite3
+Database=$work/odbc/odbc-test.db
+
+[TarvolentPG]
+Description=Tarvolent test PostgreSQL database
+Driver=PostgreSQL Unicode
+Servername=$work
+Port=$port
+Database=tarvolent_test
+Username=$superuser
+INI
+chmod -R a+rwX "$work/odbc"
+
+export ODBCSYSINI="$work/odbc"
+export ODBCINI="$work/odbc/odbc.ini"
+export TARVOLENT_PG_PORT="$port"
+export TARVOLENT_PG_SOCKET_DIR="$work"
+export TARVOLENT_PG_CONNINFO="host=$work port=$port dbname=tarvolent_test user=$superuser"
+export TARVOLENT_PG_TCP_CONNINFO="host=127.0.0.1 port=$port dbname=tarvolent_test"
+export TARVOLENT_PG_USER="$pg_user"
+export TARVOLENT_PG_PASSWORD="$pg_password"
+export TARVOLENT_ODBC_SQLITE_DSN=TarvolentSQLite
+export TARVOLENT_ODBC_SQLITE_DB="$work/odbc/odbc-test.db"
+export TARVOLENT_ODBC_PG_DSN=TarvolentPG
+export TARVOLENT_TEST_SERVERS=1
+
+set +e
+"$@"
+status=$?
+set -e
+exit $status

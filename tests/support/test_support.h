@@ -1,0 +1,47 @@
+// What the tests share: temporary directories and the test servers' coordinates.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+// A directory of its own for one test, removed at the end.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The value of an environment variable that the test server script sets; empty when unset.
+std::string Env(const char* name);
+
+// True when the test servers are there. Without them a database test skips outside CI and
+// fails in CI, where the servers must always run.
+bool HaveServers();
+
+// A name no other test process uses at the same time, for tables on the shared servers.
+std::string UniqueName(const std::string& stem);
+
+// Reads a whole file as bytes.
+std::string ReadFile(const std::string& path);
+
+}  // namespace test_support
+
+#define REQUIRE_TEST_SERVERS()                                                           \
+    do {                                                                                 \
+        if (!::test_support::HaveServers()) {                                            \
+            if (::test_support::Env("CI").empty()) GTEST_SKIP() << "no test servers";    \
+            FAIL() << "the database servers of scripts/test-servers.sh are not running"; \
+        }                                                                                \
+    } while (0)
