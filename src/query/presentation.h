@@ -1,0 +1,19 @@
+// The seven steps through which the query runner hands a result to whatever shows it: the
+// window's result list, the result text, or the SQL.TXT file.
+#pragma once
+
+#include <string>
+
+class CPresentation {
+public:
+    virtual ~CPresentation() = default;
+    virtual void Start() = 0;
+    virtual void Column(int index, const std::string& name) = 0;
+    virtual void EndHeader() = 0;
+    virtual void RowStart(int row) = 0;
+    virtual void Cell(int row, int column, const std::string& text) = 0;
+    virtual void RowEnd() = 0;
+    // May raise (the file presentation when SQL.TXT cannot be written): the run then ends
+    // with -1.
+    virtual void Finish() = 0;
+};
