@@ -1,0 +1,18 @@
+// What the Connect dialog hands back after OK.
+#pragma once
+
+#include <string>
+
+enum class ConnectionKind : int {
+    Provider = 0,  // the "Data sources" tab
+    Dsn = 1,       // the "DSN" tab
+};
+
+struct ConnectionDescription {
+    ConnectionKind kind = ConnectionKind::Provider;
+    std::string providerName;
+    std::string dsnName;
+    std::string dataSource;
+    std::string userId;
+    std::string password;
+};
