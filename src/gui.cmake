@@ -7,6 +7,9 @@ file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/view/*.cpp ${CMAKE_CURRENT_LIST_DIR}/schema/*.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/*.cpp ${CMAKE_CURRENT_LIST_DIR}/resources/*.cpp)
 list(REMOVE_ITEM GUI_SOURCES ${CMAKE_CURRENT_LIST_DIR}/app/main.cpp)
+if(NOT GUI_SOURCES)
+  return()
+endif()
 add_library(tarvolent_gui STATIC ${GUI_SOURCES})
 target_include_directories(tarvolent_gui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tarvolent_gui PUBLIC tarvolent_core ${wxWidgets_LIBRARIES})

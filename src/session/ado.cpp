@@ -134,9 +134,10 @@ Field Fields::Item(std::string_view name) const {
 Recordset::Recordset(std::unique_ptr<detail::Cursor> cursor) : cursor_(std::move(cursor)) {}
 
 void Recordset::Start() const {
+    auto& cursor = OpenCursor();
     if (started_) return;
     started_ = true;
-    eof_ = !OpenCursor().Fetch();
+    eof_ = !cursor.Fetch();
 }
 
 Recordset::~Recordset() {

@@ -1,0 +1,68 @@
+// The session's states over a real SQLite file.
+#include "session/brindlex_doc.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+TEST(Session, OpensWithAValidStringAndKeepsExactlyThatString) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    EXPECT_EQ(doc.m_bConnected, 0);
+    EXPECT_FALSE(doc.m_pConnection);
+    const std::string cs = "Provider=SQLite;Data Source=" + dir.File("a.db") + ";";
+    EXPECT_EQ(doc.OpenSession(cs, "", ""), 1);
+    EXPECT_EQ(doc.m_bConnected, 1);
+    EXPECT_EQ(doc.m_strConnection, cs);
+    EXPECT_EQ(doc.LastOpenError(), "");
+    EXPECT_EQ(doc.m_pConnection->Execute("SELECT 5", nullptr, -1)->Collect("5").ToText(), "5");
+}
+
+TEST(Session, ARefusedOpenReturnsZeroAndKeepsTheReason) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    EXPECT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.path().string(), "", ""), 0);
+    EXPECT_EQ(doc.m_bConnected, 0);
+    EXPECT_EQ(doc.m_strConnection, "");
+    EXPECT_NE(doc.LastOpenError().find("directory"), std::string::npos);
+    // The new, unopened object is kept.
+    ASSERT_TRUE(doc.m_pConnection);
+    EXPECT_FALSE(doc.m_pConnection->IsOpen());
+    EXPECT_EQ(doc.OpenSession("Provider=Nonesuch;", "", ""), 0);
+    EXPECT_EQ(doc.LastOpenError(), "Provider cannot be found. It may not be properly installed.");
+}
+
+TEST(Session, EveryOpenReplacesTheConnectionObject) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("a.db"), "", ""), 1);
+    auto* first = doc.m_pConnection.get();
+    doc.Disconnect();
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("b.db"), "", ""), 1);
+    EXPECT_NE(doc.m_pConnection.get(), first);
+    EXPECT_EQ(doc.m_strConnection, "Provider=SQLite;Data Source=" + dir.File("b.db"));
+}
+
+TEST(Session, DisconnectClosesAndKeepsObjectAndDataSourceName) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    doc.m_strDataSource = "SQLite";
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("a.db"), "", ""), 1);
+    doc.Disconnect();
+    EXPECT_EQ(doc.m_bConnected, 0);
+    EXPECT_EQ(doc.m_strConnection, "");
+    EXPECT_EQ(doc.m_strDataSource, "SQLite");
+    ASSERT_TRUE(doc.m_pConnection);
+    EXPECT_FALSE(doc.m_pConnection->IsOpen());
+    // Disconnecting again, or never connected, changes nothing.
+    doc.Disconnect();
+    EXPECT_EQ(doc.m_bConnected, 0);
+    CBrindlexDoc fresh;
+    fresh.Disconnect();
+    EXPECT_EQ(fresh.m_bConnected, 0);
+    EXPECT_FALSE(fresh.m_pConnection);
+}
+
+}  // namespace
