@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark, with the same throwaway servers as the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-bench -j "$(nproc 2>/dev/null || echo 2)"
+export TARVOLENT_BENCH_DIR
+TARVOLENT_BENCH_DIR=$(mktemp -d /tmp/tarvolent-bench.XXXXXX)
+trap 'rm -rf "$TARVOLENT_BENCH_DIR"' EXIT
+chmod 777 "$TARVOLENT_BENCH_DIR"
+for bench in build-bench/bench/*/tarvolent_*_bench; do
+  [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  scripts/test-servers.sh "$bench"
+done
