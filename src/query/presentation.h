@@ -5,12 +5,14 @@
 #include <string>
 
 class CPresentation {
-public:
+  public:
     virtual ~CPresentation() = default;
+    // A new result: whatever the previous one left is cleared.
     virtual void Start() = 0;
     virtual void Column(int index, const std::string& name) = 0;
     virtual void EndHeader() = 0;
     virtual void RowStart(int row) = 0;
+    // `text` is already fitted to the value-length limit and is valid UTF-8.
     virtual void Cell(int row, int column, const std::string& text) = 0;
     virtual void RowEnd() = 0;
     // May raise (the file presentation when SQL.TXT cannot be written): the run then ends

@@ -2,12 +2,16 @@
 // and value-length limits.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "query/output_device.h"
 #include "query/presentation.h"
+#include "query/type_names.h"
 
 class CBrindlexDoc;
+class IShell;
 
 // One column of the last result that reached its header.
 struct ColumnDesc {
@@ -19,32 +23,49 @@ struct ColumnDesc {
 // How a failing statement is told to the user: a message box with the error's description as
 // text and its message as caption, information icon, owned by no window.
 class IErrorDisplay {
-public:
+  public:
     virtual ~IErrorDisplay() = default;
     virtual void ShowError(const std::string& text, const std::string& caption) = 0;
 };
 
+// Where a run's result goes, as the view's settings choose it.
+struct CResultTarget {
+    OutputDevice device = OutputDevice::List;
+    // LIST: the window's result list.
+    CPresentation* list = nullptr;
+    // TEXT: the view's result text, and how to show it emptied at once.
+    std::string* text = nullptr;
+    std::function<void()> showText;
+    // FILE: where SQL.TXT goes, whether to open it afterwards, and through what.
+    std::string programDirectory;
+    int autoShowText = 0;
+    IShell* shell = nullptr;
+};
+
 class CQueryRunner {
-public:
+  public:
     explicit CQueryRunner(CBrindlexDoc& session) : session_(session) {}
 
-    // N > 0 rows presented; 0 for an empty statement, a statement without result set or a
-    // record limit of 0; -1 for a failure. With `errors` given, a failure is shown there.
-    int RunQuery(const std::string& statement, CPresentation& presentation,
-                 IErrorDisplay* errors);
+    // N > 0: N rows presented. 0: an empty statement (nothing runs), a statement without
+    // result set, a result without rows, or a record limit of 0. -1: the statement failed, or
+    // the result could not be presented; with `errors` given, a data-access failure is shown
+    // there once.
+    int RunQuery(const std::string& statement, CPresentation& presentation, IErrorDisplay* errors);
+    // The same, presenting where `target` says.
+    int RunQuery(const std::string& statement, const CResultTarget& target, IErrorDisplay* errors);
 
     int GetColumnCount() const { return static_cast<int>(m_pColumns.size()); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_pColumns; }
+    // Both limits are taken as unsigned: a negative number means no limit.
     void SetMaxRecords(int n) { m_nMaxRecords = n; }
     void SetMaxDataLength(int n) { m_nMaxDataLength = n; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
 
-private:
+  private:
+    int Run(const std::string& statement, CPresentation& presentation);
+
     CBrindlexDoc& session_;
     std::vector<ColumnDesc> m_pColumns;
 };
-
-// The name of a data type number.
-std::string GetTypeName(long type);

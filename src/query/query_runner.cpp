@@ -1,0 +1,127 @@
+#include "query/query_runner.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include "query/cell_text.h"
+#include "query/result_presentations.h"
+#include "session/brindlex_doc.h"
+
+namespace {
+
+// Nothing to run: the statement is empty or holds only blanks and line breaks.
+bool IsBlank(const std::string& statement) {
+    for (char c : statement) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presentation,
+                           IErrorDisplay* errors) {
+    try {
+        return Run(statement, presentation);
+    } catch (const ado::DataAccessError& error) {
+        // Whatever the code: a lost connection or a server error is a failure like a faulty
+        // statement, never a success.
+        if (errors != nullptr) {
+            try {
+                errors->ShowError(error.Description(), error.Message());
+            } catch (...) {
+                // A display that cannot show the box does not change the result.
+            }
+        }
+        return -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int CQueryRunner::RunQuery(const std::string& statement, const CResultTarget& target,
+                           IErrorDisplay* errors) {
+    switch (target.device) {
+        case OutputDevice::List:
+            if (target.list == nullptr) return -1;
+            return RunQuery(statement, *target.list, errors);
+        case OutputDevice::Text: {
+            if (target.text == nullptr) return -1;
+            CTextPresentation text(*target.text, target.showText);
+            return RunQuery(statement, text, errors);
+        }
+        case OutputDevice::File: {
+            CFilePresentation file(target.programDirectory, target.autoShowText, target.shell);
+            return RunQuery(statement, file, errors);
+        }
+    }
+    return -1;
+}
+
+int CQueryRunner::Run(const std::string& statement, CPresentation& presentation) {
+    if (IsBlank(statement)) return 0;
+
+    long recordsAffected = 0;  // asked for, never read
+    ado::RecordsetPtr recordset =
+        session_.m_pConnection->Execute(statement, &recordsAffected, ado::adCmdUnspecified);
+
+    bool eof;
+    try {
+        eof = recordset->IsEOF();
+    } catch (const ado::DataAccessError& error) {
+        // The one silent outcome: the statement ran and returned no result set.
+        if (error.Code() == ado::kErrObjectClosed && !recordset->IsOpen()) return 0;
+        throw;
+    }
+
+    presentation.Start();
+
+    ado::Fields fields = recordset->GetFields();
+    const long count = fields.Count();
+    std::vector<ado::Field> columns;
+    std::vector<ColumnDesc> descs;
+    columns.reserve(static_cast<std::size_t>(count));
+    descs.reserve(static_cast<std::size_t>(count));
+    for (long i = 0; i < count; ++i) {
+        ado::Field field = fields.Item(i);
+        ColumnDesc desc;
+        std::string name = field.Name();
+        // Names are kept whole; only invalid UTF-8 is replaced.
+        FitCellText(name, UINT32_MAX);
+        desc.name = name;
+        desc.type = GetTypeName(field.Type());
+        desc.size = std::to_string(field.DefinedSize());
+        descs.push_back(std::move(desc));
+        columns.push_back(field);
+        presentation.Column(static_cast<int>(i), name);
+    }
+    m_pColumns = std::move(descs);
+    presentation.EndHeader();
+
+    // Compared as unsigned, so a negative limit means no limit.
+    const auto maxRecords = static_cast<std::uint32_t>(m_nMaxRecords);
+    const auto maxLength = static_cast<std::uint32_t>(m_nMaxDataLength);
+    std::uint32_t counter = 0;
+    std::string cell;
+    while (!eof && counter < maxRecords) {
+        const int row = static_cast<int>(counter);
+        presentation.RowStart(row);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            cell.clear();
+            columns[i].AppendText(cell);
+            FitCellText(cell, maxLength);
+            presentation.Cell(row, static_cast<int>(i), cell);
+        }
+        presentation.RowEnd();
+        ++counter;
+        recordset->MoveNext();
+        eof = recordset->IsEOF();
+    }
+
+    presentation.Finish();
+    recordset->Close();
+    return counter > static_cast<std::uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(counter);
+}

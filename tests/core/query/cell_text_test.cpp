@@ -1,0 +1,59 @@
+#include "query/cell_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+struct FitCase {
+    const char* name;
+    std::string input;
+    std::uint32_t limit;
+    std::string expected;
+};
+
+TEST(FitCellText, CutsAtTheLimitInCharactersNeverInsideASequence) {
+    const FitCase cases[] = {
+        {"empty", "", 5, ""},
+        {"limit 0 empties", "abc", 0, ""},
+        {"exactly the limit stays whole", "abcde", 5, "abcde"},
+        {"longer is cut without a mark", "abcdefgh", 5, "abcde"},
+        {"shorter stays", "ab", 5, "ab"},
+        {"two-byte characters count once", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", 3,
+         "\xC3\xA4\xC3\xB6\xC3\xBC"},
+        {"multi-byte exactly the limit", "\xC3\xA4\xC3\xB6", 2, "\xC3\xA4\xC3\xB6"},
+        {"three- and four-byte characters", "\xE2\x82\xAC\xF0\x9F\x98\x80x", 2,
+         "\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"cut right before a four-byte character", "ab\xF0\x9F\x98\x80", 2, "ab"},
+        {"no limit keeps all", std::string(300, 'x'), UINT32_MAX, std::string(300, 'x')},
+        {"tabs and line breaks are characters", "a\tb\r\nc", 4, "a\tb\r"},
+        {"invalid bytes are replaced",
+         "a\xFF"
+         "b",
+         10,
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"a replacement counts as one character", "\xC3(xyz", 2, "\xEF\xBF\xBD("},
+        {"a truncated sequence at the end", "ab\xE2\x82", 10, "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"invalid bytes past the cut are dropped", "abc\xFF", 3, "abc"},
+        {"a surrogate is invalid", "\xED\xA0\x80", 5, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.input;
+        FitCellText(text, c.limit);
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
+TEST(FitCellText, AMegabyteValueIsCutOrKeptWhole) {
+    std::string huge(1 << 20, 'v');
+    std::string cut = huge;
+    FitCellText(cut, 40);
+    EXPECT_EQ(cut, std::string(40, 'v'));
+    std::string whole = huge;
+    FitCellText(whole, UINT32_MAX);
+    EXPECT_EQ(whole, huge);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "query/execute_report.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TextCase {
+    const char* input;
+    const char* expected;
+};
+
+TEST(CollapseWhitespace, RunsOfBlanksAndLineBreaksBecomeOneSpace) {
+    const TextCase cases[] = {
+        {"", ""},
+        {"select", "select"},
+        {"select  *   from\torders", "select * from\torders"},
+        {"  select *\r\n\r\nfrom\n\norders  ", " select * from orders "},
+        {"\r\n \r\n", " "},
+        {"a\rb\nc", "a b c"},
+        // Tabs are kept, also in runs and beside blanks.
+        {"select\t*\tfrom\torders", "select\t*\tfrom\torders"},
+        {"a \t b", "a \t b"},
+        {"a\t\t\tb", "a\t\t\tb"},
+        // Multi-byte text passes byte for byte.
+        {"select 'Zürich'   from t", "select 'Zürich' from t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CollapseWhitespace(c.input), c.expected) << c.input;
+}
+
+TEST(StatementOfEditorText, CollapsesThenTrimsBothEnds) {
+    const TextCase cases[] = {
+        // The three-line example: words spread over lines with an empty line between them.
+        {"  select\r\n*\r\n\r\nfrom orders  \r\n", "select * from orders"},
+        {"", ""},
+        {"   \r\n\r\n  \n", ""},
+        {"\n\rselect 1\r\n", "select 1"},
+        // A tab at an end is not a blank of the trimming.
+        {"\tselect 1\t", "\tselect 1\t"},
+        {" \t select 1", "\t select 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StatementOfEditorText(c.input), c.expected) << c.input;
+}
+
+TEST(TrimStatementEnds, RemovesOnlyLineFeedsCarriageReturnsAndSpaces) {
+    EXPECT_EQ(TrimStatementEnds("\r\n  a  b \n\r"), "a  b");
+    EXPECT_EQ(TrimStatementEnds(" \r\n "), "");
+    EXPECT_EQ(TrimStatementEnds("\va\v"), "\va\v");
+}
+
+TEST(ExecuteReportLine, ComposesTheReportOfEachResult) {
+    struct ReportCase {
+        int rows;
+        long long seconds;
+        const char* expected;
+    };
+    const ReportCase cases[] = {
+        {12, 2, "Query completed in 2 seconds, 12 records returned"},
+        {1, 0, "Query completed in 0 seconds, 1 records returned"},
+        {0, 3, "Query completed in 3 seconds no records returned"},
+        {0, 0, "Query completed in 0 seconds no records returned"},
+        {-1, 5, "malformed query, there was an error while executing the query"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExecuteReportLine(c.rows, c.seconds), c.expected) << c.rows;
+    }
+}
+
+TEST(ExecuteReportTexts, AreTheCommandsMessages) {
+    EXPECT_EQ(kIdsNotConnected, 32781);
+    EXPECT_EQ(kTextNotConnected, "You must connect to a datasource first !");
+    EXPECT_EQ(kIdsMalformedQuery, 32785);
+    EXPECT_EQ(kIdsQueryCompleted, 32786);
+    EXPECT_EQ(kTextQueryCompleted, "Query completed");
+}
+
+}  // namespace
