@@ -6,6 +6,8 @@
 
 #include "session/ado.h"
 
+class ConnectPrompts;
+
 class CBrindlexDoc {
   public:
     CBrindlexDoc() = default;
@@ -17,12 +19,21 @@ class CBrindlexDoc {
     // A failure while closing reaches the caller as ado::DataAccessError.
     void Disconnect();
 
-    // Connect() and ConnectTo(connection) gather what to connect to through the dialogs; they
-    // arrive with the connect workflow.
+    // Where Connect and ConnectTo ask the user; without prompts they connect to nothing.
+    void SetPrompts(ConnectPrompts* prompts) { m_pPrompts = prompts; }
+    // Through the Connect dialog: 1 when a connection was opened, 0 otherwise. An open
+    // connection is closed before the dialog is shown.
+    int Connect();
+    // With a connection string from elsewhere, after the user ID and password prompt: 1 when
+    // the connection was opened, 0 otherwise. An open connection is closed first.
+    int ConnectTo(const std::string& connection);
 
     // Why the last OpenSession failed (the provider's description), for the caller to tell
     // the user; empty after a successful open.
     const std::string& LastOpenError() const { return m_strLastOpenError; }
+    // True when the last Connect or ConnectTo got as far as opening and the open failed
+    // (false after a cancel, a refused dialog or a success).
+    bool LastConnectOpenFailed() const { return m_bOpenFailed; }
 
     int m_bConnected = 0;
     ado::ConnectionPtr m_pConnection;
@@ -31,4 +42,22 @@ class CBrindlexDoc {
 
   protected:
     std::string m_strLastOpenError;
+
+  private:
+    // Closes the open connection before a new one is asked for; false when the close failed
+    // and the old connection is still open.
+    bool CloseBeforeConnect();
+    int OpenWithBusy(const std::string& connection, const std::string& userId,
+                     const std::string& password);
+
+    ConnectPrompts* m_pPrompts = nullptr;
+    bool m_bOpenFailed = false;
 };
+
+// "Provider=<provider>;Data Source=<dataSource>;", the data source braced when it holds ";"
+// or braces (an ODBC driver connection string, say).
+std::string ProviderConnectionString(const std::string& provider, const std::string& dataSource);
+
+// The name a connection string is announced by: its DSN, else its data source, else its
+// provider ("ODBC" without one). A password inside a data source is left out.
+std::string DataSourceNameOf(const std::string& connection);

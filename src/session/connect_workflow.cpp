@@ -1,0 +1,97 @@
+#include "session/connect_workflow.h"
+
+#include <utility>
+
+#include "files/quick_dsn.h"
+#include "platform/clock.h"
+#include "session/brindlex_doc.h"
+#include "session/connect_prompts.h"
+
+std::tm CurrentLocalTime() {
+    // The program's one clock, which a test can fix.
+    std::time_t now = static_cast<std::time_t>(platform::NowSeconds());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::string FormatClockTime(const std::tm& time) {
+    char text[16];
+    std::size_t length = std::strftime(text, sizeof text, "%I:%M:%S", &time);
+    return std::string(text, length);
+}
+
+ConnectWorkflow::ConnectWorkflow(CBrindlexDoc& doc, ConnectFrame& frame, ConnectPrompts& prompts,
+                                 LocalClock clock)
+    : doc_(doc), frame_(frame), prompts_(prompts), clock_(std::move(clock)) {}
+
+void ConnectWorkflow::OnNewConnection() {
+    std::tm start = Now();
+    if (doc_.Connect() != 1) {
+        if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
+        return;
+    }
+    AnnounceConnection(start);
+}
+
+void ConnectWorkflow::AnnounceConnection(const std::tm& start) {
+    std::string line = "Connected to : " + doc_.m_strDataSource + " at : " + FormatClockTime(start);
+    frame_.SetStatusText(line);
+    frame_.SetTitle("Connected to : " + doc_.m_strDataSource + " - TARVOLENT");
+    frame_.AppendInfo("\r\n\r\n" + line);
+    frame_.FillTableTree();
+    frame_.LoadMappedQueryList(doc_.m_strConnection);
+}
+
+void ConnectWorkflow::ReportOpenFailure() {
+    frame_.SetStatusText(kErrorConnectingText);
+    frame_.AppendInfo(doc_.LastOpenError());
+}
+
+void ConnectWorkflow::OnDisconnect() {
+    std::tm start = Now();
+    if (doc_.m_bConnected == 1 && frame_.HistoryChanged() == 1 && frame_.AutoSave() == 1)
+        frame_.SaveHistory();
+    frame_.SetHistoryChanged(0);
+    frame_.SetStatusText(kDisconnectedText);
+    frame_.AppendInfo(std::string("\r\n") + kDisconnectedText + " at " + FormatClockTime(start));
+    frame_.SetTitle(kNotConnectedTitle);
+    frame_.SetCurrentListFile("NULL");
+    frame_.ClearHistoryList();
+    frame_.ClearSqlEditor();
+    frame_.ClearResultLists();
+    frame_.ClearTableTree();
+    try {
+        doc_.Disconnect();
+    } catch (const ado::DataAccessError& error) {
+        // The provider refused to close: the window already shows the disconnected state;
+        // say why the connection is still open instead of ending the program.
+        frame_.AppendInfo(error.Description().empty() ? error.Message() : error.Description());
+    }
+}
+
+int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start) {
+    if (doc_.ConnectTo(connection) != 1) {
+        if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
+        return 0;
+    }
+    AnnounceConnection(start);
+    return 1;
+}
+
+void ConnectWorkflow::OnQuickDsn() {
+    std::tm start = Now();
+    QuickDsnAnswer answer;
+    if (!prompts_.ShowQuickDsnDialog(answer)) return;
+    std::string path;
+    if (!prompts_.AskSavePath(kConnectionFileFilter, kConnectionFileExtension, kQuickDsnDefaultName,
+                              path))
+        return;
+    path = WithDefaultExtension(path, kConnectionFileExtension);
+    if (!WriteConnectionFileText(path, QuickDsnFileText(answer))) {
+        prompts_.ShowMessage(kFileOpenErrorText, kApplicationTitle);
+        return;
+    }
+    if (answer.connectAfterSave != 1) return;
+    ConnectWith(answer.connectionString, start);
+}

@@ -1,0 +1,88 @@
+// What the main window does around a connect and a disconnect: status text, the "Connected
+// to : " lines, the title, the table tree and the history. The window implements
+// ConnectFrame; its command handlers call the ConnectWorkflow operations.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+class CBrindlexDoc;
+class ConnectPrompts;
+
+// Message 32787 and 32789 of the string table.
+inline constexpr char kDisconnectedText[] = "disconnected from data source";
+inline constexpr char kFileOpenErrorText[] = "There was an error while opening the file !";
+// Caption of the message boxes shown by message number.
+inline constexpr char kApplicationTitle[] = "Tarvolent";
+inline constexpr char kNotConnectedTitle[] = "TARVOLENT - not connected";
+inline constexpr char kErrorConnectingText[] = "Error connecting";
+// The save-as dialog of Quick DSN.
+inline constexpr char kConnectionFileFilter[] =
+    "Connection Files (*.cnn)|*.cnn|All Files (*.*)|*.*||";
+inline constexpr char kConnectionFileExtension[] = "CNN";
+inline constexpr char kQuickDsnDefaultName[] = "new query";
+
+// The main window as the connect workflow sees it.
+class ConnectFrame {
+  public:
+    virtual ~ConnectFrame() = default;
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Adds "\r\n" and the line to the extended information box.
+    virtual void AppendInfo(const std::string& line) = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual void FillTableTree() = 0;
+    // The tree keeps only its root "Database Tables".
+    virtual void ClearTableTree() = 0;
+    // Loads the query list mapped to the connection string when autoLoad is on.
+    virtual void LoadMappedQueryList(const std::string& connection) = 0;
+    // Writes the history to currentListFile, or asks where when that is "NULL".
+    virtual void SaveHistory() = 0;
+    // Removes every entry of the history list 1006.
+    virtual void ClearHistoryList() = 0;
+    // m_strSql = "" and the editor refreshed from it.
+    virtual void ClearSqlEditor() = 0;
+    // Removes all rows of the result list 1002 and of the table information list 1025.
+    virtual void ClearResultLists() = 0;
+
+    virtual int AutoSave() const = 0;
+    virtual int HistoryChanged() const = 0;
+    virtual void SetHistoryChanged(int changed) = 0;
+    virtual void SetCurrentListFile(const std::string& path) = 0;
+};
+
+// The local time as a broken-down time; tests put a fixed one in.
+using LocalClock = std::function<std::tm()>;
+// platform::NowSeconds() as local time.
+std::tm CurrentLocalTime();
+// "%I:%M:%S": 13:05:09 gives 01:05:09.
+std::string FormatClockTime(const std::tm& time);
+
+class ConnectWorkflow {
+  public:
+    ConnectWorkflow(CBrindlexDoc& doc, ConnectFrame& frame, ConnectPrompts& prompts,
+                    LocalClock clock = CurrentLocalTime);
+
+    // Command 32774 and the New dialog's first choice.
+    void OnNewConnection();
+    // After a successful connect, with the start time of the command that connected.
+    void AnnounceConnection(const std::tm& start);
+    // Command 32780 and the window's close.
+    void OnDisconnect();
+    // Command 32797.
+    void OnQuickDsn();
+    // Connects with a connection string from elsewhere (a connection file, Quick DSN) through
+    // the user ID and password prompt, and announces it with `start`; 1 on success.
+    int ConnectWith(const std::string& connection, const std::tm& start);
+
+    std::tm Now() const { return clock_(); }
+
+  private:
+    // A failed open is told in status pane 0 and the extended information box.
+    void ReportOpenFailure();
+
+    CBrindlexDoc& doc_;
+    ConnectFrame& frame_;
+    ConnectPrompts& prompts_;
+    LocalClock clock_;
+};
