@@ -7,7 +7,6 @@
 #include <libpq-fe.h>
 #include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,10 +34,18 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The peak resident memory of this process image. getrusage's figure is not used: it carries
+// the spawning process's peak across exec.
 long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kilobytes = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) break;
+    }
+    std::fclose(status);
+    return kilobytes;
 }
 
 std::string SqliteFile() { return Env("TARVOLENT_BENCH_DIR") + "/bench.db"; }
@@ -82,7 +89,8 @@ void Prepare() {
                           " SELECT i, 'name number ' || i, i * 1.25 FROM generate_series(1, " +
                           std::to_string(rows) + ") i; ANALYZE " + table + ";";
         PGresult* result = PQexec(pg, sql.c_str());
-        if (PQresultStatus(result) != PGRES_COMMAND_OK) throw std::runtime_error(PQerrorMessage(pg));
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            throw std::runtime_error(PQerrorMessage(pg));
         PQclear(result);
     }
     PQfinish(pg);
@@ -189,15 +197,17 @@ Figure Measure(const std::string& provider, const std::string& mode, int rows, i
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 7 && std::strcmp(argv[1], "--child") == 0) {
+        if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
             // The figures go to a file so that nothing a driver prints can garble them.
             if (!std::freopen(argv[5], "w", stdout)) return 1;
             return Child(argv[2], argv[3], std::atoi(argv[4]));
         }
+        if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return 2;  // never spawn again
         if (Env("TARVOLENT_PG_CONNINFO").empty() || Env("TARVOLENT_BENCH_DIR").empty()) {
             std::fprintf(stderr, "run through scripts/bench.sh\n");
             return 2;
         }
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
         Prepare();
         const char* providers[] = {"SQLite", "PostgreSQL", "ODBC-SQLite", "ODBC-PostgreSQL"};
         std::printf("SELECT * FROM big, first 70 rows (best of 3, each in its own process)\n");
@@ -220,8 +230,8 @@ int main(int argc, char** argv) {
         for (auto pair : {Pair{"SQLite", "plain-sqlite"}, Pair{"PostgreSQL", "plain-pg"}}) {
             Figure layer = Measure(pair.provider, "all", 1000000);
             Figure plain = Measure(pair.provider, pair.plain, 1000000);
-            std::printf("%-16s %12.4f %12.4f %8.2f\n", pair.provider, layer.seconds,
-                        plain.seconds, layer.seconds / plain.seconds);
+            std::printf("%-16s %12.4f %12.4f %8.2f\n", pair.provider, layer.seconds, plain.seconds,
+                        layer.seconds / plain.seconds);
         }
         return 0;
     } catch (const ado::DataAccessError& error) {
