@@ -1,0 +1,66 @@
+#include "app/brindlex_app.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include <fstream>
+
+#include "dialogs/CAboutDlg.h"
+#include "frame/main_frame.h"
+#include "platform/program_directory.h"
+#include "resources/command_table.h"
+#include "session/brindlex_doc.h"
+#include "view/brindlex_view.h"
+
+CBrindlexApp::CBrindlexApp() {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); },
+        resources::ToWindowId(resources::ID_APP_ABOUT));
+}
+
+CBrindlexApp::~CBrindlexApp() = default;
+
+bool CBrindlexApp::OnInit() {
+    SetAppName("Tarvolent");
+    // A file named on the command line opens through the document, which reads nothing from
+    // it; one that cannot be opened ends the start.
+    if (argc > 1) {
+        const std::string name = argv[1].utf8_string();
+        std::ifstream file(name, std::ios::binary);
+        if (!file) {
+            wxMessageBox(wxString::Format("Cannot open the file %s.", argv[1]),
+                         wxString::FromUTF8(resources::LoadString(resources::IDS_APP_TITLE)),
+                         wxOK | wxICON_EXCLAMATION);
+            return false;
+        }
+    }
+    return InitInstance(ExecutableDirectory());
+}
+
+bool CBrindlexApp::InitInstance(const std::string& programDirectory) {
+    wxInitAllImageHandlers();
+    m_pDocument = std::make_unique<CBrindlexDoc>();
+    m_strHelpPath = programDirectory + "/VONK.HLP";
+    auto* frame = new CMainFrame(*m_pDocument, programDirectory, m_strHelpPath);
+    if (!frame->Create()) {
+        frame->Destroy();
+        return false;
+    }
+    m_pMainFrame = frame;
+    SetTopWindow(frame);
+    frame->GetActiveView()->OnInitialUpdate();
+    frame->Show();
+    frame->Update();
+    return true;
+}
+
+int CBrindlexApp::OnExit() {
+    m_pMainFrame = nullptr;
+    return wxApp::OnExit();
+}
+
+void CBrindlexApp::OnAppAbout() {
+    CAboutDlg about(m_pMainFrame);
+    about.ShowModal();
+}

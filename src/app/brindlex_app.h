@@ -1,0 +1,35 @@
+// The application object: creates the session, the main frame and the view once, and owns the
+// About command.
+#pragma once
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+class CBrindlexDoc;
+class CMainFrame;
+
+class CBrindlexApp : public wxApp {
+  public:
+    CBrindlexApp();
+    ~CBrindlexApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // The start-up steps: the session, the frame with its view, the help path. False ends the
+    // program at once.
+    bool InitInstance(const std::string& programDirectory);
+
+    // Shows the About box.
+    void OnAppAbout();
+
+    std::string m_strHelpPath;
+    CMainFrame* MainFrame() const { return m_pMainFrame; }
+    CBrindlexDoc* Document() const { return m_pDocument.get(); }
+
+  private:
+    std::unique_ptr<CBrindlexDoc> m_pDocument;
+    CMainFrame* m_pMainFrame = nullptr;
+};

@@ -1,0 +1,59 @@
+#include "dialogs/gui_connect_prompts.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "dialogs/connect_dlg.h"
+#include "dialogs/quick_dsn_dlg.h"
+#include "dialogs/user_password_dlg.h"
+
+GuiConnectPrompts::GuiConnectPrompts(wxWindow* owner, std::function<void(int)> showHelp)
+    : m_pOwner(owner), m_showHelp(std::move(showHelp)) {}
+
+bool GuiConnectPrompts::ShowConnectDialog(ConnectionDescription& description) {
+    CConnectDlg dialog(nullptr, BuiltInProviderRows, m_showHelp);
+    if (dialog.RunModal() != dialogs::kIdOk) return false;
+    description = dialog.Description();
+    return true;
+}
+
+bool GuiConnectPrompts::ShowUserPasswordPrompt(std::string& userId, std::string& password) {
+    CUserPasswordDlg dialog(m_pOwner);
+    if (dialog.RunModal() != dialogs::kIdOk) return false;
+    userId = dialog.m_strUserId;
+    password = dialog.m_strPassword;
+    return true;
+}
+
+void GuiConnectPrompts::ShowMessage(const std::string& text, const std::string& caption) {
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_INFORMATION,
+                 nullptr);
+}
+
+bool GuiConnectPrompts::ShowQuickDsnDialog(QuickDsnAnswer& answer) {
+    CQuickDsnDlg dialog(m_pOwner, m_showHelp);
+    if (dialog.RunModal() != dialogs::kIdOk) return false;
+    answer = dialog.Answer();
+    return true;
+}
+
+bool GuiConnectPrompts::AskSavePath(const std::string& filter, const std::string&,
+                                    const std::string& defaultName, std::string& path) {
+    // The default extension is added by the caller to a name typed without one.
+    wxFileDialog dialog(m_pOwner, wxFileSelectorPromptStr, "", wxString::FromUTF8(defaultName),
+                        wxString::FromUTF8(WildcardOfFilter(filter)),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = dialog.GetPath().utf8_string();
+    return true;
+}
+
+void GuiConnectPrompts::BeginBusy() { wxBeginBusyCursor(); }
+void GuiConnectPrompts::EndBusy() { wxEndBusyCursor(); }
+
+std::string WildcardOfFilter(const std::string& filter) {
+    std::string wildcard = filter;
+    while (!wildcard.empty() && wildcard.back() == '|') wildcard.pop_back();
+    return wildcard;
+}

@@ -1,0 +1,55 @@
+#include "dialogs/user_password_dlg.h"
+
+#include <wx/textctrl.h>
+
+using dialogs::ControlKind;
+
+namespace {
+
+const std::vector<dialogs::ControlTemplate>& Template() {
+    static const std::vector<dialogs::ControlTemplate> table = {
+        {ControlKind::Label, wxID_ANY,
+         "If your data source requires you to enter a UserID and Password, enter the correct "
+         "values and click 'OK'. If you have already entered the UserID and Password in your "
+         "DSN, then you may click 'Cancel' to use the default UserID and Password",
+         1, 1, 211, 32},
+        {ControlKind::Label, wxID_ANY, "User ID : ", 32, 44, 31, 9},
+        {ControlKind::Edit, CUserPasswordDlg::IDC_USER_ID, "", 69, 43, 140, 12},
+        {ControlKind::Label, wxID_ANY, "Password : ", 31, 61, 37, 10},
+        {ControlKind::PasswordEdit, CUserPasswordDlg::IDC_PASSWORD, "", 69, 59, 140, 12},
+        {ControlKind::Icon, wxID_ANY, nullptr, 4, 46, 20, 20, 160},
+        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 59, 93, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 112, 93, 50, 14},
+    };
+    return table;
+}
+
+}  // namespace
+
+CUserPasswordDlg::CUserPasswordDlg(wxWindow* parent)
+    : TemplateDialog(parent, "User ID and Password", 214, 109) {
+    Build(Template());
+    ControlAs<wxTextCtrl>(IDC_USER_ID)->SetMaxLength(kLimit);
+    ControlAs<wxTextCtrl>(IDC_PASSWORD)->SetMaxLength(kLimit);
+    Bind(wxEVT_INIT_DIALOG, &CUserPasswordDlg::OnInitDialog, this);
+}
+
+void CUserPasswordDlg::OnInitDialog(wxInitDialogEvent&) {
+    TransferDataToWindow();
+    ControlAs<wxTextCtrl>(IDC_USER_ID)->SetFocus();
+}
+
+bool CUserPasswordDlg::TransferDataToWindow() {
+    ControlAs<wxTextCtrl>(IDC_USER_ID)->ChangeValue(FromUtf8(m_strUserId));
+    ControlAs<wxTextCtrl>(IDC_PASSWORD)->ChangeValue(FromUtf8(m_strPassword));
+    return true;
+}
+
+bool CUserPasswordDlg::TransferDataFromWindow() {
+    wxString userId = ControlAs<wxTextCtrl>(IDC_USER_ID)->GetValue();
+    wxString password = ControlAs<wxTextCtrl>(IDC_PASSWORD)->GetValue();
+    if (!CheckLength(userId, kLimit) || !CheckLength(password, kLimit)) return false;
+    m_strUserId = ToUtf8(userId);
+    m_strPassword = ToUtf8(password);
+    return true;
+}

@@ -1,0 +1,156 @@
+// The main window: the toolbar and the SQL history bar side by side at the top, the database
+// structure bar on the left, the form view in the rest and the status bar at the bottom. It
+// holds the state its commands share and is the target of nearly every command.
+#pragma once
+
+#include <wx/frame.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxButton;
+class wxComboBox;
+class wxHtmlHelpController;
+class wxListCtrl;
+class wxPanel;
+class wxToolBar;
+class wxTreeCtrl;
+class wxTreeEvent;
+class CBrindlexDoc;
+class CBrindlexView;
+class CStructureBar;
+
+class CMainFrame : public wxFrame {
+  public:
+    // `helpPath` is the help book the two help commands open.
+    CMainFrame(CBrindlexDoc& document, std::string programDirectory, std::string helpPath);
+    ~CMainFrame() override;
+
+    // Creates the window with its view and bars; false when a bar could not be made.
+    bool Create();
+
+    // The active view and document: the only way the frame's handlers reach them.
+    CBrindlexView* GetActiveView() const { return m_pView; }
+    CBrindlexDoc& GetActiveDocument() const { return m_document; }
+    const std::string& ProgramDirectory() const { return m_programDirectory; }
+    const std::string& HelpPath() const { return m_helpPath; }
+
+    // Pane 0 shows `text` at once.
+    void SetStatusText(const wxString& text, int number = 0) override;
+
+    // The settings; LoadSettings gives each its documented default until the settings file is
+    // read.
+    void LoadSettings();
+
+    // The command hook every command passes first; true when it took the command.
+    virtual bool OnCommand(int command);
+
+    // Execute SQL and the history list's two notifications.
+    void OnSqlExecute();
+    void OnHistorySetFocus();
+    void OnHistorySelChange();
+
+    // The history list, kept sorted without regard to letter case.
+    const std::vector<std::string>& HistoryEntries() const { return m_history; }
+    // Adds `statement` at its sorted place unless an entry equals it exactly; returns its index.
+    int AddToHistory(const std::string& statement);
+    // Adds `entry` at its sorted place, duplicates included, as a loaded list does.
+    int InsertHistoryEntry(const std::string& entry);
+    void ClearHistory();
+
+    // The table tree and the table information list.
+    int FillTableTree();
+    void ClearTableTree();
+    int FillTableInfo(const std::string& table);
+    void OnTableSelChanged();
+    void OnRefreshTables();
+
+    // Edit, clipboard and help commands.
+    void OnEditUndo();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnClearSql();
+    void OnCopyRecord();
+    void OnHelpUsing();
+    void OnHelpOnSql();
+    wxHtmlHelpController* HelpController() const { return m_pHelp.get(); }
+
+    // Commands whose work arrives with the connect, files and authoring parts of the program.
+    virtual void OnNewConnection() {}
+    virtual void OnDisconnect() {}
+    virtual void OnQuickDsn() {}
+    virtual void OnFileNew() {}
+    virtual void OnFileOpen() {}
+    virtual void OnSettings() {}
+    virtual void OnSaveConnection() {}
+    virtual void OnSaveLastQuery() {}
+    virtual void OnSaveAllQueries() {}
+    virtual void OnSaveTableStructure() {}
+    virtual void OnSaveAllTableStructures() {}
+    virtual void SaveHistory() {}
+    // The Save command (toolbar and Ctrl+S) through the command hook.
+    virtual void OnFileSave() {}
+
+    // Applies the layout rule to the view's and the structure bar's controls.
+    void ApplyLayoutRule();
+
+    wxToolBar* ToolBar() const { return m_pToolBar; }
+    wxPanel* HistoryBar() const { return m_pHistoryBar; }
+    wxComboBox* HistoryList() const { return m_pHistoryList; }
+    wxButton* SaveButton() const { return m_pSaveButton; }
+    wxTreeCtrl* TableTree() const;
+    wxListCtrl* TableInfoList() const;
+    CStructureBar* StructureBar() const { return m_pStructureBar; }
+
+    // Members shared by the commands, in their documented order.
+    int barsCreated = 0;
+    std::string currentTable;
+    std::string currentListFile = "NULL";
+    std::string lastQuery;
+    int leftMargin = 5;
+    int structureBarRight = 234;
+    int autoExecute = 0;
+    int autoLoad = 0;
+    int autoSave = 0;
+    int autoShowText = 0;
+    int outputDevice = 1;
+    int maxRecords = 70;
+    int maxDataLength = 40;
+    int historyChanged = 0;
+    int displayErrors = 0;
+    int fontType = 1;
+
+  protected:
+    bool TryBefore(wxEvent& event) override;
+    void DoGiveHelp(const wxString& text, bool show) override;
+
+  private:
+    bool CreateToolBar(wxWindow* parent);
+    bool CreateHistoryBar(wxWindow* parent);
+    void BuildMenuBar();
+    void BuildAccelerators();
+    void BindCommands();
+    void OnSize(wxSizeEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void ToggleBar(int command);
+    void CopyToClipboard(const wxString& text);
+    bool EnsureHelp();
+
+    CBrindlexDoc& m_document;
+    std::string m_programDirectory;
+    std::string m_helpPath;
+    CBrindlexView* m_pView = nullptr;
+    wxPanel* m_pRebar = nullptr;
+    wxToolBar* m_pToolBar = nullptr;
+    wxPanel* m_pHistoryBar = nullptr;
+    wxComboBox* m_pHistoryList = nullptr;
+    wxButton* m_pSaveButton = nullptr;
+    CStructureBar* m_pStructureBar = nullptr;
+    std::unique_ptr<wxHtmlHelpController> m_pHelp;
+    std::vector<std::string> m_history;
+    bool m_keyStates[3] = {false, false, false};
+    bool m_routing = false;
+};

@@ -1,0 +1,218 @@
+#include "resources/pictures.h"
+
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+
+namespace resources {
+namespace {
+
+// Pictures are drawn on a key colour that becomes transparent.
+const wxColour kKey(255, 0, 255);
+
+template <class Draw>
+wxBitmap Paint(int w, int h, Draw draw) {
+    wxBitmap bitmap(w, h, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(kKey));
+        dc.Clear();
+        draw(dc);
+    }
+    wxImage image = bitmap.ConvertToImage();
+    image.SetMaskColour(kKey.Red(), kKey.Green(), kKey.Blue());
+    return wxBitmap(image);
+}
+
+void Plug(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(40, 40, 40)));
+    dc.SetBrush(wxBrush(wxColour(200, 200, 200)));
+    dc.DrawRectangle(1, 5, 3, 2);  // prongs
+    dc.DrawRectangle(1, 9, 3, 2);
+    dc.SetBrush(wxBrush(wxColour(60, 60, 60)));
+    dc.DrawRoundedRectangle(4, 3, 6, 10, 1);  // body
+    dc.SetPen(wxPen(wxColour(30, 30, 30), 2));
+    dc.DrawLine(10, 8, 13, 8);  // cable
+    dc.DrawLine(13, 8, 13, 14);
+}
+
+void CableCutter(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(30, 30, 30), 2));
+    dc.DrawLine(0, 8, 6, 8);  // the cut cable
+    dc.DrawLine(10, 8, 16, 8);
+    dc.SetPen(wxPen(wxColour(180, 0, 0), 2));
+    dc.DrawLine(4, 1, 12, 13);  // the two blades
+    dc.DrawLine(12, 1, 4, 13);
+    dc.SetBrush(wxBrush(wxColour(180, 0, 0)));
+    dc.DrawCircle(3, 14, 2);
+    dc.DrawCircle(13, 14, 2);
+}
+
+void OpenFolder(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(120, 90, 0)));
+    dc.SetBrush(wxBrush(wxColour(230, 190, 60)));
+    dc.DrawRectangle(1, 4, 12, 10);
+    wxPoint flap[] = {{3, 7}, {15, 7}, {13, 14}, {1, 14}};
+    dc.SetBrush(wxBrush(wxColour(250, 220, 100)));
+    dc.DrawPolygon(4, flap);
+}
+
+void Diskette(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(20, 20, 60)));
+    dc.SetBrush(wxBrush(wxColour(40, 60, 140)));
+    dc.DrawRectangle(1, 1, 14, 14);
+    dc.SetBrush(wxBrush(wxColour(230, 230, 230)));
+    dc.DrawRectangle(4, 1, 8, 5);  // shutter
+    dc.SetBrush(wxBrush(*wxWHITE));
+    dc.DrawRectangle(3, 9, 10, 6);  // label
+}
+
+void Play(wxDC& dc) {
+    wxPoint triangle[] = {{3, 1}, {14, 8}, {3, 15}};
+    dc.SetPen(wxPen(wxColour(0, 100, 0)));
+    dc.SetBrush(wxBrush(wxColour(0, 180, 0)));
+    dc.DrawPolygon(3, triangle);
+}
+
+void Scissors(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(90, 90, 90), 2));
+    dc.DrawLine(5, 1, 10, 10);
+    dc.DrawLine(11, 1, 6, 10);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(wxColour(0, 0, 160), 2));
+    dc.DrawCircle(4, 12, 3);
+    dc.DrawCircle(12, 12, 3);
+}
+
+void TwoPages(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(60, 60, 60)));
+    dc.SetBrush(wxBrush(*wxWHITE));
+    dc.DrawRectangle(1, 1, 9, 11);
+    dc.DrawRectangle(6, 4, 9, 11);
+    dc.SetPen(wxPen(wxColour(120, 120, 160)));
+    for (int y = 7; y <= 12; y += 2) dc.DrawLine(8, y, 13, y);
+}
+
+void Clipboard(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(90, 60, 20)));
+    dc.SetBrush(wxBrush(wxColour(170, 120, 60)));
+    dc.DrawRectangle(1, 2, 11, 13);
+    dc.SetBrush(wxBrush(wxColour(200, 200, 200)));
+    dc.DrawRectangle(4, 1, 5, 3);  // clip
+    dc.SetPen(wxPen(wxColour(60, 60, 60)));
+    dc.SetBrush(wxBrush(*wxWHITE));
+    dc.DrawRectangle(6, 6, 9, 9);  // page
+}
+
+void HelpBook(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(60, 0, 80)));
+    dc.SetBrush(wxBrush(wxColour(130, 40, 170)));
+    dc.DrawRectangle(2, 1, 12, 14);
+    dc.SetPen(wxPen(*wxWHITE));
+    dc.DrawLine(4, 1, 4, 15);  // spine
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetFont(wxFont(7, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    dc.DrawText("?", 7, 3);
+}
+
+void QuestionMark(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(150, 110, 0)));
+    dc.SetBrush(wxBrush(wxColour(255, 215, 0)));
+    dc.DrawCircle(8, 8, 7);
+    // The mark itself: a hook and a dot.
+    dc.SetPen(wxPen(wxColour(60, 40, 0), 2));
+    dc.DrawArc(10, 6, 6, 6, 8, 6);
+    dc.DrawLine(10, 6, 8, 9);
+    dc.DrawLine(8, 9, 8, 10);
+    dc.DrawPoint(8, 12);
+    dc.DrawLine(8, 12, 8, 13);
+}
+
+using Drawing = void (*)(wxDC&);
+const Drawing kDrawings[kToolbarPictureCount] = {
+    Plug,     CableCutter, OpenFolder, Diskette, Play,
+    Scissors, TwoPages,    Clipboard,  HelpBook, QuestionMark,
+};
+
+}  // namespace
+
+wxBitmap ToolbarPicture(int index) {
+    if (index < 0 || index >= kToolbarPictureCount) return wxBitmap();
+    return Paint(16, 16, kDrawings[index]);
+}
+
+wxBitmap ServerCabinetPicture() {
+    return Paint(16, 16, [](wxDC& dc) {
+        dc.SetPen(wxPen(wxColour(40, 40, 40)));
+        dc.SetBrush(wxBrush(wxColour(150, 150, 160)));
+        dc.DrawRectangle(3, 0, 10, 16);
+        for (int y = 2; y <= 10; y += 4) {
+            dc.SetBrush(wxBrush(wxColour(90, 90, 100)));
+            dc.DrawRectangle(5, y, 6, 3);
+            dc.SetPen(wxPen(wxColour(0, 200, 0)));
+            dc.DrawPoint(10, y + 1);
+            dc.SetPen(wxPen(wxColour(40, 40, 40)));
+        }
+    });
+}
+
+wxBitmap TablePicture() {
+    return Paint(16, 16, [](wxDC& dc) {
+        dc.SetPen(wxPen(wxColour(40, 60, 110)));
+        dc.SetBrush(wxBrush(*wxWHITE));
+        dc.DrawRectangle(1, 2, 14, 12);
+        dc.SetBrush(wxBrush(wxColour(70, 110, 190)));
+        dc.DrawRectangle(1, 2, 14, 4);  // header row
+        for (int y = 9; y < 14; y += 3) dc.DrawLine(1, y, 15, y);
+        dc.DrawLine(6, 2, 6, 14);
+        dc.DrawLine(10, 2, 10, 14);
+    });
+}
+
+wxBitmap ProgramPicture(int size) {
+    return Paint(size, size, [size](wxDC& dc) {
+        const double s = size / 32.0;
+        auto px = [s](double v) { return static_cast<int>(v * s + 0.5); };
+        // A database drum with a lightning bolt: the program talks to data sources.
+        dc.SetPen(wxPen(wxColour(20, 50, 90), std::max(1, px(1.5))));
+        dc.SetBrush(wxBrush(wxColour(60, 120, 200)));
+        dc.DrawRectangle(px(5), px(7), px(22), px(19));
+        dc.DrawEllipse(px(5), px(21), px(22), px(8));
+        dc.SetBrush(wxBrush(wxColour(120, 180, 240)));
+        dc.DrawEllipse(px(5), px(3), px(22), px(8));
+        wxPoint bolt[] = {{px(18), px(10)}, {px(12), px(19)}, {px(16), px(19)},
+                          {px(13), px(27)}, {px(21), px(16)}, {px(17), px(16)}};
+        dc.SetPen(wxPen(wxColour(120, 80, 0)));
+        dc.SetBrush(wxBrush(wxColour(255, 210, 0)));
+        dc.DrawPolygon(6, bolt);
+    });
+}
+
+wxIcon ProgramIcon() {
+    wxIcon icon;
+    icon.CopyFromBitmap(ProgramPicture(32));
+    return icon;
+}
+
+wxBitmap AboutPicture(int width, int height) {
+    wxBitmap bitmap(width, height, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        // A tall band from deep blue to light blue, with drums stacked like the tables of a
+        // database.
+        dc.GradientFillLinear(wxRect(0, 0, width, height), wxColour(10, 30, 90),
+                              wxColour(110, 170, 230), wxSOUTH);
+        const int drum = std::max(8, width - 16);
+        for (int y = 12; y + drum / 2 + 10 < height; y += drum / 2 + 18) {
+            dc.SetPen(wxPen(wxColour(230, 240, 255)));
+            dc.SetBrush(wxBrush(wxColour(60, 120, 200)));
+            dc.DrawRectangle(8, y + drum / 8, drum, drum / 3);
+            dc.DrawEllipse(8, y + drum / 3, drum, drum / 4);
+            dc.SetBrush(wxBrush(wxColour(150, 200, 250)));
+            dc.DrawEllipse(8, y, drum, drum / 4);
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace resources

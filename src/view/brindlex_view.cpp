@@ -1,0 +1,258 @@
+#include "view/brindlex_view.h"
+
+#include <wx/print.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+#include <wx/textctrl.h>
+
+#include "frame/dialog_units.h"
+#include "frame/main_frame.h"
+#include "query/output_device.h"
+#include "resources/command_table.h"
+#include "view/result_list.h"
+
+namespace {
+
+// The multi-line boxes of the toolkit break lines at LF; the view's texts keep CR LF.
+wxString ToBoxText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out.push_back(text[i]);
+    }
+    return wxString::FromUTF8(out);
+}
+
+std::string FromBoxText(const wxString& text) {
+    const std::string in = text.utf8_string();
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\n' && (i == 0 || in[i - 1] != '\r')) out.push_back('\r');
+        out.push_back(in[i]);
+    }
+    return out;
+}
+
+const char* const kSqlKeywords =
+    "add all alter and any as asc begin between by cascade case check column commit constraint "
+    "create cross default delete desc distinct drop else end escape except exists foreign from "
+    "full group having in index inner insert intersect into is join key left like limit not "
+    "null offset on or order outer primary references right rollback select set table then "
+    "transaction union unique update values view when where with";
+const char* const kSqlTypes =
+    "bigint binary bit blob boolean char date datetime decimal double float int integer "
+    "numeric real smallint text time timestamp tinyint varbinary varchar";
+
+// A page with nothing on it: the view draws nothing of its own.
+class CEmptyPrintout final : public wxPrintout {
+  public:
+    CEmptyPrintout() : wxPrintout("Tarvolent") {}
+    bool OnPrintPage(int) override { return true; }
+    bool HasPage(int page) override { return page == 1; }
+    void GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo) override {
+        *minPage = *maxPage = *selFrom = *selTo = 1;
+    }
+};
+
+// The layout rule gives label 1022 a box of 135 x 15 pixels, sized for the templates' 8-point
+// font; a larger desktop font is stepped down until the text fits, so it is not cut.
+void FitLabelFont(wxStaticText* label, int width, int height) {
+    wxFont font = label->GetFont();
+    for (int points = font.GetPointSize(); points > 6; --points) {
+        font.SetPointSize(points);
+        int w = 0, h = 0;
+        label->GetTextExtent(label->GetLabel(), &w, &h, nullptr, nullptr, &font);
+        if (w <= width && h <= height) break;
+    }
+    label->SetFont(font);
+}
+
+}  // namespace
+
+std::string WelcomeBanner() {
+    return std::string(kVersionLine) +
+           "\r\nA desktop front end for SQL data sources: SQLite files, PostgreSQL servers and "
+           "ODBC data sources."
+           "\r\nConnect with the first toolbar button, type a statement above and run it with "
+           "Ctrl+E."
+           "\r\nThe Help menu explains every command.";
+}
+
+CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
+                             std::string programDirectory)
+    : wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL),
+      m_pFrame(frame),
+      m_document(document),
+      m_programDirectory(std::move(programDirectory)),
+      m_runner(document) {
+    using namespace resources;
+    m_strInfo = WelcomeBanner();
+    // Template positions of DIALOG 101; the frame moves the five numbered controls.
+    new wxStaticText(this, wxID_ANY, "SQL : ", DialogUnitsToPixels(4, 2));
+    m_pSqlEditor = new wxStyledTextCtrl(this, IDC_SQL_EDITOR, DialogUnitsToPixels(3, 12),
+                                        DialogSizeToPixels(256, 48));
+    new wxStaticText(this, wxID_ANY, "Query data out : ", DialogUnitsToPixels(3, 76));
+    m_pResultList = new CResultList(this, IDC_RESULT_LIST);
+    m_pResultList->SetSize(wxRect(DialogUnitsToPixels(3, 87), DialogSizeToPixels(256, 44)));
+    m_pResultText =
+        new wxTextCtrl(this, IDC_RESULT_TEXT, wxString(), DialogUnitsToPixels(3, 87),
+                       DialogSizeToPixels(256, 45), wxTE_MULTILINE | wxTE_DONTWRAP | wxHSCROLL);
+    m_pInfoLabel = new wxStaticText(this, IDC_INFO_LABEL,
+                                    "Extended information : ", DialogUnitsToPixels(3, 159));
+    m_pInfoBox = new wxTextCtrl(this, IDC_INFO_BOX, wxString(), DialogUnitsToPixels(3, 178),
+                                DialogSizeToPixels(256, 17),
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
+    SetUpEditor();
+    FitLabelFont(m_pInfoLabel, 140 - 5, 15);
+
+    m_pSqlEditor->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        m_nLastFocus = 1;
+        e.Skip();
+    });
+    m_pInfoBox->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        m_nLastFocus = 2;
+        e.Skip();
+    });
+    Bind(wxEVT_MENU, &CBrindlexView::OnFilePrint, this, ToWindowId(ID_FILE_PRINT));
+}
+
+CBrindlexView::~CBrindlexView() = default;
+
+void CBrindlexView::SetUpEditor() {
+    wxStyledTextCtrl* e = m_pSqlEditor;
+    e->SetLexer(wxSTC_LEX_SQL);
+    e->SetKeyWords(0, kSqlKeywords);
+    e->SetKeyWords(1, kSqlTypes);
+    e->SetEOLMode(wxSTC_EOL_LF);
+    e->SetWrapMode(wxSTC_WRAP_NONE);
+    e->SetMarginWidth(1, 0);
+    e->SetUseHorizontalScrollBar(true);
+    ApplyFont(1);
+}
+
+void CBrindlexView::ApplyFont(int fontType) {
+    wxStyledTextCtrl* e = m_pSqlEditor;
+    const wxFont font =
+        wxSystemSettings::GetFont(fontType == 1 ? wxSYS_ANSI_FIXED_FONT : wxSYS_ANSI_VAR_FONT);
+    e->StyleSetFont(wxSTC_STYLE_DEFAULT, const_cast<wxFont&>(font));
+    e->StyleClearAll();
+    // SQL colouring: keywords, types, strings, numbers, comments.
+    e->StyleSetForeground(wxSTC_SQL_WORD, wxColour(0, 0, 160));
+    e->StyleSetBold(wxSTC_SQL_WORD, true);
+    e->StyleSetForeground(wxSTC_SQL_WORD2, wxColour(0, 110, 140));
+    e->StyleSetForeground(wxSTC_SQL_STRING, wxColour(150, 40, 0));
+    e->StyleSetForeground(wxSTC_SQL_CHARACTER, wxColour(150, 40, 0));
+    e->StyleSetForeground(wxSTC_SQL_NUMBER, wxColour(120, 0, 120));
+    e->StyleSetForeground(wxSTC_SQL_COMMENT, wxColour(0, 120, 0));
+    e->StyleSetForeground(wxSTC_SQL_COMMENTLINE, wxColour(0, 120, 0));
+    e->StyleSetForeground(wxSTC_SQL_OPERATOR, wxColour(60, 60, 60));
+}
+
+void CBrindlexView::OnInitialUpdate() {
+    m_pFrame->Layout();
+    m_pFrame->SetSize(70, 30, 500, 500);
+    m_pFrame->Refresh();
+    m_pFrame->SetTitle("TARVOLENT - not connected");
+    m_pResultList->SetSingleStyle(wxLC_HRULES, true);
+    m_pResultList->SetSingleStyle(wxLC_VRULES, true);
+    m_runner.SetMaxRecords(m_pFrame->maxRecords);
+    m_runner.SetMaxDataLength(m_pFrame->maxDataLength);
+    ShowOutputDevice(m_pFrame->outputDevice);
+    ApplyFont(m_pFrame->fontType);
+    UpdateData(false);
+    m_pInfoBox->ShowPosition(0);
+    // The statement is what the user types first.
+    m_pSqlEditor->SetFocus();
+}
+
+void CBrindlexView::ShowOutputDevice(int outputDevice) {
+    const bool text = outputDevice == static_cast<int>(OutputDevice::Text);
+    m_pResultList->Show(!text);
+    m_pResultText->Show(text);
+}
+
+void CBrindlexView::RemoveResultRows() { m_pResultList->RemoveAllRows(); }
+
+int CBrindlexView::RunQuery(const std::string& statement) {
+    CListPresentation list(*m_pResultList);
+    CResultTarget target;
+    target.device = static_cast<OutputDevice>(m_pFrame->outputDevice);
+    target.list = &list;
+    target.text = &m_strResult;
+    target.showText = [this] { UpdateData(false); };
+    target.programDirectory = m_programDirectory;
+    target.autoShowText = m_pFrame->autoShowText;
+    target.shell = &m_shell;
+    const int rows = m_runner.RunQuery(statement, target,
+                                       m_pFrame->displayErrors == 1 ? &m_errorDisplay : nullptr);
+    // Rows presented before a failure stay on screen.
+    if (target.device == OutputDevice::List || target.device == OutputDevice::File) {
+        m_pResultList->SetItemCount(m_pResultList->RowCount());
+        m_pResultList->Refresh();
+    }
+    return rows;
+}
+
+void CBrindlexView::AppendInfo(const std::string& line) {
+    m_strInfo += "\r\n";
+    m_strInfo += line;
+    UpdateData(false);
+    ShowLastInfoLine();
+    // The toolkit scrolls to the appended text's end once it has laid it out; bring the start
+    // of the last line back into view after that.
+    CallAfter([this] { ShowLastInfoLine(); });
+}
+
+void CBrindlexView::ShowLastInfoLine() {
+    // The last line in view, from its first column: the caret goes to the start of that line,
+    // and the box scrolls to it once the toolkit has laid out the new text.
+    const int lines = m_pInfoBox->GetNumberOfLines();
+    const long lastLine = m_pInfoBox->XYToPosition(0, lines > 0 ? lines - 1 : 0);
+    m_pInfoBox->SetInsertionPoint(lastLine);
+    m_pInfoBox->ShowPosition(lastLine);
+}
+
+void CBrindlexView::UpdateData(bool saveAndValidate) {
+    if (saveAndValidate) {
+        m_strSql = m_pSqlEditor->GetText().utf8_string();
+        m_strInfo = FromBoxText(m_pInfoBox->GetValue());
+        m_strResult = FromBoxText(m_pResultText->GetValue());
+        m_pushedInfo = m_strInfo;
+        m_pushedResult = m_strResult;
+        return;
+    }
+    PushTexts();
+}
+
+void CBrindlexView::PushTexts() {
+    if (m_pSqlEditor->GetText().utf8_string() != m_strSql) {
+        // Setting the editor's text starts a new undo history, as a new text does in an
+        // edit box: what was replaced cannot be brought back through Undo.
+        m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
+        m_pSqlEditor->EmptyUndoBuffer();
+    }
+    if (m_strInfo != m_pushedInfo) {
+        if (m_strInfo.size() > m_pushedInfo.size() &&
+            m_strInfo.compare(0, m_pushedInfo.size(), m_pushedInfo) == 0 &&
+            !(m_pushedInfo.size() > 0 && m_pushedInfo.back() == '\r')) {
+            m_pInfoBox->AppendText(ToBoxText(m_strInfo.substr(m_pushedInfo.size())));
+        } else {
+            m_pInfoBox->ChangeValue(ToBoxText(m_strInfo));
+        }
+        m_pushedInfo = m_strInfo;
+    }
+    if (!m_resultPushed || m_strResult != m_pushedResult) {
+        m_pResultText->ChangeValue(ToBoxText(m_strResult));
+        m_pushedResult = m_strResult;
+        m_resultPushed = true;
+    }
+}
+
+void CBrindlexView::OnFilePrint(wxCommandEvent&) {
+    wxPrinter printer;
+    CEmptyPrintout printout;
+    printer.Print(m_pFrame, &printout, true);
+}

@@ -1,0 +1,97 @@
+// The form view: the SQL editor at the top, the result area in the middle and the Extended
+// information box at the bottom. It runs statements through the query runner and presents
+// their rows as the frame's output setting chooses.
+#pragma once
+
+#include <wx/panel.h>
+
+#include <string>
+#include <vector>
+
+#include "query/query_runner.h"
+#include "view/desktop.h"
+
+class wxStyledTextCtrl;
+class wxStaticText;
+class wxTextCtrl;
+class CBrindlexDoc;
+class CMainFrame;
+class CResultList;
+
+// The first line of the banner and of the About box.
+inline constexpr const char* kVersionLine = "TARVOLENT Version 1.0";
+// The banner the Extended information box starts with; lines end with CR LF between them.
+std::string WelcomeBanner();
+
+class CBrindlexView final : public wxPanel {
+  public:
+    CBrindlexView(CMainFrame* frame, CBrindlexDoc& document, std::string programDirectory);
+    ~CBrindlexView() override;
+
+    // The first update: places the frame, sets the first title, takes the limits, output
+    // setting and font, and shows the banner.
+    void OnInitialUpdate();
+
+    // Runs `statement` and presents its rows where the frame's outputDevice says: N > 0 rows
+    // presented, 0 or -1 (see CQueryRunner).
+    int RunQuery(const std::string& statement);
+    int GetColumnCount() const { return m_runner.GetColumnCount(); }
+    const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
+    void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }
+    void SetMaxDataLength(int n) { m_runner.SetMaxDataLength(n); }
+    int MaxRecords() const { return m_runner.m_nMaxRecords; }
+    int MaxDataLength() const { return m_runner.m_nMaxDataLength; }
+
+    // Adds "\r\n" and `line` to the Extended information box and scrolls to its last line.
+    void AppendInfo(const std::string& line);
+
+    // true: the controls' texts into m_strSql, m_strInfo, m_strResult; false: the three
+    // members into their controls.
+    void UpdateData(bool saveAndValidate);
+
+    // LIST and FILE show the result list, TEXT the result text box.
+    void ShowOutputDevice(int outputDevice);
+    // fontType 1: the stock fixed-pitch font, else the variable-pitch one; SQL editor only.
+    void ApplyFont(int fontType);
+    // Empties the result list of its rows.
+    void RemoveResultRows();
+
+    wxStyledTextCtrl* SqlEditor() const { return m_pSqlEditor; }
+    CResultList* ResultList() const { return m_pResultList; }
+    wxTextCtrl* ResultText() const { return m_pResultText; }
+    wxStaticText* InfoLabel() const { return m_pInfoLabel; }
+    wxTextCtrl* InfoBox() const { return m_pInfoBox; }
+    CBrindlexDoc& GetDocument() const { return m_document; }
+
+    std::string m_strSql;
+    std::string m_strInfo;
+    std::string m_strResult;
+    // Which text field had the keyboard focus last: 0 none yet, 1 the SQL editor, 2 the
+    // Extended information box, 3 the history list of the frame.
+    int m_nLastFocus = 0;
+
+  private:
+    void SetUpEditor();
+    void PushTexts();
+    void ShowLastInfoLine();
+    void OnFilePrint(wxCommandEvent& event);
+
+    CMainFrame* m_pFrame;
+    CBrindlexDoc& m_document;
+    std::string m_programDirectory;
+    CQueryRunner m_runner;
+    CDesktopShell m_shell;
+    CMessageBoxErrorDisplay m_errorDisplay;
+
+    wxStyledTextCtrl* m_pSqlEditor = nullptr;
+    CResultList* m_pResultList = nullptr;
+    wxTextCtrl* m_pResultText = nullptr;
+    wxStaticText* m_pInfoLabel = nullptr;
+    wxTextCtrl* m_pInfoBox = nullptr;
+
+    // What the boxes were last given, so that a push writes only what changed and the info
+    // box grows by appending.
+    std::string m_pushedInfo;
+    std::string m_pushedResult;
+    bool m_resultPushed = false;
+};

@@ -1,0 +1,15 @@
+#include "view/desktop.h"
+
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+void CDesktopShell::OpenFile(const std::string& path, const std::string& /*workingDirectory*/) {
+    // xdg-open picks the user's program; it starts in its own working directory and window
+    // state, which the desktop decides.
+    wxLaunchDefaultApplication(wxString::FromUTF8(path));
+}
+
+void CMessageBoxErrorDisplay::ShowError(const std::string& text, const std::string& caption) {
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_INFORMATION,
+                 nullptr);
+}

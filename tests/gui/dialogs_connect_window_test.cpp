@@ -1,0 +1,210 @@
+// Connecting and disconnecting in the real main window: the connect workflow wired into the
+// frame's three commands, the dialogs answered through the modal dialog hook.
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/stc/stc.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+#include "dialogs/connect_dlg.h"
+#include "dialogs/gui_connect_prompts.h"
+#include "dialogs/quick_dsn_dlg.h"
+#include "dialogs/user_password_dlg.h"
+#include "gui_test_support.h"
+#include "resources/command_table.h"
+#include "session/connect_workflow.h"
+
+namespace {
+
+using test_support::Env;
+
+// The frame as the connect workflow sees it.
+class FrameConnectAdapter final : public ConnectFrame {
+  public:
+    explicit FrameConnectAdapter(CMainFrame& frame) : frame_(frame) {}
+    void SetStatusText(const std::string& text) override {
+        frame_.SetStatusText(wxString::FromUTF8(text));
+    }
+    void AppendInfo(const std::string& line) override { frame_.GetActiveView()->AppendInfo(line); }
+    void SetTitle(const std::string& title) override { frame_.SetTitle(wxString::FromUTF8(title)); }
+    void FillTableTree() override { frame_.FillTableTree(); }
+    void ClearTableTree() override { frame_.ClearTableTree(); }
+    void LoadMappedQueryList(const std::string&) override {}
+    void SaveHistory() override { frame_.SaveHistory(); }
+    void ClearHistoryList() override { frame_.ClearHistory(); }
+    void ClearSqlEditor() override {
+        frame_.GetActiveView()->m_strSql.clear();
+        frame_.GetActiveView()->SqlEditor()->SetText("");
+    }
+    void ClearResultLists() override {
+        frame_.GetActiveView()->RemoveResultRows();
+        frame_.TableInfoList()->DeleteAllItems();
+    }
+    int AutoSave() const override { return frame_.autoSave; }
+    int HistoryChanged() const override { return frame_.historyChanged; }
+    void SetHistoryChanged(int changed) override { frame_.historyChanged = changed; }
+    void SetCurrentListFile(const std::string& path) override { frame_.currentListFile = path; }
+
+  private:
+    CMainFrame& frame_;
+};
+
+// The main window with connecting wired in, as the three handlers do it.
+class ConnectingFrame final : public CMainFrame {
+  public:
+    ConnectingFrame(CBrindlexDoc& doc, const std::string& dir, const std::string& help)
+        : CMainFrame(doc, dir, help),
+          adapter_(*this),
+          prompts_(this, [this](int topic) { helpTopics.push_back(topic); }),
+          workflow_(doc, adapter_, prompts_) {
+        doc.SetPrompts(&prompts_);
+    }
+    ~ConnectingFrame() override { GetActiveDocument().SetPrompts(nullptr); }
+    void OnNewConnection() override { workflow_.OnNewConnection(); }
+    void OnDisconnect() override { workflow_.OnDisconnect(); }
+    void OnQuickDsn() override { workflow_.OnQuickDsn(); }
+
+    std::vector<int> helpTopics;
+
+  private:
+    FrameConnectAdapter adapter_;
+    GuiConnectPrompts prompts_;
+    ConnectWorkflow workflow_;
+};
+
+template <class T>
+class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
+  public:
+    explicit ExpectDialog(std::function<int(T*)> answer) : answer_(std::move(answer)) {}
+
+  protected:
+    int OnInvoked(T* dialog) const override { return answer_(dialog); }
+
+  private:
+    std::function<int(T*)> answer_;
+};
+
+template <class T, class Fill>
+ExpectDialog<T> PressOk(Fill fill) {
+    return ExpectDialog<T>([fill](T* dialog) -> int {
+        dialog->InitDialog();
+        fill(*dialog);
+        if (!dialog->Validate() || !dialog->TransferDataFromWindow()) return wxID_NONE;
+        return dialogs::kIdOk;
+    });
+}
+
+class ConnectWindow : public gui_test::MainWindowTest {
+  protected:
+    CMainFrame* MakeFrame(CBrindlexDoc& doc, const std::string& dir,
+                          const std::string& help) override {
+        return new ConnectingFrame(doc, dir, help);
+    }
+    // Connects through the Connect dialog with `fill` choosing the connection.
+    void ConnectThroughDialog(std::function<void(CConnectDlg&)> fill) {
+        wxTEST_DIALOG(SendCommand(resources::ID_NEW_CONNECTION), PressOk<CConnectDlg>(fill));
+        gui_test::Pump();
+    }
+    std::string Title() const { return frame_->GetTitle().utf8_string(); }
+
+    // A table in a fresh SQLite file, made outside the window.
+    std::string SqliteFileWithTable(const std::string& table) {
+        std::string path = dir_->File("window.db");
+        auto connection = ado::Connection::Create();
+        connection->Open("Provider=SQLite;Data Source=" + path + ";", "", "");
+        connection->Execute("CREATE TABLE " + table + " (id INTEGER)", nullptr, -1);
+        connection->Close();
+        return path;
+    }
+
+    void ExpectConnected(const std::string& name, const std::string& table) {
+        EXPECT_EQ(doc_->m_bConnected, 1);
+        EXPECT_EQ(Title(), "Connected to : " + name + " - TARVOLENT");
+        EXPECT_EQ(StatusText().rfind("Connected to : " + name + " at : ", 0), 0u) << StatusText();
+        EXPECT_EQ(LastInfoLine(), StatusText());
+        auto tables = TreeTables();
+        if (!table.empty()) {
+            EXPECT_NE(std::find(tables.begin(), tables.end(), table), tables.end());
+        }
+    }
+};
+
+TEST_F(ConnectWindow, SqliteProviderThenDisconnect) {
+    std::string path = SqliteFileWithTable("orders");
+    ConnectThroughDialog([&](CConnectDlg& d) {
+        d.m_pProviderList->SetStringSelection("SQLite");
+        d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(path));
+    });
+    ExpectConnected("SQLite", "orders");
+    gui_test::WriteScreenshot("main_window_connected.png");
+
+    view_->SqlEditor()->SetText("SELECT 1");
+    SendCommand(resources::ID_DISCONNECT);
+    gui_test::Pump();
+    EXPECT_EQ(doc_->m_bConnected, 0);
+    EXPECT_EQ(Title(), "TARVOLENT - not connected");
+    EXPECT_EQ(StatusText(), "disconnected from data source");
+    EXPECT_EQ(LastInfoLine().rfind("disconnected from data source at ", 0), 0u) << LastInfoLine();
+    EXPECT_TRUE(TreeTables().empty());
+    EXPECT_EQ(view_->SqlEditor()->GetText(), "");
+    EXPECT_EQ(frame_->currentListFile, "NULL");
+}
+
+TEST_F(ConnectWindow, FailedOpenSaysSoAndKeepsTheTitle) {
+    std::string title = Title();
+    ConnectThroughDialog([&](CConnectDlg& d) {
+        d.m_pProviderList->SetStringSelection("SQLite");
+        d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(dir_->path().string()));
+    });
+    EXPECT_EQ(doc_->m_bConnected, 0);
+    EXPECT_EQ(StatusText(), "Error connecting");
+    EXPECT_EQ(LastInfoLine(), doc_->LastOpenError());
+    EXPECT_EQ(Title(), title);
+}
+
+TEST_F(ConnectWindow, QuickDsnWritesTheFileWithoutConnecting) {
+    std::string title = Title();
+    wxTEST_DIALOG(SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([](CQuickDsnDlg& d) {
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_DSN)->ChangeValue("Sales");
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_USER_NAME)->ChangeValue("scott");
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)->ChangeValue("tiger");
+                  }),
+                  ExpectDialog<wxFileDialog>([this](wxFileDialog* d) {
+                      d->SetPath(wxString::FromUTF8(dir_->File("sales")));
+                      gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                      return static_cast<int>(wxID_OK);
+                  }));
+    EXPECT_EQ(test_support::ReadFile(dir_->File("sales.CNN")), "DSN=Sales;UID=scott");
+    EXPECT_EQ(Title(), title);
+    EXPECT_EQ(doc_->m_bConnected, 0);
+}
+
+TEST_F(ConnectWindow, PostgresProviderAndDsnsThroughTheDialog) {
+    REQUIRE_TEST_SERVERS();
+    ConnectThroughDialog([](CConnectDlg& d) {
+        d.m_pProviderList->SetStringSelection("PostgreSQL");
+        d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(Env("TARVOLENT_PG_TCP_CONNINFO")));
+        d.m_pUserIdEdit->ChangeValue(wxString::FromUTF8(Env("TARVOLENT_PG_USER")));
+        d.m_pPasswordEdit->ChangeValue(wxString::FromUTF8(Env("TARVOLENT_PG_PASSWORD")));
+    });
+    ExpectConnected("PostgreSQL", "");
+    EXPECT_EQ(InfoText().find(Env("TARVOLENT_PG_PASSWORD")), std::string::npos);
+
+    for (const std::string& dsn :
+         {Env("TARVOLENT_ODBC_SQLITE_DSN"), Env("TARVOLENT_ODBC_PG_DSN")}) {
+        SCOPED_TRACE(dsn);
+        ConnectThroughDialog([&](CConnectDlg& d) {
+            d.SelectTab(1);
+            ASSERT_TRUE(d.m_pDsnList->SetStringSelection(wxString::FromUTF8(dsn)));
+        });
+        ExpectConnected(dsn, "");
+        EXPECT_EQ(doc_->m_strConnection, "DSN=" + dsn);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,489 @@
+// The Execute SQL road through the window, the history list, the table tree and list, the
+// edit and clipboard commands and the help commands, against real SQLite files and the
+// PostgreSQL server.
+#include <wx/clipbrd.h>
+#include <wx/combobox.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/stc/stc.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <filesystem>
+
+#include "gui_test_support.h"
+#include "platform/clock.h"
+#include "resources/command_table.h"
+#include "view/result_list.h"
+
+using namespace gui_test;
+using namespace resources;
+
+namespace {
+
+std::string ClipboardText() {
+    std::string text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data)) {
+            text = data.GetText().utf8_string();
+        }
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+void PutOnClipboard(const std::string& text) {
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+    wxTheClipboard->Close();
+}
+
+std::vector<std::string> ChoiceEntries(wxComboBox* choice) {
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < choice->GetCount(); ++i)
+        out.push_back(choice->GetString(i).utf8_string());
+    return out;
+}
+
+class ExecuteTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        platform::SetFixedClock(1000);  // every run takes 0 seconds
+        ConnectSqlite();
+        RunOnConnection("create table people (id integer, name varchar(30), score double)");
+        RunOnConnection("insert into people values (7, 'Smith', 12.5)");
+        RunOnConnection("insert into people values (8, 'Okafor', 3)");
+        RunOnConnection("insert into people values (9, 'Lindqvist', NULL)");
+    }
+    // Picks history entry `index` as the user does.
+    void PickHistory(int index) {
+        frame_->HistoryList()->SetSelection(index);
+        wxCommandEvent event(wxEVT_COMBOBOX, IDC_HISTORY);
+        event.SetEventObject(frame_->HistoryList());
+        event.SetInt(index);
+        frame_->HistoryList()->ProcessWindowEvent(event);
+    }
+};
+
+}  // namespace
+
+TEST_F(ExecuteTest, SelectReportsHistoryColumnsAndRows) {
+    ExecuteInEditor("  select *\r\n\r\nfrom\n   people  order by id \n");
+    EXPECT_EQ(StatusText(), "Query completed");
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 3 records returned");
+    EXPECT_EQ(frame_->lastQuery, "select * from people order by id");
+    EXPECT_EQ(frame_->historyChanged, 1);
+    EXPECT_EQ(frame_->HistoryEntries(),
+              (std::vector<std::string>{"select * from people order by id"}));
+    EXPECT_EQ(ChoiceEntries(frame_->HistoryList()), frame_->HistoryEntries());
+    // The editor keeps the text as typed.
+    EXPECT_EQ(view_->SqlEditor()->GetText().utf8_string(),
+              "  select *\r\n\r\nfrom\n   people  order by id \n");
+
+    EXPECT_EQ(TableInfoRows(),
+              (std::vector<std::vector<std::string>>{
+                  {"id", "integer", "4"}, {"name", "varchar", "30"}, {"score", "double", "8"}}));
+    CResultList* list = view_->ResultList();
+    ASSERT_EQ(list->GetColumnCount(), 3);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(0, 1), "Smith");
+    EXPECT_EQ(list->GetItemText(2, 0), "9");
+    EXPECT_EQ(list->GetItemText(2, 2), "NULL");
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(1, heading);
+    EXPECT_EQ(heading.GetText(), "name");
+    EXPECT_EQ(list->GetColumnWidth(1), 100);
+
+    const std::string shot = WriteScreenshot("main_window_after_query.png");
+    EXPECT_FALSE(shot.empty());
+}
+
+TEST_F(ExecuteTest, HistoryKeepsOneEntryPerExactStatementInCaseFreeOrder) {
+    const char* statements[] = {"select name from people", "SELECT name from people",
+                                "select id from people", "select name from people",
+                                "select   name\nfrom people"};
+    for (const char* s : statements) ExecuteInEditor(s);
+    EXPECT_EQ(frame_->HistoryEntries(),
+              (std::vector<std::string>{"select id from people", "select name from people",
+                                        "SELECT name from people"}));
+    EXPECT_EQ(ChoiceEntries(frame_->HistoryList()), frame_->HistoryEntries());
+    EXPECT_EQ(frame_->lastQuery, "select name from people");
+}
+
+TEST_F(ExecuteTest, StatementWithoutResultSetAndEmptyEditor) {
+    ExecuteInEditor("select id, name from people");
+    ExecuteInEditor("insert into people values (10, 'Moreau', 1)");
+    EXPECT_EQ(StatusText(), "Query completed");
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds no records returned");
+    // The column list shows what the previous result left.
+    EXPECT_EQ(TableInfoRows().size(), 2u);
+    EXPECT_EQ(view_->ResultList()->GetItemCount(), 0);
+
+    ExecuteInEditor(" \r\n  \n");
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds no records returned");
+    EXPECT_EQ(frame_->HistoryEntries().front(), "");
+    EXPECT_EQ(frame_->lastQuery, "");
+}
+
+TEST_F(ExecuteTest, FailingStatementIsReportedAndNotKept) {
+    ExecuteInEditor("select id from people");
+    std::string shownText, shownCaption;
+    class ExpectError final : public wxExpectModal<wxMessageDialog> {
+      public:
+        ExpectError(std::string& t, std::string& c) : wxExpectModal(wxID_OK), t_(t), c_(c) {}
+
+      protected:
+        int OnInvoked(wxMessageDialog* dlg) const override {
+            t_ = dlg->GetMessage().utf8_string();
+            c_ = dlg->GetTitle().utf8_string();
+            // The clock moves while the box is up: the run's time includes it.
+            platform::SetFixedClock(1003);
+            return wxID_OK;
+        }
+
+      private:
+        std::string& t_;
+        std::string& c_;
+    };
+    wxTEST_DIALOG(ExecuteInEditor("selec id from people"), ExpectError(shownText, shownCaption));
+    EXPECT_NE(shownText.find("syntax error"), std::string::npos) << shownText;
+    EXPECT_FALSE(shownCaption.empty());
+    EXPECT_EQ(StatusText(), "malformed query, there was an error while executing the query");
+    EXPECT_EQ(LastInfoLine(), "malformed query, there was an error while executing the query");
+    EXPECT_EQ(frame_->HistoryEntries(), (std::vector<std::string>{"select id from people"}));
+    EXPECT_EQ(frame_->lastQuery, "select id from people");
+    EXPECT_TRUE(TableInfoRows().empty());
+
+    // With errors not displayed, no box appears.
+    frame_->displayErrors = 0;
+    ExecuteInEditor("selec 1");
+    EXPECT_EQ(StatusText(), "malformed query, there was an error while executing the query");
+
+    // A later good run measures from its own start.
+    ExecuteInEditor("select name from people where id = 8");
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
+}
+
+TEST_F(ExecuteTest, WithoutSessionNothingRunsAndBothListsAreEmptied) {
+    ExecuteInEditor("select * from people");
+    ASSERT_GT(view_->ResultList()->GetItemCount(), 0);
+    doc_->Disconnect();
+    ExecuteInEditor("select * from people");
+    EXPECT_EQ(StatusText(), "You must connect to a datasource first !");
+    EXPECT_NE(
+        view_->m_strInfo.find("records returned\r\n\r\nYou must connect to a datasource first !"),
+        std::string::npos);
+    EXPECT_EQ(view_->ResultList()->GetItemCount(), 0);
+    EXPECT_TRUE(TableInfoRows().empty());
+    EXPECT_EQ(frame_->HistoryEntries().size(), 1u);
+}
+
+TEST_F(ExecuteTest, TreeRefreshesOnLowerCaseCreateAndDrop) {
+    frame_->FillTableTree();
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"people"}));
+    ExecuteInEditor("CREATE TABLE upper_made (a integer)");
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"people"}));
+    ExecuteInEditor("create table lower_made (a integer)");
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"upper_made", "people", "lower_made"}));
+    ExecuteInEditor("DROP TABLE upper_made");
+    EXPECT_EQ(TreeTables().size(), 3u);
+    ExecuteInEditor("select 1 as created");
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"people", "lower_made"}));
+    EXPECT_TRUE(frame_->TableTree()->IsExpanded(frame_->TableTree()->GetRootItem()));
+}
+
+TEST_F(ExecuteTest, PickingAHistoryEntry) {
+    ExecuteInEditor("select name from people where id = 7");
+    ExecuteInEditor("select id from people");
+    ASSERT_EQ(frame_->HistoryEntries().size(), 2u);
+
+    frame_->autoExecute = 0;
+    view_->SqlEditor()->SetText("something typed");
+    const std::string before = view_->m_strInfo;
+    PickHistory(1);
+    EXPECT_EQ(view_->SqlEditor()->GetText().utf8_string(), "select name from people where id = 7");
+    EXPECT_EQ(view_->m_strInfo, before);
+
+    frame_->autoExecute = 1;
+    PickHistory(0);
+    EXPECT_EQ(view_->SqlEditor()->GetText().utf8_string(), "select id from people");
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 3 records returned");
+    EXPECT_EQ(frame_->lastQuery, "select id from people");
+
+    // An entry of any length reaches the editor whole.
+    std::string longStatement = "select id from people where name <> '";
+    longStatement += std::string(600, 'x') + "'";
+    frame_->autoExecute = 0;
+    frame_->AddToHistory(longStatement);
+    const auto& entries = frame_->HistoryEntries();
+    const int at = static_cast<int>(std::find(entries.begin(), entries.end(), longStatement) -
+                                    entries.begin());
+    PickHistory(at);
+    EXPECT_EQ(view_->SqlEditor()->GetText().utf8_string(), longStatement);
+}
+
+TEST_F(ExecuteTest, HistoryFocusMakesItTheCopyTarget) {
+    view_->m_nLastFocus = 0;
+    frame_->barsCreated = 0;
+    frame_->OnHistorySetFocus();
+    EXPECT_EQ(view_->m_nLastFocus, 0);
+    frame_->barsCreated = 1;
+    frame_->OnHistorySetFocus();
+    EXPECT_EQ(view_->m_nLastFocus, 3);
+
+    ExecuteInEditor("select id from people");
+    frame_->HistoryList()->SetSelection(0);
+    PutOnClipboard("unchanged");
+    SendCommand(ID_EDIT_COPY);
+    EXPECT_EQ(ClipboardText(), "select id from people");
+}
+
+TEST_F(ExecuteTest, TextOutputShowsTheTextBox) {
+    frame_->outputDevice = 2;
+    view_->ShowOutputDevice(2);
+    EXPECT_TRUE(view_->ResultText()->IsShown());
+    EXPECT_FALSE(view_->ResultList()->IsShown());
+    ExecuteInEditor("select id, name from people where id = 7");
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
+    const std::string expected = "id\tname\t\r\n" + std::string(146, '-') + "\r\n7\tSmith\r\n";
+    EXPECT_EQ(view_->m_strResult, expected);
+    wxString shown = view_->ResultText()->GetValue();
+    EXPECT_EQ(shown.utf8_string(), "id\tname\t\n" + std::string(146, '-') + "\n7\tSmith\n");
+    EXPECT_EQ(view_->ResultList()->GetItemCount(), 0);
+}
+
+TEST_F(ExecuteTest, CopyRecordPutsTheFirstSelectedRowOnTheClipboard) {
+    ExecuteInEditor("select id, name, score from people order by id");
+    PutOnClipboard("before");
+    SendCommand(ID_COPY_RECORD);  // no row selected
+    EXPECT_EQ(ClipboardText(), "before");
+
+    CResultList* list = view_->ResultList();
+    list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SendCommand(ID_COPY_RECORD);
+    EXPECT_EQ(ClipboardText(), "7\tSmith\t12.5\t");
+
+    // Text output leaves the list without rows: nothing is copied.
+    frame_->outputDevice = 2;
+    view_->ShowOutputDevice(2);
+    ExecuteInEditor("select id from people");
+    PutOnClipboard("kept");
+    SendCommand(ID_COPY_RECORD);
+    EXPECT_EQ(ClipboardText(), "kept");
+}
+
+TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
+    wxStyledTextCtrl* editor = view_->SqlEditor();
+    editor->SetText("select 42");
+    editor->SetSelection(7, 9);
+    const std::string info = InfoText();
+
+    // Before any field had the focus, nothing happens.
+    view_->m_nLastFocus = 0;
+    PutOnClipboard("none");
+    for (int command : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO})
+        SendCommand(command);
+    EXPECT_EQ(ClipboardText(), "none");
+    EXPECT_EQ(editor->GetText(), "select 42");
+
+    // The editor, after it had the focus.
+    view_->InfoBox()->SetFocus();
+    Pump(3);
+    editor->SetFocus();
+    PumpUntil([&] { return view_->m_nLastFocus == 1; });
+    ASSERT_EQ(view_->m_nLastFocus, 1);
+    editor->SetSelection(7, 9);
+    SendCommand(ID_EDIT_COPY);
+    EXPECT_EQ(ClipboardText(), "42");
+    SendCommand(ID_EDIT_CUT);
+    EXPECT_EQ(editor->GetText(), "select ");
+    SendCommand(ID_EDIT_PASTE);
+    SendCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(editor->GetText(), "select 4242");
+    SendCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(editor->GetText(), "select 42");
+
+    // The information box: copy works, cut and paste change nothing.
+    view_->InfoBox()->SetFocus();
+    PumpUntil([&] { return view_->m_nLastFocus == 2; });
+    ASSERT_EQ(view_->m_nLastFocus, 2);
+    view_->InfoBox()->SetSelection(0, 9);
+    SendCommand(ID_EDIT_COPY);
+    EXPECT_EQ(ClipboardText(), "TARVOLENT");
+    SendCommand(ID_EDIT_CUT);
+    SendCommand(ID_EDIT_PASTE);
+    SendCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(InfoText(), info);
+    EXPECT_EQ(editor->GetText(), "select 42");
+}
+
+TEST_F(ExecuteTest, ClearEmptiesOnlyTheEditorAndCannotBeUndone) {
+    ExecuteInEditor("select id from people");
+    const std::string info = view_->m_strInfo;
+    const auto history = frame_->HistoryEntries();
+    SendCommand(ID_CLEAR_SQL);
+    EXPECT_EQ(view_->SqlEditor()->GetText(), "");
+    EXPECT_EQ(view_->m_strSql, "");
+    EXPECT_EQ(view_->m_strInfo, info);
+    EXPECT_EQ(frame_->HistoryEntries(), history);
+    EXPECT_EQ(view_->ResultList()->GetItemCount(), 3);
+    view_->m_nLastFocus = 1;
+    SendCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(view_->SqlEditor()->GetText(), "");
+}
+
+TEST_F(ExecuteTest, AppendInfoAddsALineAndShowsTheEnd) {
+    const std::string banner = view_->m_strInfo;
+    view_->AppendInfo("first");
+    view_->AppendInfo("\r\nsecond");
+    EXPECT_EQ(view_->m_strInfo, banner + "\r\nfirst\r\n\r\nsecond");
+    EXPECT_EQ(LastInfoLine(), "second");
+}
+
+// ---- Table tree and table information list ----
+
+using TableTreeTest = MainWindowTest;
+
+TEST_F(TableTreeTest, TablesInReverseSchemaOrderWithoutViews) {
+    ConnectSqlite();
+    RunOnConnection("create table A (x integer)");
+    RunOnConnection("create table B (y varchar(12), z double)");
+    RunOnConnection("create table C (w integer)");
+    RunOnConnection("create view V as select * from A");
+    EXPECT_EQ(frame_->FillTableTree(), 1);
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"C", "B", "A"}));
+    wxTreeCtrl* tree = frame_->TableTree();
+    EXPECT_TRUE(tree->IsExpanded(tree->GetRootItem()));
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    EXPECT_EQ(tree->GetItemImage(first), 1);
+    EXPECT_EQ(tree->GetItemImage(first, wxTreeItemIcon_Selected), 1);
+
+    // Selecting a table lists its columns; selecting the root keeps them.
+    const wxTreeItemId b = tree->GetNextChild(tree->GetRootItem(), cookie);
+    tree->SelectItem(b);
+    Pump(2);
+    EXPECT_EQ(frame_->currentTable, "B");
+    const std::vector<std::vector<std::string>> bColumns = {{"y", "varchar", "12"},
+                                                            {"z", "double", "8"}};
+    EXPECT_EQ(TableInfoRows(), bColumns);
+    tree->SelectItem(tree->GetRootItem());
+    Pump(2);
+    EXPECT_EQ(frame_->currentTable, "B");
+    EXPECT_EQ(TableInfoRows(), bColumns);
+
+    // A table that cannot be opened any more keeps the rows and reports nothing.
+    const std::string info = view_->m_strInfo;
+    RunOnConnection("drop table A");
+    wxTreeItemId a = tree->GetNextChild(tree->GetRootItem(), cookie);
+    ASSERT_EQ(tree->GetItemText(a), "A");
+    tree->SelectItem(a);
+    Pump(2);
+    EXPECT_EQ(frame_->currentTable, "A");
+    EXPECT_EQ(TableInfoRows(), bColumns);
+    EXPECT_EQ(view_->m_strInfo, info);
+
+    // Clear cuts the tree back to its root; the list and the current table stay.
+    frame_->ClearTableTree();
+    EXPECT_EQ(tree->GetCount(), 1u);
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "Database Tables");
+    EXPECT_EQ(TableInfoRows(), bColumns);
+}
+
+TEST_F(TableTreeTest, RefreshNeedsASession) {
+    ConnectSqlite();
+    RunOnConnection("create table kept (x integer)");
+    frame_->FillTableTree();
+    RunOnConnection("create table added (x integer)");
+    doc_->Disconnect();
+    SendCommand(ID_REFRESH_TABLES);
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"kept"}));
+
+    ConnectSqlite();
+    SendCommand(ID_REFRESH_TABLES);
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"kept", "added"}));
+}
+
+TEST_F(TableTreeTest, FailingSchemaQueryKeepsTheProgramRunning) {
+    ConnectSqlite();
+    RunOnConnection("create table t1 (x integer)");
+    frame_->FillTableTree();
+    // The connection goes away under a session that still counts as open.
+    doc_->m_pConnection->Close();
+    SendCommand(ID_REFRESH_TABLES);
+    EXPECT_EQ(frame_->TableTree()->GetCount(), 1u);
+    EXPECT_EQ(TreeTables(), std::vector<std::string>{});
+    const std::string last = LastInfoLine();
+    EXPECT_FALSE(last.empty());
+    EXPECT_EQ(view_->m_strInfo.find("TARVOLENT"), 0u);
+    EXPECT_NE(last, "The Help menu explains every command.");
+}
+
+TEST_F(TableTreeTest, PostgresTablesAndExecute) {
+    REQUIRE_TEST_SERVERS();
+    Connect("Provider=PostgreSQL;Data Source=" + test_support::Env("TARVOLENT_PG_CONNINFO") + ";");
+    platform::SetFixedClock(77);
+    const std::string name = test_support::UniqueName("gui_tree");
+    ExecuteInEditor("create table " + name + " (id integer, label varchar(20))");
+    EXPECT_EQ(StatusText(), "Query completed");
+    const auto tables = TreeTables();
+    EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end());
+    ExecuteInEditor("insert into " + name + " values (1, 'one'), (2, 'two')");
+    ExecuteInEditor("select * from " + name + " order by id");
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 2 records returned");
+    EXPECT_EQ(TableInfoRows(), (std::vector<std::vector<std::string>>{{"id", "integer", "4"},
+                                                                      {"label", "varchar", "20"}}));
+    EXPECT_EQ(view_->ResultList()->GetItemText(1, 1), "two");
+    // The run's whole seconds, from the real clock.
+    platform::SetFixedClock(std::nullopt);
+    ExecuteInEditor("select pg_sleep(1.2)");
+    const std::string line = LastInfoLine();
+    EXPECT_TRUE(line == "Query completed in 1 seconds, 1 records returned" ||
+                line == "Query completed in 2 seconds, 1 records returned")
+        << line;
+    ExecuteInEditor("drop table " + name);
+    const auto after = TreeTables();
+    EXPECT_EQ(std::find(after.begin(), after.end(), name), after.end());
+}
+
+// ---- Help ----
+
+using HelpTest = MainWindowTest;
+
+TEST_F(HelpTest, HelpOnSqlOpensTopicFourAndHelpUsingTheContents) {
+    ASSERT_TRUE(std::filesystem::exists(BuiltHelpBook()));
+    SendCommand(ID_HELP_ON_SQL);
+    wxHtmlHelpController* help = frame_->HelpController();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return help->GetHelpWindow() != nullptr; }));
+    wxHtmlWindow* page = help->GetHelpWindow()->GetHtmlWindow();
+    ASSERT_TRUE(PumpUntil([&] { return page->GetOpenedPageTitle() == "Writing SQL statements"; }))
+        << page->GetOpenedPageTitle() << " | " << page->GetOpenedPage() << " | " << page->ToText();
+    SendCommand(ID_HELP_USING);
+    EXPECT_TRUE(PumpUntil([&] { return page->GetOpenedPageTitle() == "Using Tarvolent"; }))
+        << page->GetOpenedPageTitle();
+    if (help->GetFrame() != nullptr) help->GetFrame()->Close(true);
+    Pump(3);
+}
+
+TEST(HelpMissing, AMissingBookReportsNothingAndDoesNotCrash) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    auto* frame = new CMainFrame(doc, dir.path().string(), dir.File("VONK.HLP"));
+    ASSERT_TRUE(frame->Create());
+    wxCommandEvent event(wxEVT_MENU, ToWindowId(ID_HELP_USING));
+    frame->ProcessWindowEvent(event);
+    wxCommandEvent sql(wxEVT_MENU, ToWindowId(ID_HELP_ON_SQL));
+    frame->ProcessWindowEvent(sql);
+    EXPECT_EQ(frame->HelpController(), nullptr);
+    frame->Destroy();
+    Pump(2);
+}

@@ -1,0 +1,72 @@
+// What the window tests share: a real application object for the whole test program, event
+// pumping, and a main window made for one test with its own program directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/brindlex_app.h"
+#include "frame/main_frame.h"
+#include "session/brindlex_doc.h"
+#include "support/test_support.h"
+#include "view/brindlex_view.h"
+
+namespace gui_test {
+
+// The application of the test program: a CBrindlexApp (so its About command routes as in the
+// program) that opens no window of its own at start.
+class GuiTestApp final : public CBrindlexApp {
+  public:
+    bool OnInit() override;
+};
+
+// Runs pending events a few times, so that sizes, focus and repaints settle.
+void Pump(int rounds = 5);
+// Pumps until `done` holds or `timeoutMs` passes; returns whether it holds.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+
+// The help book the build makes beside the program.
+std::string BuiltHelpBook();
+
+// A screenshot of the whole Xvfb screen as `name` in the artefact directory
+// (TARVOLENT_ARTEFACT_DIR, else the working directory); returns its path, empty on failure.
+std::string WriteScreenshot(const std::string& name);
+
+// A main window with its view and a session of its own, created and first updated as at
+// start-up, in a temporary program directory.
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the session directly on `connection` (as the connect workflow's last step does).
+    void Connect(const std::string& connection);
+    // A SQLite database file in the program directory, opened as the session.
+    std::string ConnectSqlite(const std::string& fileName = "test.db");
+    // Runs `sql` on the session's connection, outside the window.
+    void RunOnConnection(const std::string& sql);
+    // Puts `text` into the SQL editor and sends Execute SQL as the menu does.
+    void ExecuteInEditor(const std::string& text);
+    // Sends command `id` to the frame as a menu item or key does.
+    void SendCommand(int id);
+
+    std::string StatusText() const;
+    std::string InfoText() const;  // the Extended information box as the user sees it
+    std::string LastInfoLine() const;
+    std::vector<std::string> TreeTables() const;  // children of the root, top to bottom
+    std::vector<std::vector<std::string>> TableInfoRows() const;
+
+    // Override to make a frame of a derived class.
+    virtual CMainFrame* MakeFrame(CBrindlexDoc& doc, const std::string& dir,
+                                  const std::string& help);
+
+    std::unique_ptr<test_support::TempDir> dir_;
+    std::unique_ptr<CBrindlexDoc> doc_;
+    CMainFrame* frame_ = nullptr;
+    CBrindlexView* view_ = nullptr;
+};
+
+}  // namespace gui_test
