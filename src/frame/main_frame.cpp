@@ -18,7 +18,9 @@
 #include <wx/utils.h>
 #include <wx/wrapsizer.h>
 
+#include "dialogs/gui_connect_prompts.h"
 #include "frame/dialog_units.h"
+#include "frame/frame_connect_adapter.h"
 #include "platform/clock.h"
 #include "platform/window_rules.h"
 #include "query/execute_report.h"
@@ -26,6 +28,7 @@
 #include "resources/pictures.h"
 #include "schema/structure_bar.h"
 #include "session/brindlex_doc.h"
+#include "session/connect_workflow.h"
 #include "view/brindlex_view.h"
 #include "view/result_list.h"
 
@@ -90,10 +93,25 @@ bool zipHandlerAdded = false;
 CMainFrame::CMainFrame(CBrindlexDoc& document, std::string programDirectory, std::string helpPath)
     : m_document(document),
       m_programDirectory(std::move(programDirectory)),
-      m_helpPath(std::move(helpPath)) {}
+      m_helpPath(std::move(helpPath)),
+      m_pConnectFrame(std::make_unique<FrameConnectAdapter>(*this)),
+      m_pPrompts(
+          std::make_unique<GuiConnectPrompts>(this, [this](int topic) { ShowHelpTopic(topic); })),
+      m_pWorkflow(std::make_unique<ConnectWorkflow>(document, *m_pConnectFrame, *m_pPrompts)) {
+    m_document.SetPrompts(m_pPrompts.get());
+}
 
 CMainFrame::~CMainFrame() {
+    m_document.SetPrompts(nullptr);
     if (m_pHelp) m_pHelp->SetParentWindow(nullptr);
+}
+
+void CMainFrame::OnNewConnection() { m_pWorkflow->OnNewConnection(); }
+void CMainFrame::OnDisconnect() { m_pWorkflow->OnDisconnect(); }
+void CMainFrame::OnQuickDsn() { m_pWorkflow->OnQuickDsn(); }
+
+void CMainFrame::ShowHelpTopic(int topic) {
+    if (EnsureHelp()) m_pHelp->Display(topic);
 }
 
 bool CMainFrame::Create() {

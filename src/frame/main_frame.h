@@ -20,6 +20,9 @@ class wxTreeEvent;
 class CBrindlexDoc;
 class CBrindlexView;
 class CStructureBar;
+class ConnectWorkflow;
+class FrameConnectAdapter;
+class GuiConnectPrompts;
 
 class CMainFrame : public wxFrame {
   public:
@@ -77,10 +80,14 @@ class CMainFrame : public wxFrame {
     void OnHelpOnSql();
     wxHtmlHelpController* HelpController() const { return m_pHelp.get(); }
 
-    // Commands whose work arrives with the connect, files and authoring parts of the program.
-    virtual void OnNewConnection() {}
-    virtual void OnDisconnect() {}
-    virtual void OnQuickDsn() {}
+    // Connecting and disconnecting: the connect workflow does the work.
+    virtual void OnNewConnection();
+    virtual void OnDisconnect();
+    virtual void OnQuickDsn();
+    // Opens the help book at a topic number (the dialogs' Help buttons).
+    virtual void ShowHelpTopic(int topic);
+
+    // Commands whose work arrives with the files and authoring parts of the program.
     virtual void OnFileNew() {}
     virtual void OnFileOpen() {}
     virtual void OnSettings() {}
@@ -150,6 +157,9 @@ class CMainFrame : public wxFrame {
     wxButton* m_pSaveButton = nullptr;
     CStructureBar* m_pStructureBar = nullptr;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
+    std::unique_ptr<FrameConnectAdapter> m_pConnectFrame;
+    std::unique_ptr<GuiConnectPrompts> m_pPrompts;
+    std::unique_ptr<ConnectWorkflow> m_pWorkflow;
     std::vector<std::string> m_history;
     bool m_keyStates[3] = {false, false, false};
     bool m_routing = false;

@@ -23,58 +23,12 @@ namespace {
 
 using test_support::Env;
 
-// The frame as the connect workflow sees it.
-class FrameConnectAdapter final : public ConnectFrame {
-  public:
-    explicit FrameConnectAdapter(CMainFrame& frame) : frame_(frame) {}
-    void SetStatusText(const std::string& text) override {
-        frame_.SetStatusText(wxString::FromUTF8(text));
-    }
-    void AppendInfo(const std::string& line) override { frame_.GetActiveView()->AppendInfo(line); }
-    void SetTitle(const std::string& title) override { frame_.SetTitle(wxString::FromUTF8(title)); }
-    void FillTableTree() override { frame_.FillTableTree(); }
-    void ClearTableTree() override { frame_.ClearTableTree(); }
-    void LoadMappedQueryList(const std::string&) override {}
-    void SaveHistory() override { frame_.SaveHistory(); }
-    void ClearHistoryList() override { frame_.ClearHistory(); }
-    void ClearSqlEditor() override {
-        frame_.GetActiveView()->m_strSql.clear();
-        frame_.GetActiveView()->SqlEditor()->SetText("");
-    }
-    void ClearResultLists() override {
-        frame_.GetActiveView()->RemoveResultRows();
-        frame_.TableInfoList()->DeleteAllItems();
-    }
-    int AutoSave() const override { return frame_.autoSave; }
-    int HistoryChanged() const override { return frame_.historyChanged; }
-    void SetHistoryChanged(int changed) override { frame_.historyChanged = changed; }
-    void SetCurrentListFile(const std::string& path) override { frame_.currentListFile = path; }
-
-  private:
-    CMainFrame& frame_;
-};
-
-// The main window with connecting wired in, as the three handlers do it.
+// The main window, with the help book's topics recorded instead of shown.
 class ConnectingFrame final : public CMainFrame {
   public:
-    ConnectingFrame(CBrindlexDoc& doc, const std::string& dir, const std::string& help)
-        : CMainFrame(doc, dir, help),
-          adapter_(*this),
-          prompts_(this, [this](int topic) { helpTopics.push_back(topic); }),
-          workflow_(doc, adapter_, prompts_) {
-        doc.SetPrompts(&prompts_);
-    }
-    ~ConnectingFrame() override { GetActiveDocument().SetPrompts(nullptr); }
-    void OnNewConnection() override { workflow_.OnNewConnection(); }
-    void OnDisconnect() override { workflow_.OnDisconnect(); }
-    void OnQuickDsn() override { workflow_.OnQuickDsn(); }
-
+    using CMainFrame::CMainFrame;
+    void ShowHelpTopic(int topic) override { helpTopics.push_back(topic); }
     std::vector<int> helpTopics;
-
-  private:
-    FrameConnectAdapter adapter_;
-    GuiConnectPrompts prompts_;
-    ConnectWorkflow workflow_;
 };
 
 template <class T>
@@ -205,6 +159,33 @@ TEST_F(ConnectWindow, PostgresProviderAndDsnsThroughTheDialog) {
         ExpectConnected(dsn, "");
         EXPECT_EQ(doc_->m_strConnection, "DSN=" + dsn);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The Help buttons of the dialogs the frame shows open the frame's help book at their topics.
+TEST_F(ConnectWindow, DialogHelpButtonsOpenTheFramesHelpTopics) {
+    auto pressHelpThenCancel = [](wxDialog* dialog, int helpId) {
+        dialog->InitDialog();
+        wxWindow* button = dialog->FindWindow(helpId);
+        if (button == nullptr) return dialogs::kIdCancel;
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        return dialogs::kIdCancel;
+    };
+    wxTEST_DIALOG(
+        SendCommand(resources::ID_NEW_CONNECTION), ExpectDialog<CConnectDlg>([&](CConnectDlg* d) {
+            return pressHelpThenCancel(d, d->Control(CConnectDlg::ID_HELP_BUTTON)->GetId());
+        }));
+    wxTEST_DIALOG(
+        SendCommand(resources::ID_QUICK_DSN), ExpectDialog<CQuickDsnDlg>([&](CQuickDsnDlg* d) {
+            return pressHelpThenCancel(d, d->Control(CQuickDsnDlg::ID_HELP_BUTTON)->GetId());
+        }));
+    EXPECT_EQ(static_cast<ConnectingFrame*>(frame_)->helpTopics, (std::vector<int>{1, 7}));
+    EXPECT_EQ(doc_->m_bConnected, 0);
 }
 
 }  // namespace
