@@ -12,5 +12,9 @@ chmod 777 "$TARVOLENT_BENCH_DIR"
 for bench in build-bench/bench/*/tarvolent_*_bench; do
   [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
-  scripts/test-servers.sh "$bench"
+  case "$bench" in
+    # The window benchmark brings its own display.
+    */tarvolent_gui_bench) bench/gui/run_gui_bench.sh "$bench" build-bench/src/tarvolent ;;
+    *) scripts/test-servers.sh "$bench" ;;
+  esac
 done
