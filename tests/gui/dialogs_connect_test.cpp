@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 
+#include "dialog_answers.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/gui_connect_prompts.h"
 #include "dialogs/quick_dsn_dlg.h"
@@ -28,37 +29,10 @@
 
 namespace {
 
-// Answers a modal run of a T with `answer`, which gets the dialog before its initialisation.
-template <class T>
-class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
-  public:
-    explicit ExpectDialog(std::function<int(T*)> answer) : answer_(std::move(answer)) {}
-
-  protected:
-    int OnInvoked(T* dialog) const override { return answer_(dialog); }
-
-  private:
-    std::function<int(T*)> answer_;
-};
-
-// As a click on OK does: initialise, then validate and read back.
-template <class T, class Fill>
-ExpectDialog<T> PressOk(Fill fill) {
-    return ExpectDialog<T>([fill](T* dialog) -> int {
-        dialog->InitDialog();
-        fill(*dialog);
-        if (!dialog->Validate() || !dialog->TransferDataFromWindow()) return wxID_NONE;
-        return dialogs::kIdOk;
-    });
-}
-
-template <class T>
-ExpectDialog<T> PressCancel() {
-    return ExpectDialog<T>([](T* dialog) {
-        dialog->InitDialog();
-        return static_cast<int>(wxID_CANCEL);  // what GTK reports for Escape
-    });
-}
+using gui_test::Click;
+using gui_test::ExpectDialog;
+using gui_test::PressCancel;
+using gui_test::PressOk;
 
 void Yield(int times = 5) {
     for (int i = 0; i < times; ++i) wxYield();
@@ -71,12 +45,6 @@ void SetFileDialogPath(wxFileDialog* dialog, const std::string& path) {
         wxYield();
         wxMilliSleep(10);
     }
-}
-
-void Click(wxWindow* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
 }
 
 // As the user's pick in a drop-down list does.

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "dialog_answers.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/gui_connect_prompts.h"
 #include "dialogs/quick_dsn_dlg.h"
@@ -31,27 +32,9 @@ class ConnectingFrame final : public CMainFrame {
     std::vector<int> helpTopics;
 };
 
-template <class T>
-class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
-  public:
-    explicit ExpectDialog(std::function<int(T*)> answer) : answer_(std::move(answer)) {}
-
-  protected:
-    int OnInvoked(T* dialog) const override { return answer_(dialog); }
-
-  private:
-    std::function<int(T*)> answer_;
-};
-
-template <class T, class Fill>
-ExpectDialog<T> PressOk(Fill fill) {
-    return ExpectDialog<T>([fill](T* dialog) -> int {
-        dialog->InitDialog();
-        fill(*dialog);
-        if (!dialog->Validate() || !dialog->TransferDataFromWindow()) return wxID_NONE;
-        return dialogs::kIdOk;
-    });
-}
+using gui_test::Click;
+using gui_test::ExpectDialog;
+using gui_test::PressOk;
 
 class ConnectWindow : public gui_test::MainWindowTest {
   protected:
@@ -167,23 +150,19 @@ namespace {
 
 // The Help buttons of the dialogs the frame shows open the frame's help book at their topics.
 TEST_F(ConnectWindow, DialogHelpButtonsOpenTheFramesHelpTopics) {
-    auto pressHelpThenCancel = [](wxDialog* dialog, int helpId) {
+    auto pressHelpThenCancel = [](wxDialog* dialog, wxWindow* help) {
         dialog->InitDialog();
-        wxWindow* button = dialog->FindWindow(helpId);
-        if (button == nullptr) return dialogs::kIdCancel;
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
+        Click(help);
         return dialogs::kIdCancel;
     };
-    wxTEST_DIALOG(
-        SendCommand(resources::ID_NEW_CONNECTION), ExpectDialog<CConnectDlg>([&](CConnectDlg* d) {
-            return pressHelpThenCancel(d, d->Control(CConnectDlg::ID_HELP_BUTTON)->GetId());
-        }));
-    wxTEST_DIALOG(
-        SendCommand(resources::ID_QUICK_DSN), ExpectDialog<CQuickDsnDlg>([&](CQuickDsnDlg* d) {
-            return pressHelpThenCancel(d, d->Control(CQuickDsnDlg::ID_HELP_BUTTON)->GetId());
-        }));
+    wxTEST_DIALOG(SendCommand(resources::ID_NEW_CONNECTION),
+                  ExpectDialog<CConnectDlg>([&](CConnectDlg* d) {
+                      return pressHelpThenCancel(d, d->Control(CConnectDlg::ID_HELP_BUTTON));
+                  }));
+    wxTEST_DIALOG(SendCommand(resources::ID_QUICK_DSN),
+                  ExpectDialog<CQuickDsnDlg>([&](CQuickDsnDlg* d) {
+                      return pressHelpThenCancel(d, d->Control(CQuickDsnDlg::ID_HELP_BUTTON));
+                  }));
     EXPECT_EQ(static_cast<ConnectingFrame*>(frame_)->helpTopics, (std::vector<int>{1, 7}));
     EXPECT_EQ(doc_->m_bConnected, 0);
 }
