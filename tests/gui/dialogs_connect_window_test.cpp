@@ -168,3 +168,22 @@ TEST_F(ConnectWindow, DialogHelpButtonsOpenTheFramesHelpTopics) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ODBC provider with a driver connection string, typed as the provider's description says.
+TEST_F(ConnectWindow, OdbcProviderWithADriverStringThroughTheDialog) {
+    REQUIRE_TEST_SERVERS();
+    const std::string path = SqliteFileWithTable("invoices");
+    ConnectThroughDialog([&](CConnectDlg& d) {
+        d.m_pProviderList->SetStringSelection("ODBC");
+        d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8("Driver={SQLite3};Database=" + path));
+    });
+    ExpectConnected("ODBC", "invoices");
+    view_->SqlEditor()->SetText("select count(*) from invoices");
+    SendCommand(resources::ID_SQL_EXECUTE);
+    gui_test::Pump();
+    EXPECT_EQ(StatusText(), "Query completed");
+}
+
+}  // namespace
