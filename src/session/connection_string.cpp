@@ -6,8 +6,7 @@ namespace ado {
 
 namespace {
 
-const char kFormatError[] =
-    "Format of the initialization string does not conform to the OLE DB specification";
+const char kFormatError[] = "Format of the initialization string is not valid";
 
 [[noreturn]] void Malformed(const std::string& detail) {
     throw DataAccessError(kErrUnspecified, std::string(kFormatError) + ": " + detail);
