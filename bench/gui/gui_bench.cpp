@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
-#include <wx/textctrl.h>
+#include <wx/stc/stc.h>
 
 #include <chrono>
 #include <cstdio>

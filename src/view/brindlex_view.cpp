@@ -97,15 +97,15 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
     new wxStaticText(this, wxID_ANY, "Query data out : ", DialogUnitsToPixels(3, 76));
     m_pResultList = new CResultList(this, IDC_RESULT_LIST);
     m_pResultList->SetSize(wxRect(DialogUnitsToPixels(3, 87), DialogSizeToPixels(256, 44)));
-    m_pResultText =
-        new wxTextCtrl(this, IDC_RESULT_TEXT, wxString(), DialogUnitsToPixels(3, 87),
-                       DialogSizeToPixels(256, 45), wxTE_MULTILINE | wxTE_DONTWRAP | wxHSCROLL);
+    m_pResultText = new wxStyledTextCtrl(this, IDC_RESULT_TEXT, DialogUnitsToPixels(3, 87),
+                                         DialogSizeToPixels(256, 45));
     m_pInfoLabel = new wxStaticText(this, IDC_INFO_LABEL,
                                     "Extended information : ", DialogUnitsToPixels(3, 159));
     m_pInfoBox = new wxTextCtrl(this, IDC_INFO_BOX, wxString(), DialogUnitsToPixels(3, 178),
                                 DialogSizeToPixels(256, 17),
                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
     SetUpEditor();
+    SetUpResultText();
     FitLabelFont(m_pInfoLabel, 140 - 5, 15);
 
     m_pSqlEditor->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
@@ -120,6 +120,21 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
 }
 
 CBrindlexView::~CBrindlexView() = default;
+
+// The result text box is a plain text box, not the toolkit's own: a result of many thousand
+// lines shows in a fraction of a second there, where the toolkit's box takes many seconds.
+void CBrindlexView::SetUpResultText() {
+    wxStyledTextCtrl* box = m_pResultText;
+    box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
+    box->StyleClearAll();
+    for (int margin = 0; margin < 5; ++margin) box->SetMarginWidth(margin, 0);
+    box->SetEOLMode(wxSTC_EOL_LF);
+    box->SetWrapMode(wxSTC_WRAP_NONE);
+    box->SetScrollWidth(1);
+    box->SetScrollWidthTracking(true);
+    // The box shows what the last run built; nothing of an earlier text is to be brought back.
+    box->SetUndoCollection(false);
+}
 
 void CBrindlexView::SetUpEditor() {
     wxStyledTextCtrl* e = m_pSqlEditor;

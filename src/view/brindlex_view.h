@@ -58,7 +58,7 @@ class CBrindlexView final : public wxPanel {
 
     wxStyledTextCtrl* SqlEditor() const { return m_pSqlEditor; }
     CResultList* ResultList() const { return m_pResultList; }
-    wxTextCtrl* ResultText() const { return m_pResultText; }
+    wxStyledTextCtrl* ResultText() const { return m_pResultText; }
     wxStaticText* InfoLabel() const { return m_pInfoLabel; }
     wxTextCtrl* InfoBox() const { return m_pInfoBox; }
     CBrindlexDoc& GetDocument() const { return m_document; }
@@ -72,6 +72,7 @@ class CBrindlexView final : public wxPanel {
 
   private:
     void SetUpEditor();
+    void SetUpResultText();
     void PushTexts();
     void ShowLastInfoLine();
     void OnFilePrint(wxCommandEvent& event);
@@ -85,7 +86,7 @@ class CBrindlexView final : public wxPanel {
 
     wxStyledTextCtrl* m_pSqlEditor = nullptr;
     CResultList* m_pResultList = nullptr;
-    wxTextCtrl* m_pResultText = nullptr;
+    wxStyledTextCtrl* m_pResultText = nullptr;
     wxStaticText* m_pInfoLabel = nullptr;
     wxTextCtrl* m_pInfoBox = nullptr;
 

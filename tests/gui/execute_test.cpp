@@ -257,6 +257,7 @@ TEST_F(ExecuteTest, TextOutputShowsTheTextBox) {
     wxString shown = view_->ResultText()->GetValue();
     EXPECT_EQ(shown.utf8_string(), "id\tname\t\n" + std::string(146, '-') + "\n7\tSmith\n");
     EXPECT_EQ(view_->ResultList()->GetItemCount(), 0);
+    WriteScreenshot("main_window_text_output.png");
 }
 
 TEST_F(ExecuteTest, CopyRecordPutsTheFirstSelectedRowOnTheClipboard) {
