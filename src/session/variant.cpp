@@ -122,10 +122,7 @@ void AppendHex(std::string& out, const std::uint8_t* data, std::size_t size) {
     }
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is invalid.
-std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t length;
@@ -151,8 +148,6 @@ std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-}  // namespace
-
 void AppendUtf8(std::string& out, std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -162,7 +157,7 @@ void AppendUtf8(std::string& out, std::string_view text) {
         while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
         out.append(text.data() + start, i - start);
         if (i >= n) break;
-        std::size_t length = ValidSequenceLength(text, i);
+        std::size_t length = Utf8SequenceLength(text, i);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

@@ -42,6 +42,10 @@ class Variant {
 void AppendInteger(std::string& out, std::int64_t value);
 void AppendReal(std::string& out, double value);
 void AppendHex(std::string& out, const std::uint8_t* data, std::size_t size);
+// Length of the valid UTF-8 sequence of several bytes that starts at text[i], or 0 when the
+// bytes there are not one (overlong forms, surrogates and code points above U+10FFFF
+// included).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 // Appends `text`, replacing every invalid UTF-8 sequence with U+FFFD.
 void AppendUtf8(std::string& out, std::string_view text);
 inline constexpr std::string_view kNullText = "NULL";
