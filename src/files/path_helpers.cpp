@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "session/connection_string.h"
+
 namespace {
 
 bool IsKeyword(std::string_view piece, std::string_view keyword) {
@@ -9,14 +11,7 @@ bool IsKeyword(std::string_view piece, std::string_view keyword) {
     std::string_view key = piece.substr(0, equals);
     while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
     while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-    if (key.size() != keyword.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        char a = key[i], b = keyword[i];
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-        if (a != b) return false;
-    }
-    return true;
+    return ado::EqualsNoCase(key, keyword);
 }
 
 }  // namespace

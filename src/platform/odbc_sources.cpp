@@ -4,22 +4,16 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
-namespace {
+#include "session/connection_string.h"
 
-bool LessNoCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) <
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
+namespace {
 
 template <class T>
 void SortByName(std::vector<T>& entries) {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const T& a, const T& b) { return LessNoCase(a.name, b.name); });
+                     [](const T& a, const T& b) { return ado::CompareNoCase(a.name, b.name) < 0; });
 }
 
 // Frees the environment handle on every way out.

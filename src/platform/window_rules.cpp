@@ -1,5 +1,7 @@
 #include "platform/window_rules.h"
 
+#include "session/connection_string.h"
+
 namespace window_rules {
 
 MainLayout ComputeLayout(int W, int H, int leftMargin, int structureBarRight) {
@@ -13,24 +15,6 @@ MainLayout ComputeLayout(int W, int H, int leftMargin, int structureBarRight) {
     l.tableInfo = {5, 270, structureBarRight - 5, H - 266};
     l.tableTree = {5, 20, structureBarRight - 5, 220};
     return l;
-}
-
-namespace {
-unsigned char Lower(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
-}  // namespace
-
-int CompareNoCase(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = Lower(a[i]);
-        const unsigned char y = Lower(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
 }
 
 int FindExactEntry(const std::vector<std::string>& entries, std::string_view statement) {
@@ -47,7 +31,7 @@ int SortedInsertPosition(const std::vector<std::string>& entries, std::string_vi
     std::size_t hi = entries.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (CompareNoCase(entries[mid], statement) <= 0) {
+        if (ado::CompareNoCase(entries[mid], statement) <= 0) {
             lo = mid + 1;
         } else {
             hi = mid;
@@ -56,7 +40,7 @@ int SortedInsertPosition(const std::vector<std::string>& entries, std::string_vi
     return static_cast<int>(lo);
 }
 
-bool IsTableType(std::string_view type) { return CompareNoCase(type, "TABLE") == 0; }
+bool IsTableType(std::string_view type) { return ado::EqualsNoCase(type, "TABLE"); }
 
 bool MayChangeTables(std::string_view statement) {
     return statement.find("create") != std::string_view::npos ||

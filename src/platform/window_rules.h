@@ -31,9 +31,8 @@ struct MainLayout {
 
 MainLayout ComputeLayout(int W, int H, int leftMargin, int structureBarRight);
 
-// The history list keeps its entries in alphabetical order without regard to letter case; a
-// statement is a duplicate only when an entry equals it exactly.
-int CompareNoCase(std::string_view a, std::string_view b);
+// The history list keeps its entries in alphabetical order without regard to letter case
+// (ado::CompareNoCase); a statement is a duplicate only when an entry equals it exactly.
 // Index of the first entry exactly equal to `statement`, or -1.
 int FindExactEntry(const std::vector<std::string>& entries, std::string_view statement);
 // Where `statement` goes in the sorted entries: after every entry that does not sort above it.

@@ -32,7 +32,10 @@ class ConnectionString {
     std::vector<Pair> pairs_;
 };
 
+// ASCII letters compared without regard to case, every other byte by its value.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Below 0, 0 or above 0 as `a` sorts before, with or after `b`.
+int CompareNoCase(std::string_view a, std::string_view b);
 std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace ado

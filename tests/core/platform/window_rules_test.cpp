@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "session/connection_string.h"
 
 using window_rules::Rect;
 
@@ -77,13 +78,13 @@ TEST(HistoryOrder, FindExactEntryIsCaseSensitive) {
 }
 
 TEST(HistoryOrder, CompareNoCaseOnBytes) {
-    EXPECT_EQ(window_rules::CompareNoCase("abc", "ABC"), 0);
-    EXPECT_LT(window_rules::CompareNoCase("ab", "abc"), 0);
-    EXPECT_GT(window_rules::CompareNoCase("b", "A"), 0);
+    EXPECT_EQ(ado::CompareNoCase("abc", "ABC"), 0);
+    EXPECT_LT(ado::CompareNoCase("ab", "abc"), 0);
+    EXPECT_GT(ado::CompareNoCase("b", "A"), 0);
     // Letters compare as their lower case: '_' (0x5F) sorts after "Z" in bytes but before it
     // here.
-    EXPECT_GT(window_rules::CompareNoCase("Z", "_"), 0);
-    EXPECT_LT(window_rules::CompareNoCase("z", "{"), 0);
+    EXPECT_GT(ado::CompareNoCase("Z", "_"), 0);
+    EXPECT_LT(ado::CompareNoCase("z", "{"), 0);
 }
 
 TEST(TableFilter, OnlyTablesInAnyCase) {
