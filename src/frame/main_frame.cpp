@@ -295,8 +295,6 @@ void CMainFrame::BindCommands() {
     m_pHistoryList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnHistorySelChange(); });
     m_pSaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveHistory(); });
     TableTree()->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnTableSelChanged(); });
-    // A click on the table information list does nothing beyond the list's own handling.
-    TableInfoList()->Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent& e) { e.Skip(); });
 
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
