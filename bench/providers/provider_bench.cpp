@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "session/ado.h"
+#include "session/ado/ado.h"
 
 extern char** environ;
 

@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_template.h"
 #include "platform/odbc_sources.h"
+#include "session/provider_list.h"
 #include "session/connection_description.h"
 
 class wxChoice;

@@ -13,7 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "files/path_helpers.h"
+#include "platform/path_helpers.h"
 #include "resources/pictures.h"
 #include "session/connect_workflow.h"
 

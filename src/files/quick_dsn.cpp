@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "files/path_helpers.h"
+#include "platform/path_helpers.h"
 
 std::string BuildQuickDsnConnectionString(const std::string& dataSourceName,
                                           const std::string& userName, const std::string& password,

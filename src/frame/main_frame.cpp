@@ -22,7 +22,8 @@
 #include "frame/dialog_units.h"
 #include "frame/frame_connect_adapter.h"
 #include "platform/clock.h"
-#include "platform/window_rules.h"
+#include "files/history_order.h"
+#include "frame/layout_rule.h"
 #include "query/execute_report.h"
 #include "resources/command_table.h"
 #include "resources/pictures.h"
@@ -80,7 +81,7 @@ wxMenu* BuildMenu(const std::vector<MenuEntry>& entries) {
     return menu;
 }
 
-void MoveTo(wxWindow* window, const window_rules::Rect& r) {
+void MoveTo(wxWindow* window, const frame_layout::Rect& r) {
     // A view too small for the rule gives negative sizes; such a control shrinks to nothing.
     window->SetSize(r.left, r.top, std::max(0, r.width), std::max(0, r.height));
     window->Refresh();
@@ -356,8 +357,8 @@ void CMainFrame::OnSize(wxSizeEvent&) {
 
 void CMainFrame::ApplyLayoutRule() {
     const wxSize client = m_pView->GetClientSize();
-    const window_rules::MainLayout l =
-        window_rules::ComputeLayout(client.x, client.y, leftMargin, structureBarRight);
+    const frame_layout::MainLayout l =
+        frame_layout::ComputeLayout(client.x, client.y, leftMargin, structureBarRight);
     MoveTo(m_pView->SqlEditor(), l.sqlEditor);
     MoveTo(m_pView->ResultList(), l.resultList);
     MoveTo(m_pView->ResultText(), l.resultText);
@@ -432,21 +433,21 @@ void CMainFrame::OnSqlExecute() {
         AddToHistory(statement);
         FillColumnList(*TableInfoList(), view->GetColumnDescs());
         historyChanged = 1;
-        if (window_rules::MayChangeTables(lastQuery)) FillTableTree();
+        if (MayChangeTables(lastQuery)) FillTableTree();
         view->AppendInfo(ExecuteReportLine(rows, elapsed));
     }
     view->UpdateData(false);
 }
 
 int CMainFrame::InsertHistoryEntry(const std::string& entry) {
-    const int at = window_rules::SortedInsertPosition(m_history, entry);
+    const int at = history_order::SortedInsertPosition(m_history, entry);
     m_history.insert(m_history.begin() + at, entry);
     m_pHistoryList->Insert(wxString::FromUTF8(entry), static_cast<unsigned>(at));
     return at;
 }
 
 int CMainFrame::AddToHistory(const std::string& statement) {
-    const int found = window_rules::FindExactEntry(m_history, statement);
+    const int found = history_order::FindExactEntry(m_history, statement);
     if (found >= 0) return found;
     return InsertHistoryEntry(statement);
 }

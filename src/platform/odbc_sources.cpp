@@ -6,15 +6,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "session/connection_string.h"
+#include "platform/text_compare.h"
 
 namespace {
-
-template <class T>
-void SortByName(std::vector<T>& entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const T& a, const T& b) { return ado::CompareNoCase(a.name, b.name) < 0; });
-}
 
 // Frees the environment handle on every way out.
 struct Environment {
@@ -26,7 +20,11 @@ struct Environment {
 
 }  // namespace
 
-void SortListEntries(std::vector<DsnEntry>& entries) { SortByName(entries); }
+void SortListEntries(std::vector<DsnEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const DsnEntry& a, const DsnEntry& b) {
+        return platform::CompareNoCase(a.name, b.name) < 0;
+    });
+}
 
 bool FillDsnList(std::vector<DsnEntry>& list) {
     Environment env;
@@ -56,26 +54,4 @@ bool FillDsnList(std::vector<DsnEntry>& list) {
     }
     SortListEntries(list);
     return true;
-}
-
-const std::string& ProviderList::DescriptionAt(int position) const {
-    static const std::string none;
-    if (position < 0 || static_cast<std::size_t>(position) >= entries.size()) return none;
-    return providerDescriptions[entries[static_cast<std::size_t>(position)].row];
-}
-
-std::vector<ado::ProviderInfo> BuiltInProviderRows() { return ado::BuiltInProviders(); }
-
-ProviderList FillProviderList(const ProviderSource& source) {
-    ProviderList list;
-    if (!source) return list;
-    std::vector<ado::ProviderInfo> rows = source();
-    std::size_t count = std::min(rows.size(), kMaxProviderRows);
-    for (std::size_t row = 0; row < count; ++row) {
-        if (rows[row].sourceType != 1) continue;
-        list.entries.push_back({rows[row].name, row});
-        list.providerDescriptions[row] = rows[row].description;
-    }
-    SortByName(list.entries);
-    return list;
 }

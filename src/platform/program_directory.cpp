@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "files/path_helpers.h"
+#include "platform/path_helpers.h"
 
 std::string ExecutableDirectory() {
     std::vector<char> buffer(4096);

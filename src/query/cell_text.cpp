@@ -1,6 +1,6 @@
 #include "query/cell_text.h"
 
-#include "session/variant.h"
+#include "session/ado/variant.h"
 
 namespace {
 

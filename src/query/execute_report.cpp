@@ -49,3 +49,8 @@ std::string ExecuteReportLine(int rows, long long elapsedSeconds) {
     }
     return report;
 }
+
+bool MayChangeTables(std::string_view statement) {
+    return statement.find("create") != std::string_view::npos ||
+           statement.find("drop") != std::string_view::npos;
+}

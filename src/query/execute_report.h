@@ -23,6 +23,10 @@ std::string TrimStatementEnds(std::string_view text);
 // The statement the command runs for the editor's text: collapsed, then trimmed.
 std::string StatementOfEditorText(std::string_view text);
 
+// True when an executed statement may have created or dropped a table: it contains "create"
+// or "drop", letter case significant.
+bool MayChangeTables(std::string_view statement);
+
 // The report line for the runner's result `rows` and the run's whole seconds:
 // "Query completed in 2 seconds, 12 records returned", "Query completed in 0 seconds no
 // records returned", or for -1 the malformed-query message.

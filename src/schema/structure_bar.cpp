@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "frame/dialog_units.h"
-#include "platform/window_rules.h"
+#include "schema/table_types.h"
 #include "query/type_names.h"
 #include "resources/command_table.h"
 #include "resources/pictures.h"
@@ -53,7 +53,7 @@ int FillTableTree(wxTreeCtrl& tree, ado::Connection& connection, std::string& fa
         while (!tables->IsEOF()) {
             const std::string type = tables->Collect("TABLE_TYPE").ToText();
             const std::string name = tables->Collect("TABLE_NAME").ToText();
-            if (window_rules::IsTableType(type)) {
+            if (IsTableType(type)) {
                 tree.InsertItem(root, 0, wxString::FromUTF8(name), 1, 1);
             }
             tables->MoveNext();

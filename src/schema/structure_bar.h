@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "query/query_runner.h"
-#include "session/ado.h"
+#include "session/ado/ado.h"
 
 class wxImageList;
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "session/connect_prompts.h"
-#include "session/connection_string.h"
+#include "platform/text_compare.h"
+#include "session/ado/connection_string.h"
 
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,
                               const std::string& password) {
@@ -163,7 +164,7 @@ std::string WithoutPassword(const std::string& dataSource) {
         while (!items.empty()) {
             std::size_t amp = items.find('&');
             std::string_view item = items.substr(0, amp);
-            if (!ado::EqualsNoCase(item.substr(0, item.find('=')), "password")) {
+            if (!platform::EqualsNoCase(item.substr(0, item.find('=')), "password")) {
                 params += params.empty() ? "?" : "&";
                 params += item;
             }
@@ -195,7 +196,7 @@ std::string WithoutPassword(const std::string& dataSource) {
             while (i < text.size() && !IsBlank(text[i])) i += text[i] == '\\' ? 2 : 1;
             i = std::min(i, text.size());
         }
-        if (ado::EqualsNoCase(keyword, "password")) continue;
+        if (platform::EqualsNoCase(keyword, "password")) continue;
         if (!out.empty()) out += ' ';
         out += text.substr(begin, i - begin);
     }
@@ -208,7 +209,7 @@ std::string DataSourceNameOf(const std::string& connection) {
     auto pairs = LoosePairs(connection);
     auto find = [&](std::string_view keyword) -> const std::string* {
         for (const auto& pair : pairs)
-            if (ado::EqualsNoCase(pair.first, keyword)) return &pair.second;
+            if (platform::EqualsNoCase(pair.first, keyword)) return &pair.second;
         return nullptr;
     };
     if (const std::string* dsn = find("DSN")) return *dsn;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/ado.h"
+#include "session/ado/ado.h"
 
 class ConnectPrompts;
 

@@ -1,7 +1,7 @@
 // Connecting through each provider and through DSNs of the test servers' ODBC configuration.
 #include <gtest/gtest.h>
 
-#include "core/connect/scripted_prompts.h"
+#include "core/session/scripted_prompts.h"
 #include "files/quick_dsn.h"
 #include "platform/odbc_sources.h"
 #include "session/brindlex_doc.h"

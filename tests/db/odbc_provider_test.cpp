@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "session/ado.h"
-#include "session/odbc_connect.h"
-#include "session/providers.h"
+#include "session/ado/ado.h"
+#include "session/ado/providers/odbc_connect.h"
+#include "session/ado/providers/providers.h"
 #include "support/test_support.h"
 
 namespace {

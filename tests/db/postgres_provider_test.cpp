@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/ado.h"
+#include "session/ado/ado.h"
 #include "support/test_support.h"
 
 namespace {

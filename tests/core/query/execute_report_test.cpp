@@ -74,3 +74,17 @@ TEST(ExecuteReportTexts, AreTheCommandsMessages) {
 }
 
 }  // namespace
+
+TEST(TreeRefresh, CreateOrDropInLowerCaseOnly) {
+    struct Case {
+        const char* statement;
+        bool refresh;
+    };
+    for (const Case& c :
+         {Case{"create table t (a int)", true}, Case{"CREATE TABLE t (a int)", false},
+          Case{"drop table t", true}, Case{"DROP TABLE t", false},
+          Case{"select created from t", true}, Case{"select * from airdrops", true},
+          Case{"insert into t values (1)", false}, Case{"", false}}) {
+        EXPECT_EQ(MayChangeTables(c.statement), c.refresh) << c.statement;
+    }
+}

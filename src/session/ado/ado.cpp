@@ -1,0 +1,261 @@
+#include "session/ado/ado.h"
+
+#include "platform/text_compare.h"
+#include "session/ado/connection_string.h"
+#include "session/ado/providers/providers.h"
+
+namespace ado {
+
+namespace {
+
+const char kClosedText[] = "Operation is not allowed when the object is closed.";
+const char kOpenText[] = "Operation is not allowed when the object is open.";
+const char kNoRecordText[] =
+    "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+    "requires a current record.";
+const char kProviderNotFoundText[] = "Provider cannot be found. It may not be properly installed.";
+constexpr std::uint32_t kErrObjectOpen = 0x800A0E79;
+
+[[noreturn]] void RaiseClosed() { throw DataAccessError(kErrObjectClosed, kClosedText); }
+
+bool IsOdbcProviderName(std::string_view name) {
+    return platform::EqualsNoCase(name, "ODBC") || platform::EqualsNoCase(name, "MSDASQL") ||
+           platform::EqualsNoCase(name, "MSDASQL.1");
+}
+
+// The driver manager's string for "Provider=ODBC;Data Source=...": a bare name is a DSN, a
+// text with "=" is a driver connection string; other pairs of the string go along.
+std::string OdbcStringOfProviderForm(const ConnectionString& cs) {
+    std::string dataSource = cs.Get("Data Source").value_or("");
+    std::string out = dataSource.find('=') != std::string::npos
+                          ? dataSource
+                          : (dataSource.empty() ? "" : "DSN=" + dataSource);
+    ConnectionString rest = cs;
+    for (const char* key : {"Provider", "Data Source", "User ID", "Password"}) rest.Remove(key);
+    std::string extra = rest.ToString();
+    if (!extra.empty()) {
+        if (!out.empty() && out.back() != ';') out += ';';
+        out += extra;
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<ProviderInfo>& BuiltInProviders() {
+    static const std::vector<ProviderInfo> providers{
+        {"SQLite", "Embedded SQLite database file: choose or type the file", 1},
+        {"PostgreSQL",
+         "PostgreSQL server: a libpq conninfo such as host=localhost dbname=sales, or a "
+         "postgresql:// URI",
+         1},
+        {"ODBC",
+         "ODBC data source: type a DSN name, or a driver connection string such as "
+         "Driver={SQLite3};Database=sales.db",
+         1},
+    };
+    return providers;
+}
+
+namespace detail {
+
+void Cursor::AppendText(std::size_t column, std::string& out) { Value(column).AppendText(out); }
+
+namespace {
+class NoResultCursor final : public Cursor {
+  public:
+    bool HasResultSet() const override { return false; }
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+    bool Fetch() override { return false; }
+    Variant Value(std::size_t) override { return {}; }
+    void Close() override {}
+
+  private:
+    std::vector<ColumnInfo> columns_;
+};
+}  // namespace
+
+std::unique_ptr<Cursor> NoResultSet() { return std::make_unique<NoResultCursor>(); }
+
+std::string QuoteIdentifier(const std::string& name, char quote) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += quote;
+    for (char c : name) {
+        out += c;
+        if (c == quote) out += quote;
+    }
+    out += quote;
+    return out;
+}
+
+}  // namespace detail
+
+// ---- Field / Fields -------------------------------------------------------------------
+
+std::string Field::Name() const { return owner_->Column(index_).name; }
+int Field::Type() const { return owner_->Column(index_).type; }
+long Field::DefinedSize() const { return owner_->Column(index_).definedSize; }
+
+Variant Field::Value() const {
+    owner_->CheckRow();
+    return owner_->OpenCursor().Value(index_);
+}
+
+void Field::AppendText(std::string& out) const {
+    owner_->CheckRow();
+    owner_->OpenCursor().AppendText(index_, out);
+}
+
+long Fields::Count() const { return static_cast<long>(owner_->OpenCursor().Columns().size()); }
+
+Field Fields::Item(long index) const {
+    const auto count = owner_->OpenCursor().Columns().size();
+    if (index < 0 || static_cast<std::size_t>(index) >= count) {
+        throw DataAccessError(
+            kErrItemNotFound,
+            "Item cannot be found in the collection corresponding to the requested name or "
+            "ordinal.");
+    }
+    return Field(owner_, static_cast<std::size_t>(index));
+}
+
+Field Fields::Item(std::string_view name) const {
+    const auto& columns = owner_->OpenCursor().Columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (platform::EqualsNoCase(columns[i].name, name)) return Field(owner_, i);
+    }
+    throw DataAccessError(kErrItemNotFound,
+                          "Item cannot be found in the collection corresponding to the requested "
+                          "name or ordinal.");
+}
+
+// ---- Recordset ------------------------------------------------------------------------
+
+Recordset::Recordset(std::unique_ptr<detail::Cursor> cursor) : cursor_(std::move(cursor)) {}
+
+void Recordset::Start() const {
+    auto& cursor = OpenCursor();
+    if (started_) return;
+    started_ = true;
+    eof_ = !cursor.Fetch();
+}
+
+Recordset::~Recordset() {
+    if (cursor_) {
+        try {
+            cursor_->Close();
+        } catch (...) {
+            // Releasing never fails: whatever the provider says while stopping is dropped.
+        }
+    }
+}
+
+detail::Cursor& Recordset::OpenCursor() const {
+    if (!cursor_ || !cursor_->HasResultSet()) RaiseClosed();
+    return *cursor_;
+}
+
+const ColumnInfo& Recordset::Column(std::size_t index) const {
+    return OpenCursor().Columns().at(index);
+}
+
+void Recordset::CheckRow() const {
+    Start();
+    if (eof_) throw DataAccessError(kErrNoCurrentRecord, kNoRecordText);
+}
+
+bool Recordset::IsEOF() const {
+    Start();
+    return eof_;
+}
+
+void Recordset::MoveNext() {
+    CheckRow();
+    eof_ = !cursor_->Fetch();
+}
+
+void Recordset::Close() {
+    if (!cursor_) RaiseClosed();
+    auto cursor = std::move(cursor_);
+    started_ = true;
+    eof_ = true;
+    cursor->Close();
+}
+
+Fields Recordset::GetFields() {
+    OpenCursor();
+    return Fields(this);
+}
+
+Variant Recordset::Collect(std::string_view fieldName) {
+    return GetFields().Item(fieldName).Value();
+}
+
+// ---- Connection -----------------------------------------------------------------------
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+    if (backend_) {
+        try {
+            backend_->Close();
+        } catch (...) {
+            // Releasing a connection never fails.
+        }
+    }
+}
+
+ConnectionPtr Connection::Create() { return ConnectionPtr(std::make_shared<Connection>()); }
+
+void Connection::Open(const std::string& connectionString, const std::string& userId,
+                      const std::string& password, long /*options*/) {
+    if (backend_) throw DataAccessError(kErrObjectOpen, kOpenText);
+    ConnectionString cs = ConnectionString::Parse(connectionString);
+    auto provider = cs.Get("Provider");
+    if (!provider) {
+        backend_ = detail::OpenOdbc(connectionString, userId, password);
+        return;
+    }
+    std::string name(TrimBlanks(*provider));
+    std::string user = userId.empty() ? cs.Get("User ID").value_or("") : userId;
+    std::string pass = password.empty() ? cs.Get("Password").value_or("") : password;
+    if (platform::EqualsNoCase(name, "SQLite")) {
+        backend_ = detail::OpenSqlite(cs, user, pass);
+    } else if (platform::EqualsNoCase(name, "PostgreSQL")) {
+        backend_ = detail::OpenPostgres(cs, user, pass);
+    } else if (IsOdbcProviderName(name)) {
+        backend_ = detail::OpenOdbc(OdbcStringOfProviderForm(cs), user, pass);
+    } else {
+        throw DataAccessError(kErrProviderNotFound, kProviderNotFoundText);
+    }
+}
+
+void Connection::Close() {
+    if (!backend_) RaiseClosed();
+    auto backend = std::move(backend_);
+    backend->Close();
+}
+
+detail::Backend& Connection::OpenBackend() const {
+    if (!backend_) RaiseClosed();
+    return *backend_;
+}
+
+RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffected*/, long options) {
+    auto& backend = OpenBackend();
+    auto cursor = options == adCmdTable ? backend.OpenTable(text) : backend.Execute(text);
+    return RecordsetPtr(std::make_shared<Recordset>(std::move(cursor)));
+}
+
+RecordsetPtr Connection::OpenSchema(int schema) {
+    auto& backend = OpenBackend();
+    if (schema != adSchemaTables) {
+        throw DataAccessError(0x800A0CB3,
+                              "Object or provider is not capable of performing requested "
+                              "operation.");
+    }
+    return RecordsetPtr(std::make_shared<Recordset>(backend.OpenTables()));
+}
+
+}  // namespace ado

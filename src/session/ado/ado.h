@@ -1,0 +1,213 @@
+// The data access layer: the few objects the program needs to open a data source, run a
+// statement, walk its rows forward only and read the catalog. Every failure is a
+// DataAccessError carrying a 32-bit code, the provider's description and the message for
+// the code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/ado/data_access_error.h"
+#include "session/ado/variant.h"
+
+namespace ado {
+
+// Data type numbers a user of the original component sees for a column.
+enum DataType : int {
+    adEmpty = 0,
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBSTR = 8,
+    adBoolean = 11,
+    adDecimal = 14,
+    adTinyInt = 16,
+    adUnsignedTinyInt = 17,
+    adUnsignedSmallInt = 18,
+    adUnsignedInt = 19,
+    adBigInt = 20,
+    adUnsignedBigInt = 21,
+    adGUID = 72,
+    adBinary = 128,
+    adChar = 129,
+    adWChar = 130,
+    adNumeric = 131,
+    adDBDate = 133,
+    adDBTime = 134,
+    adDBTimeStamp = 135,
+    adVarChar = 200,
+    adLongVarChar = 201,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
+    adVarBinary = 204,
+    adLongVarBinary = 205,
+};
+
+// Defined size reported for long (unbounded) text and binary columns.
+constexpr long kLongDefinedSize = 2147483647;
+
+// Execute options.
+constexpr long adCmdUnspecified = -1;
+constexpr long adCmdTable = 2;
+// OpenSchema query kinds.
+constexpr int adSchemaTables = 20;
+
+// What a provider knows of one result column.
+struct ColumnInfo {
+    std::string name;
+    int type = adEmpty;
+    long definedSize = 0;
+};
+
+namespace detail {
+
+// A provider's forward-only result. Columns are known once the cursor exists; Fetch moves to
+// the next row (the first call to the first row).
+class Cursor {
+  public:
+    virtual ~Cursor() = default;
+    // False for a statement that returned no result set.
+    virtual bool HasResultSet() const = 0;
+    virtual const std::vector<ColumnInfo>& Columns() const = 0;
+    virtual bool Fetch() = 0;
+    virtual Variant Value(std::size_t column) = 0;
+    // Appends the value's text (the same text as Value(column).ToText()); providers override
+    // it to skip the variant on the hot path.
+    virtual void AppendText(std::size_t column, std::string& out);
+    // Stops reading: a cursor closed in the middle of a large result must not read the rest.
+    virtual void Close() = 0;
+};
+
+// A provider's open connection.
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual std::unique_ptr<Cursor> Execute(const std::string& statement) = 0;
+    // The whole table `name`, the name quoted as one identifier.
+    virtual std::unique_ptr<Cursor> OpenTable(const std::string& name) = 0;
+    // One row per table: TABLE_NAME, TABLE_TYPE.
+    virtual std::unique_ptr<Cursor> OpenTables() = 0;
+    virtual void Close() = 0;
+};
+
+}  // namespace detail
+
+class Recordset;
+class Field;
+
+// A reference-counted handle: an operation through a handle that holds nothing raises the
+// invalid-pointer error instead of crashing.
+template <class T>
+class Ptr {
+  public:
+    Ptr() = default;
+    Ptr(std::nullptr_t) {}
+    explicit Ptr(std::shared_ptr<T> p) : p_(std::move(p)) {}
+    T* operator->() const {
+        if (!p_) throw DataAccessError(kErrInvalidPointer, "");
+        return p_.get();
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return p_ != nullptr; }
+    T* get() const { return p_.get(); }
+    void Release() { p_.reset(); }
+
+  private:
+    std::shared_ptr<T> p_;
+};
+
+class Connection;
+using ConnectionPtr = Ptr<Connection>;
+using RecordsetPtr = Ptr<Recordset>;
+
+class Field {
+  public:
+    Field(Recordset* owner, std::size_t index) : owner_(owner), index_(index) {}
+    std::string Name() const;
+    int Type() const;
+    long DefinedSize() const;
+    // The value of this column in the current row.
+    Variant Value() const;
+    // The value's text, as Value().ToText(), appended to `out`.
+    void AppendText(std::string& out) const;
+
+  private:
+    Recordset* owner_;
+    std::size_t index_;
+};
+
+class Fields {
+  public:
+    explicit Fields(Recordset* owner) : owner_(owner) {}
+    long Count() const;
+    // By index from 0.
+    Field Item(long index) const;
+    // By name, compared without regard to case.
+    Field Item(std::string_view name) const;
+
+  private:
+    Recordset* owner_;
+};
+
+// A forward-only recordset, positioned on its first row when it comes from Execute. The first
+// row is read when the recordset is first asked for a row, so a recordset read only for its
+// fields (a table's columns) fetches no row.
+class Recordset {
+  public:
+    explicit Recordset(std::unique_ptr<detail::Cursor> cursor);
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    bool IsOpen() const { return cursor_ != nullptr && cursor_->HasResultSet(); }
+    // The EOF property; on a recordset without result set it raises the closed-object error.
+    bool IsEOF() const;
+    void MoveNext();
+    void Close();
+    Fields GetFields();
+    Variant Collect(std::string_view fieldName);
+
+  private:
+    friend class Field;
+    friend class Fields;
+    const ColumnInfo& Column(std::size_t index) const;
+    detail::Cursor& OpenCursor() const;
+    void CheckRow() const;
+    void Start() const;
+
+    std::unique_ptr<detail::Cursor> cursor_;
+    mutable bool started_ = false;
+    mutable bool eof_ = true;
+};
+
+class Connection {
+  public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    static ConnectionPtr Create();
+
+    // options: 0 (synchronous) is the only one the program uses.
+    void Open(const std::string& connectionString, const std::string& userId,
+              const std::string& password, long options = 0);
+    void Close();
+    bool IsOpen() const { return backend_ != nullptr; }
+    // options adCmdUnspecified: `text` is a statement; adCmdTable: `text` is a table name.
+    // recordsAffected may be null; it is never written by the providers here.
+    RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options);
+    RecordsetPtr OpenSchema(int schema);
+
+  private:
+    detail::Backend& OpenBackend() const;
+    std::unique_ptr<detail::Backend> backend_;
+};
+
+}  // namespace ado

@@ -1,0 +1,128 @@
+#include "session/ado/connection_string.h"
+
+#include "platform/text_compare.h"
+#include "session/ado/data_access_error.h"
+
+namespace ado {
+
+namespace {
+
+const char kFormatError[] = "Format of the initialization string is not valid";
+
+[[noreturn]] void Malformed(const std::string& detail) {
+    throw DataAccessError(kErrUnspecified, std::string(kFormatError) + ": " + detail);
+}
+
+bool NeedsBraces(const std::string& value) {
+    return value.find_first_of(";{}") != std::string::npos ||
+           (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+    const char* blanks = " \t\r\n";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+ConnectionString ConnectionString::Parse(std::string_view text) {
+    ConnectionString result;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        // Keyword: up to "=" (or the end of the piece, which is an error unless blank).
+        std::size_t keyStart = i;
+        while (i < n && text[i] != '=' && text[i] != ';') ++i;
+        std::string_view keyword = TrimBlanks(text.substr(keyStart, i - keyStart));
+        if (i >= n || text[i] == ';') {
+            if (!keyword.empty()) Malformed("\"" + std::string(keyword) + "\" has no \"=\"");
+            ++i;  // an empty piece, such as after a final ";"
+            continue;
+        }
+        if (keyword.empty()) Malformed("a value without keyword");
+        ++i;  // past "="
+        while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+        std::string value;
+        if (i < n && text[i] == '{') {
+            // Braced value: taken literally up to the closing brace; "}}" stands for "}".
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == '}') {
+                    if (i + 1 < n && text[i + 1] == '}') {
+                        value += '}';
+                        i += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                value += text[i++];
+            }
+            if (!closed) Malformed("unbalanced braces in the value of " + std::string(keyword));
+            while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+            if (i < n && text[i] != ';') {
+                Malformed("text after the braced value of " + std::string(keyword));
+            }
+        } else {
+            std::size_t valueStart = i;
+            while (i < n && text[i] != ';') ++i;
+            std::string_view raw = TrimBlanks(text.substr(valueStart, i - valueStart));
+            if (raw.find_first_of("{}") != std::string_view::npos) {
+                Malformed("unbalanced braces in the value of " + std::string(keyword));
+            }
+            value = std::string(raw);
+        }
+        result.pairs_.emplace_back(std::string(keyword), std::move(value));
+        if (i < n) ++i;  // past ";"
+    }
+    return result;
+}
+
+std::optional<std::string> ConnectionString::Get(std::string_view keyword) const {
+    for (const auto& [key, value] : pairs_) {
+        if (platform::EqualsNoCase(key, keyword)) return value;
+    }
+    return std::nullopt;
+}
+
+void ConnectionString::Set(std::string_view keyword, std::string value) {
+    bool found = false;
+    for (auto& [key, current] : pairs_) {
+        if (platform::EqualsNoCase(key, keyword)) {
+            current = value;
+            found = true;
+        }
+    }
+    if (!found) pairs_.emplace_back(std::string(keyword), std::move(value));
+}
+
+void ConnectionString::Remove(std::string_view keyword) {
+    std::erase_if(pairs_, [&](const Pair& pair) { return platform::EqualsNoCase(pair.first, keyword); });
+}
+
+std::string ConnectionString::ToString() const {
+    std::string out;
+    for (const auto& [key, value] : pairs_) {
+        if (!out.empty()) out += ';';
+        out += key;
+        out += '=';
+        if (NeedsBraces(value)) {
+            out += '{';
+            for (char c : value) {
+                out += c;
+                if (c == '}') out += '}';
+            }
+            out += '}';
+        } else {
+            out += value;
+        }
+    }
+    return out;
+}
+
+}  // namespace ado

@@ -1,0 +1,37 @@
+// Connection strings: keyword=value pairs separated by ";". Keywords are compared without
+// regard to case and trimmed of blanks; a value may be braced {...} to hold ";".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ado {
+
+class ConnectionString {
+  public:
+    using Pair = std::pair<std::string, std::string>;
+
+    // Raises DataAccessError (unspecified error) on unbalanced braces, a pair without "=" or
+    // an empty keyword.
+    static ConnectionString Parse(std::string_view text);
+
+    const std::vector<Pair>& Pairs() const { return pairs_; }
+    // The value of the first pair with that keyword.
+    std::optional<std::string> Get(std::string_view keyword) const;
+    bool Has(std::string_view keyword) const { return Get(keyword).has_value(); }
+    // Replaces the value of every pair with that keyword, or appends a pair.
+    void Set(std::string_view keyword, std::string value);
+    void Remove(std::string_view keyword);
+    // Joined again as "k=v;k=v", values braced where they need it.
+    std::string ToString() const;
+
+  private:
+    std::vector<Pair> pairs_;
+};
+
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace ado

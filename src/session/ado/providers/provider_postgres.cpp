@@ -1,0 +1,853 @@
+// The PostgreSQL provider: native libpq, "Provider=PostgreSQL;Data Source=<conninfo or URI>;".
+//
+// Rows stream in single-row mode: a result is never held whole in memory. A cursor stopped
+// before its end either cancels the statement (a plain query outside a transaction block, where
+// cancelling loses nothing) or reads the rest of the results and drops them (anything else, so
+// that no completed change is rolled back by the cancel).
+#include <libpq-fe.h>
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "session/ado/providers/providers.h"
+
+namespace ado {
+
+namespace {
+
+constexpr char kClosedText[] = "Operation is not allowed when the object is closed.";
+constexpr char kLostText[] = "The connection to the PostgreSQL server was lost.";
+constexpr char kCopyInText[] = "COPY FROM STDIN is not supported here: use COPY FROM a file.";
+constexpr char kCopyOutText[] =
+    "COPY TO STDOUT sends its rows to the client, which does not read them here: use SELECT "
+    "or COPY TO a file.";
+constexpr char kInterruptedText[] =
+    "The recordset was closed because its connection ran another command.";
+
+// Numeric columns without declared precision.
+constexpr long kNumericDefaultPrecision = 18;
+
+std::string TrimmedMessage(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+struct PgError {
+    std::uint32_t code;
+    std::string description;
+};
+
+std::uint32_t CodeOfState(const char* state) {
+    if (state == nullptr) return kErrInCommand;
+    std::string_view s(state);
+    if (s == "42P01") return kErrNoSuchTable;
+    if (s.starts_with("23")) return kErrIntegrityViolation;
+    if (s == "42501") return kErrPermissionDenied;
+    return kErrInCommand;
+}
+
+// The error of a failed result: the server's primary message, coded by its SQLSTATE; a broken
+// connection is a connection failure, outside the provider range.
+PgError ErrorOf(PGconn* conn, const PGresult* result) {
+    PgError error{kErrInCommand, {}};
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (primary != nullptr && *primary != '\0') {
+        error.description = primary;
+    } else if (result != nullptr && *PQresultErrorMessage(result) != '\0') {
+        error.description = TrimmedMessage(PQresultErrorMessage(result));
+    } else {
+        error.description = TrimmedMessage(PQerrorMessage(conn));
+    }
+    // A FATAL error ends the session (the server terminated it): a lost connection too.
+    const char* severity =
+        result ? PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
+    const bool fatal =
+        severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+    if (fatal || PQstatus(conn) == CONNECTION_BAD) {
+        error.code = kErrUnspecified;
+        if (error.description.empty()) error.description = kLostText;
+    } else {
+        error.code = CodeOfState(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    }
+    return error;
+}
+
+[[noreturn]] void Raise(const PgError& error) {
+    throw DataAccessError(error.code, error.description);
+}
+
+// A failure to hand a command to libpq: the connection is gone or unusable.
+[[noreturn]] void RaiseSendFailure(PGconn* conn) {
+    std::string text = TrimmedMessage(PQerrorMessage(conn));
+    throw DataAccessError(PQstatus(conn) == CONNECTION_BAD ? kErrUnspecified : kErrInCommand,
+                          text.empty() ? kLostText : text);
+}
+
+// Ends a COPY the client cannot serve, so the connection leaves the copy state. Returns the
+// error to report for it, if the server will not report one itself.
+std::optional<PgError> SettleCopy(PGconn* conn, ExecStatusType status) {
+    if (status == PGRES_COPY_IN) {
+        // The server answers with an error result carrying this text.
+        PQputCopyEnd(conn, kCopyInText);
+        return std::nullopt;
+    }
+    if (status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+        char* buffer = nullptr;
+        while (PQgetCopyData(conn, &buffer, 0) > 0) PQfreemem(buffer);
+        if (status == PGRES_COPY_BOTH) PQputCopyEnd(conn, nullptr);
+        return PgError{kErrInCommand, kCopyOutText};
+    }
+    return std::nullopt;
+}
+
+// Reads every result still due on the connection. Returns the first error among them,
+// leaving out cancellations when `cancelled`.
+std::optional<PgError> Drain(PGconn* conn, bool cancelled) {
+    std::optional<PgError> first;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_FATAL_ERROR && !first) {
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            if (!(cancelled && state && std::strcmp(state, "57014") == 0)) {
+                first = ErrorOf(conn, result);
+            }
+        }
+        auto copyError = SettleCopy(conn, status);
+        if (copyError && !first) first = copyError;
+        PQclear(result);
+        if (PQstatus(conn) == CONNECTION_BAD) {
+            if (!first) first = PgError{kErrUnspecified, kLostText};
+            break;
+        }
+    }
+    return first;
+}
+
+// The server refuses several statements in one extended-protocol command at its parse step,
+// before running any of them; such a text goes again by the simple protocol.
+bool IsSeveralCommandsRefusal(const PGresult* result) {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const char* function = PQresultErrorField(result, PG_DIAG_SOURCE_FUNCTION);
+    return state && function && std::strcmp(state, "42601") == 0 &&
+           std::strcmp(function, "exec_parse_message") == 0;
+}
+
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// True for a statement that only reads: SELECT, VALUES, TABLE, or WITH without a data-changing
+// part. Only such a statement may be cancelled when its reader stops early; the words are
+// looked at outside literals, quoted names and comments.
+bool OnlyReads(std::string_view sql) {
+    const std::size_t n = sql.size();
+    std::size_t i = 0;
+    bool withQuery = false;
+    bool first = true;
+    while (i < n) {
+        const char c = sql[i];
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == ',' ||
+            c == ';') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            int depth = 0;
+            do {
+                if (sql.compare(i, 2, "/*") == 0) {
+                    ++depth, i += 2;
+                } else if (sql.compare(i, 2, "*/") == 0) {
+                    --depth, i += 2;
+                } else {
+                    ++i;
+                }
+            } while (i < n && depth > 0);
+        } else if (c == '\'' || c == '"') {
+            // A literal or a quoted name; a doubled quote stays inside.
+            ++i;
+            while (i < n) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == '$' && !first) {
+            // A dollar-quoted literal $tag$...$tag$, or a parameter $1.
+            std::size_t end = i + 1;
+            while (end < n &&
+                   (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) {
+                ++end;
+            }
+            if (end < n && sql[end] == '$' &&
+                !std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+                std::string_view tag = sql.substr(i, end - i + 1);
+                auto close = sql.find(tag, end + 1);
+                i = close == std::string_view::npos ? n : close + tag.size();
+            } else {
+                i = end;
+            }
+        } else if (IsWordChar(c)) {
+            std::size_t start = i;
+            while (i < n && IsWordChar(sql[i])) ++i;
+            std::string word(sql.substr(start, i - start));
+            for (char& w : word) w = static_cast<char>(std::tolower(static_cast<unsigned char>(w)));
+            if (word == "e" && i < n && sql[i] == '\'') {
+                // An escape string: a backslash takes the next character.
+                ++i;
+                while (i < n && sql[i] != '\'') i += sql[i] == '\\' ? 2 : 1;
+                ++i;
+                continue;
+            }
+            if (first) {
+                if (word == "select" || word == "values" || word == "table") return true;
+                if (word != "with") return false;
+                withQuery = true;
+                first = false;
+            } else if (word == "insert" || word == "update" || word == "delete" ||
+                       word == "merge") {
+                return false;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return withQuery;
+}
+
+// How a column's value becomes text and which variant it gives.
+enum class Form : std::uint8_t {
+    Text,     // checked UTF-8, a Text variant
+    Ascii,    // the server's text as it is (digits, dates): a Text variant
+    Integer,  // decimal digits: an Integer variant
+    Real,     // the shortest text that reads back the same: a Real variant
+    Boolean,  // "t"/"f": "True"/"False"
+    Bytea,    // "\x..." hex: 0x and upper-case hex, a Binary variant
+};
+
+// How the defined size follows from the column's type modifier.
+enum class SizeRule : std::uint8_t {
+    Fixed,      // the size of the table
+    Length,     // a declared length (varchar(30), char(5)); without one kLongDefinedSize
+    Precision,  // a declared precision (numeric(10,2)); without one kNumericDefaultPrecision
+};
+
+struct PgType {
+    Oid oid;
+    int type;
+    long size;
+    SizeRule rule;
+    Form form;
+};
+
+// Server type OIDs and what a user of the original component sees for them.
+constexpr std::array kPgTypes{
+    PgType{16, adBoolean, 2, SizeRule::Fixed, Form::Boolean},                     // bool
+    PgType{17, adLongVarBinary, kLongDefinedSize, SizeRule::Fixed, Form::Bytea},  // bytea
+    PgType{18, adChar, 1, SizeRule::Fixed, Form::Text},                           // "char"
+    PgType{19, adVarChar, 63, SizeRule::Fixed, Form::Text},                       // name
+    PgType{20, adBigInt, 8, SizeRule::Fixed, Form::Integer},                      // int8
+    PgType{21, adSmallInt, 2, SizeRule::Fixed, Form::Integer},                    // int2
+    PgType{23, adInteger, 4, SizeRule::Fixed, Form::Integer},                     // int4
+    PgType{25, adLongVarChar, kLongDefinedSize, SizeRule::Fixed, Form::Text},     // text
+    PgType{26, adUnsignedInt, 4, SizeRule::Fixed, Form::Integer},                 // oid
+    PgType{114, adLongVarChar, kLongDefinedSize, SizeRule::Fixed, Form::Text},    // json
+    PgType{142, adLongVarChar, kLongDefinedSize, SizeRule::Fixed, Form::Text},    // xml
+    PgType{700, adSingle, 4, SizeRule::Fixed, Form::Real},                        // float4
+    PgType{701, adDouble, 8, SizeRule::Fixed, Form::Real},                        // float8
+    PgType{790, adCurrency, 8, SizeRule::Fixed, Form::Text},                      // money
+    PgType{1042, adChar, 0, SizeRule::Length, Form::Text},                        // bpchar
+    PgType{1043, adVarChar, 0, SizeRule::Length, Form::Text},                     // varchar
+    PgType{1082, adDBDate, 6, SizeRule::Fixed, Form::Ascii},                      // date
+    PgType{1083, adDBTime, 6, SizeRule::Fixed, Form::Ascii},                      // time
+    PgType{1114, adDBTimeStamp, 16, SizeRule::Fixed, Form::Ascii},                // timestamp
+    PgType{1184, adDBTimeStamp, 16, SizeRule::Fixed, Form::Ascii},                // timestamptz
+    PgType{1266, adDBTime, 6, SizeRule::Fixed, Form::Ascii},                      // timetz
+    PgType{1700, adNumeric, 0, SizeRule::Precision, Form::Ascii},                 // numeric
+    PgType{2950, adGUID, 16, SizeRule::Fixed, Form::Ascii},                       // uuid
+    PgType{3802, adLongVarChar, kLongDefinedSize, SizeRule::Fixed, Form::Text},   // jsonb
+};
+
+// Any other type (interval, arrays, enums, geometry...) reads as text; its modifier is no
+// length of that text, so it counts as unbounded.
+constexpr PgType kOtherType{0, adVarChar, kLongDefinedSize, SizeRule::Fixed, Form::Text};
+
+ColumnInfo ColumnOf(const PGresult* result, int index, Form& form) {
+    const Oid oid = PQftype(result, index);
+    const int modifier = PQfmod(result, index);
+    const PgType* entry = &kOtherType;
+    for (const auto& candidate : kPgTypes) {
+        if (candidate.oid == oid) {
+            entry = &candidate;
+            break;
+        }
+    }
+    ColumnInfo info;
+    const char* name = PQfname(result, index);
+    info.name = name ? name : "";
+    info.type = entry->type;
+    switch (entry->rule) {
+        case SizeRule::Fixed:
+            info.definedSize = entry->size;
+            break;
+        case SizeRule::Length:
+            // The modifier of a length-typed column is the length plus the 4-byte header.
+            info.definedSize = modifier >= 4 ? modifier - 4 : kLongDefinedSize;
+            break;
+        case SizeRule::Precision:
+            info.definedSize =
+                modifier >= 4 ? ((modifier - 4) >> 16) & 0xFFFF : kNumericDefaultPrecision;
+            break;
+    }
+    form = entry->form;
+    return info;
+}
+
+bool IsHexBytea(const char* text, std::size_t size) {
+    return size >= 2 && text[0] == '\\' && text[1] == 'x';
+}
+
+std::vector<std::uint8_t> ByteaValue(const char* text) {
+    std::size_t length = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+    if (bytes == nullptr) throw DataAccessError(kErrUnspecified, "Out of memory reading bytea.");
+    std::vector<std::uint8_t> value(bytes, bytes + length);
+    PQfreemem(bytes);
+    return value;
+}
+
+// True when the server's shortest float text is already the shared text form (AppendReal):
+// plain notation not longer than the scientific notation of the same digits, since the shared
+// form takes the shorter of the two and plain on a tie. Saves a parse and a format per value.
+bool IsSharedRealForm(const char* text, std::size_t size) {
+    std::size_t i = 0;
+    const bool negative = size > 0 && text[0] == '-';
+    if (negative) ++i;
+    std::size_t digits = 0, integerDigits = 0, firstNonZero = 0, lastNonZero = 0;
+    bool point = false, nonZero = false;
+    for (; i < size; ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            integerDigits = digits;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;  // an exponent, Infinity or NaN
+        if (c != '0') {
+            if (!nonZero) firstNonZero = digits;
+            nonZero = true;
+            lastNonZero = digits;
+        }
+        ++digits;
+    }
+    if (digits == 0) return false;
+    if (!point) integerDigits = digits;
+    if (!nonZero) return digits == 1 && !point;  // "0" or "-0"
+    const std::size_t significant = lastNonZero - firstNonZero + 1;
+    const long exponent = static_cast<long>(integerDigits) - 1 - static_cast<long>(firstNonZero);
+    const std::size_t scientific = (negative ? 1 : 0) + significant + (significant > 1 ? 1 : 0) +
+                                   2 + (exponent >= 100 || exponent <= -100 ? 3 : 2);
+    return size <= scientific;
+}
+
+class PgCursor;
+
+// The connection shared by the backend and its cursors; a cursor may outlive the backend.
+struct PgSession {
+    PGconn* conn = nullptr;
+    // The cursor whose results are still arriving, if any: it must stop before the
+    // connection takes another command.
+    PgCursor* active = nullptr;
+    // The server writes floats in their shortest exact form (version 12 on).
+    bool shortestFloats = false;
+
+    PGconn* Conn() const {
+        if (conn == nullptr) throw DataAccessError(kErrObjectClosed, kClosedText);
+        return conn;
+    }
+    void StopActive();
+    void Finish();
+};
+
+// What the start of a statement gave: its first result set (nullptr when it has none), and
+// whether the reader may cancel it.
+struct Started {
+    PGresult* first = nullptr;
+    bool cancellable = false;
+};
+
+// Sends `sql` in single-row mode and reads up to its first result set. Statements before it
+// (in a text of several) have run; a fault raises, with the connection ready for the next one.
+Started Start(PgSession& session, const std::string& sql) {
+    PGconn* conn = session.Conn();
+    session.StopActive();
+    if (PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
+    // Cancelling inside a transaction block would abort the whole transaction.
+    const bool outsideTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    // Outside a transaction block the text goes first by the extended protocol, which refuses
+    // a text of several statements before running any: that tells a lone statement (safe to
+    // cancel when it only reads) from a text whose later statements must still run. Inside a
+    // block that refusal would abort the transaction, and nothing is cancelled there anyway.
+    bool several = !outsideTransaction;
+    const int sent =
+        several ? PQsendQuery(conn, sql.c_str())
+                : PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (!sent) RaiseSendFailure(conn);
+    PQsetSingleRowMode(conn);
+    std::optional<PgError> copyError;
+    while (true) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            if (copyError) Raise(*copyError);
+            return {};
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            if (copyError) {
+                PQclear(result);
+                Drain(conn, false);
+                Raise(*copyError);
+            }
+            return {result, outsideTransaction && !several && OnlyReads(sql)};
+        }
+        if (status == PGRES_FATAL_ERROR) {
+            if (!several && IsSeveralCommandsRefusal(result)) {
+                PQclear(result);
+                Drain(conn, false);
+                several = true;
+                if (!PQsendQuery(conn, sql.c_str())) RaiseSendFailure(conn);
+                PQsetSingleRowMode(conn);
+                continue;
+            }
+            PgError error = ErrorOf(conn, result);
+            PQclear(result);
+            if (PQstatus(conn) != CONNECTION_BAD) Drain(conn, false);
+            Raise(error);
+        }
+        auto settled = SettleCopy(conn, status);
+        if (settled && !copyError) copyError = settled;
+        PQclear(result);
+    }
+}
+
+class PgCursor final : public detail::Cursor {
+  public:
+    // A cursor on a started statement whose first result set is `first`.
+    PgCursor(std::shared_ptr<PgSession> session, const Started& started)
+        : session_(std::move(session)), row_(started.first), cancellable_(started.cancellable) {
+        TakeColumns(row_);
+        if (PQresultStatus(row_) == PGRES_SINGLE_TUPLE) {
+            pending_ = true;
+            inSet_ = true;
+            streaming_ = true;
+            session_->active = this;
+        } else {
+            // A result set without rows: the rest of the text runs now.
+            PQclear(row_);
+            row_ = nullptr;
+            FinishResults(false);
+        }
+    }
+
+    // A cursor whose statement runs at the first fetch: a table opened for its columns reads
+    // no row unless asked to.
+    PgCursor(std::shared_ptr<PgSession> session, const PGresult* described, std::string sql)
+        : session_(std::move(session)), deferredSql_(std::move(sql)) {
+        TakeColumns(described);
+    }
+
+    ~PgCursor() override { Stop(); }
+
+    bool HasResultSet() const override { return true; }
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+
+    bool Fetch() override {
+        if (interrupted_) throw DataAccessError(kErrObjectClosed, interrupted_);
+        if (!deferredSql_.empty()) return StartDeferred();
+        if (pending_) {
+            pending_ = false;
+            return true;
+        }
+        ClearRow();
+        if (!streaming_) return false;
+        PGconn* conn = session_->conn;
+        if (conn == nullptr) {
+            streaming_ = false;
+            session_->active = nullptr;
+            throw DataAccessError(kErrObjectClosed, kClosedText);
+        }
+        PGresult* result = PQgetResult(conn);
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_TUPLES_OK;
+        if (status == PGRES_SINGLE_TUPLE) {
+            row_ = result;
+            return true;
+        }
+        if (status == PGRES_FATAL_ERROR) {
+            PgError error = ErrorOf(conn, result);
+            PQclear(result);
+            inSet_ = false;
+            if (PQstatus(conn) != CONNECTION_BAD) Drain(conn, false);
+            streaming_ = false;
+            session_->active = nullptr;
+            Raise(error);
+        }
+        // The end of the result set: the rest of the text runs before the last row is
+        // reported read, and a fault there is reported.
+        if (result) PQclear(result);
+        inSet_ = false;
+        FinishResults(true);
+        return false;
+    }
+
+    Variant Value(std::size_t column) override {
+        CheckRow();
+        const int i = static_cast<int>(column);
+        if (PQgetisnull(row_, 0, i)) return Variant::Null();
+        const char* text = PQgetvalue(row_, 0, i);
+        const auto size = static_cast<std::size_t>(PQgetlength(row_, 0, i));
+        switch (forms_[column]) {
+            case Form::Integer: {
+                std::int64_t value = 0;
+                auto [end, ec] = std::from_chars(text, text + size, value);
+                if (ec == std::errc() && end == text + size) return Variant::Integer(value);
+                break;
+            }
+            case Form::Real: {
+                double value = 0;
+                if (ParseReal(text, size, value)) return Variant::Real(value);
+                break;
+            }
+            case Form::Boolean:
+                return Variant::Boolean(text[0] == 't');
+            case Form::Bytea:
+                return Variant::Binary(ByteaValue(text));
+            case Form::Text:
+            case Form::Ascii:
+                break;
+        }
+        std::string out;
+        AppendUtf8(out, std::string_view(text, size));
+        return Variant::Text(std::move(out));
+    }
+
+    void AppendText(std::size_t column, std::string& out) override {
+        CheckRow();
+        const int i = static_cast<int>(column);
+        const auto size = static_cast<std::size_t>(PQgetlength(row_, 0, i));
+        if (size == 0 && PQgetisnull(row_, 0, i)) {
+            out += kNullText;
+            return;
+        }
+        const char* text = PQgetvalue(row_, 0, i);
+        switch (forms_[column]) {
+            case Form::Integer:
+            case Form::Ascii:
+                // The server writes these in plain ASCII: decimal digits, ISO dates.
+                out.append(text, size);
+                return;
+            case Form::Real: {
+                if (session_->shortestFloats && IsSharedRealForm(text, size)) {
+                    out.append(text, size);
+                    return;
+                }
+                double value = 0;
+                if (ParseReal(text, size, value)) {
+                    AppendReal(out, value);
+                    return;
+                }
+                break;
+            }
+            case Form::Boolean:
+                out += text[0] == 't' ? "True" : "False";
+                return;
+            case Form::Bytea:
+                if (IsHexBytea(text, size)) {
+                    out.reserve(out.size() + size);
+                    out += "0x";
+                    for (std::size_t k = 2; k < size; ++k) {
+                        const char c = text[k];
+                        out += c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+                    }
+                } else {
+                    auto bytes = ByteaValue(text);
+                    AppendHex(out, bytes.data(), bytes.size());
+                }
+                return;
+            case Form::Text:
+                if (checkedText_) {
+                    out.append(text, size);
+                    return;
+                }
+                break;
+        }
+        AppendUtf8(out, std::string_view(text, size));
+    }
+
+    void Close() override { Stop(); }
+
+    // Ends the statement early: cancelled when that loses nothing, else its remaining
+    // results are read and dropped. The connection is then ready for the next command.
+    void Stop() {
+        deferredSql_.clear();
+        pending_ = false;
+        ClearRow();
+        EndStatement();
+    }
+
+    // Stopped because the connection takes another command or closes: the rows not read are
+    // gone, and asking for them must not look like the end of the result. The current row
+    // stays readable.
+    void Interrupt(const char* reason) {
+        if (!streaming_) return;
+        EndStatement();
+        interrupted_ = reason;
+    }
+
+  private:
+    void EndStatement() {
+        if (!streaming_) return;
+        streaming_ = false;
+        if (session_->active == this) session_->active = nullptr;
+        PGconn* conn = session_->conn;
+        if (conn == nullptr) return;
+        bool cancelled = false;
+        if (inSet_ && cancellable_) {
+            if (PGcancel* cancel = PQgetCancel(conn)) {
+                char buffer[256];
+                cancelled = PQcancel(cancel, buffer, sizeof buffer) == 1;
+                PQfreeCancel(cancel);
+            }
+        }
+        inSet_ = false;
+        Drain(conn, cancelled);
+    }
+
+    static bool ParseReal(const char* text, std::size_t size, double& value) {
+        auto [end, ec] = std::from_chars(text, text + size, value);
+        return ec == std::errc() && end == text + size;
+    }
+
+    void TakeColumns(const PGresult* result) {
+        // With the client encoding UTF8 the server checks every text it sends (even from an
+        // SQL_ASCII database); a statement may have set another encoding.
+        checkedText_ = session_->conn != nullptr &&
+                       PQclientEncoding(session_->conn) == pg_char_to_encoding("UTF8");
+        const int count = PQnfields(result);
+        columns_.reserve(static_cast<std::size_t>(count));
+        forms_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Form form = Form::Text;
+            columns_.push_back(ColumnOf(result, i, form));
+            forms_.push_back(form);
+        }
+    }
+
+    bool StartDeferred() {
+        std::string sql = std::move(deferredSql_);
+        deferredSql_.clear();
+        Started started = Start(*session_, sql);
+        if (started.first == nullptr) return false;
+        row_ = started.first;
+        cancellable_ = started.cancellable;
+        // The table may have changed since it was described: the rows tell their own columns.
+        columns_.clear();
+        forms_.clear();
+        TakeColumns(row_);
+        if (PQresultStatus(row_) != PGRES_SINGLE_TUPLE) {
+            ClearRow();
+            FinishResults(false);
+            return false;
+        }
+        inSet_ = true;
+        streaming_ = true;
+        session_->active = this;
+        return true;
+    }
+
+    // Reads what remains of the statement's results after its result set ended.
+    void FinishResults(bool wasStreaming) {
+        if (wasStreaming) {
+            streaming_ = false;
+            if (session_->active == this) session_->active = nullptr;
+        }
+        if (session_->conn == nullptr) return;
+        if (auto error = Drain(session_->conn, false)) Raise(*error);
+    }
+
+    void CheckRow() const {
+        if (row_ == nullptr) throw DataAccessError(kErrObjectClosed, kClosedText);
+    }
+
+    void ClearRow() {
+        if (row_) {
+            PQclear(row_);
+            row_ = nullptr;
+        }
+    }
+
+    std::shared_ptr<PgSession> session_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<Form> forms_;
+    PGresult* row_ = nullptr;
+    std::string deferredSql_;
+    bool cancellable_ = false;
+    bool checkedText_ = false;           // text values arrive as valid UTF-8
+    bool pending_ = false;               // row_ holds the first row, not yet handed out
+    bool inSet_ = false;                 // rows of the result set are still arriving
+    bool streaming_ = false;             // results of the statement are still due on the connection
+    const char* interrupted_ = nullptr;  // why the connection stopped the statement
+};
+
+void PgSession::StopActive() {
+    if (active) active->Interrupt(kInterruptedText);
+    active = nullptr;
+}
+
+void PgSession::Finish() {
+    if (active) active->Interrupt(kClosedText);
+    active = nullptr;
+    if (conn) {
+        PQfinish(conn);
+        conn = nullptr;
+    }
+}
+
+void IgnoreNotice(void*, const char*) {
+    // Notices (NOTICE: ... skipping) are not errors and nowhere to be shown.
+}
+
+class PgBackend final : public detail::Backend {
+  public:
+    explicit PgBackend(PGconn* conn) : session_(std::make_shared<PgSession>()) {
+        session_->conn = conn;
+    }
+    ~PgBackend() override { Close(); }
+
+    std::unique_ptr<detail::Cursor> Execute(const std::string& statement) override {
+        Started started = Start(*session_, statement);
+        if (started.first == nullptr) return detail::NoResultSet();
+        return std::make_unique<PgCursor>(session_, started);
+    }
+
+    std::unique_ptr<detail::Cursor> OpenTable(const std::string& name) override {
+        PGconn* conn = session_->Conn();
+        session_->StopActive();
+        const std::string sql = "SELECT * FROM " + detail::QuoteIdentifier(name);
+        // Preparing and describing tells the columns without running the statement.
+        PGresult* prepared = PQprepare(conn, "", sql.c_str(), 0, nullptr);
+        Check(conn, prepared, PGRES_COMMAND_OK);
+        PQclear(prepared);
+        PGresult* described = PQdescribePrepared(conn, "");
+        Check(conn, described, PGRES_COMMAND_OK);
+        auto cursor = std::make_unique<PgCursor>(session_, described, sql);
+        PQclear(described);
+        return cursor;
+    }
+
+    std::unique_ptr<detail::Cursor> OpenTables() override {
+        // What information_schema.tables shows the current user (owned, or with some
+        // privilege), with the types the tree expects; other sessions' temporary tables and
+        // TOAST tables left out.
+        return Execute(
+            "SELECT c.relname AS \"TABLE_NAME\", "
+            "CASE WHEN n.nspname IN ('pg_catalog', 'information_schema') THEN "
+            "CASE WHEN c.relkind IN ('v', 'm') THEN 'SYSTEM VIEW' ELSE 'SYSTEM TABLE' END "
+            "WHEN c.relkind IN ('v', 'm') THEN 'VIEW' "
+            "WHEN c.relkind = 'f' THEN 'FOREIGN TABLE' "
+            "ELSE 'TABLE' END AS \"TABLE_TYPE\" "
+            "FROM pg_catalog.pg_class c "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+            "AND n.nspname NOT LIKE 'pg!_toast%' ESCAPE '!' "
+            "AND (n.nspname NOT LIKE 'pg!_temp!_%' ESCAPE '!' "
+            "OR n.oid = pg_catalog.pg_my_temp_schema()) "
+            "AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') "
+            "OR pg_catalog.has_table_privilege(c.oid, "
+            "'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+            "OR pg_catalog.has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, "
+            "REFERENCES')) "
+            "ORDER BY c.relname, n.nspname");
+    }
+
+    void Close() override { session_->Finish(); }
+
+    void SetShortestFloats(bool shortest) { session_->shortestFloats = shortest; }
+
+  private:
+    static void Check(PGconn* conn, PGresult* result, ExecStatusType expected) {
+        if (result != nullptr && PQresultStatus(result) == expected) return;
+        PgError error = ErrorOf(conn, result);
+        if (result) PQclear(result);
+        Raise(error);
+    }
+
+    std::shared_ptr<PgSession> session_;
+};
+
+}  // namespace
+
+namespace detail {
+
+std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::string& userId,
+                                      const std::string& password) {
+    std::string dataSource(TrimBlanks(cs.Get("Data Source").value_or("")));
+    if (dataSource.empty()) {
+        throw DataAccessError(kErrUnspecified,
+                              "The PostgreSQL data source is empty: type a conninfo such as "
+                              "host=localhost dbname=sales, or a postgresql:// URI.");
+    }
+    // The data source expands in place of dbname: keys before it are defaults it may
+    // override (the connect timeout), keys after it win over it (user, password, encoding).
+    std::vector<const char*> keys{"connect_timeout", "dbname"};
+    std::vector<const char*> values{"10", dataSource.c_str()};
+    if (!userId.empty()) {
+        keys.push_back("user");
+        values.push_back(userId.c_str());
+    }
+    if (!password.empty()) {
+        keys.push_back("password");
+        values.push_back(password.c_str());
+    }
+    keys.push_back("client_encoding");
+    values.push_back("UTF8");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (conn == nullptr) {
+        throw DataAccessError(kErrUnspecified, "Out of memory connecting to PostgreSQL.");
+    }
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::string message = TrimmedMessage(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw DataAccessError(kErrUnspecified, message);
+    }
+    PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+    // The value texts rely on these forms: ISO dates, hex bytea, floats that read back exactly.
+    PGresult* set =
+        PQexec(conn, "SET DateStyle = ISO; SET bytea_output = hex; SET extra_float_digits = 3");
+    if (PQresultStatus(set) != PGRES_COMMAND_OK) {
+        std::string message = ErrorOf(conn, set).description;
+        PQclear(set);
+        PQfinish(conn);
+        throw DataAccessError(kErrUnspecified, message);
+    }
+    PQclear(set);
+    auto backend = std::make_unique<PgBackend>(conn);
+    backend->SetShortestFloats(PQserverVersion(conn) >= 120000);
+    return backend;
+}
+
+}  // namespace detail
+
+}  // namespace ado

@@ -1,0 +1,42 @@
+// The built-in providers, and how a connection string picks one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/ado/ado.h"
+#include "session/ado/connection_string.h"
+
+namespace ado {
+
+struct ProviderInfo {
+    std::string name;
+    std::string description;
+    int sourceType;  // 1: a data source
+};
+
+// The providers this layer has built in, in the order they were registered.
+const std::vector<ProviderInfo>& BuiltInProviders();
+
+namespace detail {
+
+// Each provider opens a backend from the parsed connection string and the user ID and
+// password given to Open; all of them raise DataAccessError on failure.
+std::unique_ptr<Backend> OpenSqlite(const ConnectionString& cs, const std::string& userId,
+                                    const std::string& password);
+std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::string& userId,
+                                      const std::string& password);
+// `odbcString` is the string for the driver manager (a DSN is already "DSN=name").
+std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::string& userId,
+                                  const std::string& password);
+
+// The cursor of a statement that returned no result set.
+std::unique_ptr<Cursor> NoResultSet();
+
+// Quotes `name` as one SQL identifier with `quote`, doubling embedded quote characters.
+std::string QuoteIdentifier(const std::string& name, char quote = '"');
+
+}  // namespace detail
+
+}  // namespace ado

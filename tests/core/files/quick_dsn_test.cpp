@@ -1,0 +1,138 @@
+// Quick DSN: its connection string, the connection file's bytes and the command's steps.
+#include "files/quick_dsn.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/session/scripted_prompts.h"
+#include "session/connect_workflow.h"
+#include "support/test_support.h"
+
+using connect_test::FixedTime;
+using connect_test::RecordingFrame;
+using connect_test::ScriptedPrompts;
+
+namespace {
+
+QuickDsnAnswer Answer(const std::string& dsn, const std::string& user, const std::string& password,
+                      const std::string& extra, int connectAfterSave = 0) {
+    QuickDsnAnswer answer{dsn, user, password, extra, connectAfterSave, ""};
+    answer.connectionString = BuildQuickDsnConnectionString(dsn, user, password, extra);
+    return answer;
+}
+
+TEST(QuickDsnText, StringAndFileOfTheFields) {
+    struct Case {
+        const char* name;
+        QuickDsnAnswer answer;
+        const char* connection;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"plain", Answer("Sales", "scott", "tiger", ""), "DSN=Sales;UID=scott;PWD=tiger",
+         "DSN=Sales;UID=scott"},
+        {"extra", Answer("Sales", "scott", "tiger", "Port=5432;ReadOnly=1"),
+         "DSN=Sales;UID=scott;PWD=tiger;Port=5432;ReadOnly=1",
+         "DSN=Sales;UID=scott;Port=5432;ReadOnly=1"},
+        {"all empty", Answer("", "", "", ""), "DSN=;UID=;PWD=", "DSN=;UID="},
+        {"separators typed", Answer("Sa;les", "sc=ott", "", "A=1"),
+         "DSN=Sa;les;UID=sc=ott;PWD=;A=1", "DSN=Sa;les;UID=sc=ott;A=1"},
+        {"password in extra", Answer("Sales", "u", "p", "Password=other;X=1"),
+         "DSN=Sales;UID=u;PWD=p;Password=other;X=1", "DSN=Sales;UID=u;X=1"},
+        // A password holding ";" ends up as a separator in the string used, but no piece of
+        // it reaches the file.
+        {"password with separator", Answer("Sales", "u", "ab;cd", ""), "DSN=Sales;UID=u;PWD=ab;cd",
+         "DSN=Sales;UID=u"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.answer.connectionString, c.connection);
+        EXPECT_EQ(QuickDsnFileText(c.answer), c.file);
+    }
+}
+
+TEST(QuickDsnText, DefaultExtensionOnlyWithoutOne) {
+    EXPECT_EQ(WithDefaultExtension("/tmp/new query", "CNN"), "/tmp/new query.CNN");
+    EXPECT_EQ(WithDefaultExtension("/tmp/a.cnn", "CNN"), "/tmp/a.cnn");
+    EXPECT_EQ(WithDefaultExtension("/tmp/my.dir/name", "CNN"), "/tmp/my.dir/name.CNN");
+    EXPECT_EQ(WithDefaultExtension("/tmp/x.txt", "CNN"), "/tmp/x.txt");
+}
+
+class QuickDsnCommand : public ::testing::Test {
+  protected:
+    QuickDsnCommand()
+        : prompts(&doc), workflow(doc, frame, prompts, [] { return FixedTime(13, 5, 9); }) {
+        doc.SetPrompts(&prompts);
+    }
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    ScriptedPrompts prompts;
+    RecordingFrame frame;
+    ConnectWorkflow workflow;
+};
+
+TEST_F(QuickDsnCommand, WritesFileWithoutPasswordAndStopsWhenNotTicked) {
+    prompts.quickDsnAnswers = {Answer("Sales", "scott", "tiger", "")};
+    prompts.savePaths = {dir.File("sales")};
+    workflow.OnQuickDsn();
+    EXPECT_EQ(test_support::ReadFile(dir.File("sales.CNN")), "DSN=Sales;UID=scott");
+    EXPECT_EQ(prompts.lastFilter, "Connection Files (*.cnn)|*.cnn|All Files (*.*)|*.*||");
+    EXPECT_EQ(prompts.lastExtension, "CNN");
+    EXPECT_EQ(prompts.lastDefaultName, "new query");
+    EXPECT_EQ(prompts.log, (std::vector<std::string>{"quick-dsn-dialog", "save-dialog"}));
+    EXPECT_TRUE(frame.events.empty());
+}
+
+TEST_F(QuickDsnCommand, ReplacesAnExistingFileWhole) {
+    std::string path = dir.File("old.cnn");
+    { ASSERT_TRUE(WriteConnectionFileText(path, std::string(500, 'z'))); }
+    prompts.quickDsnAnswers = {Answer("S", "", "", "")};
+    prompts.savePaths = {path};
+    workflow.OnQuickDsn();
+    EXPECT_EQ(test_support::ReadFile(path), "DSN=S;UID=");
+}
+
+TEST_F(QuickDsnCommand, CancelAnywhereWritesAndConnectsNothing) {
+    prompts.quickDsnAnswers = {std::nullopt};
+    workflow.OnQuickDsn();
+    prompts.quickDsnAnswers = {Answer("Sales", "u", "p", "", 1)};
+    prompts.savePaths = {std::nullopt};
+    workflow.OnQuickDsn();
+    EXPECT_EQ(prompts.log,
+              (std::vector<std::string>{"quick-dsn-dialog", "quick-dsn-dialog", "save-dialog"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(frame.events.empty());
+}
+
+TEST_F(QuickDsnCommand, UnwritableFileShowsMessageAndDoesNotConnect) {
+    std::filesystem::create_directory(dir.File("sub.cnn"));
+    for (std::string path : {dir.File("missing/x.cnn"), dir.File("sub.cnn")}) {
+        prompts.log.clear();
+        prompts.quickDsnAnswers = {Answer("Sales", "u", "p", "", 1)};
+        prompts.savePaths = {path};
+        workflow.OnQuickDsn();
+        EXPECT_EQ(prompts.log,
+                  (std::vector<std::string>{
+                      "quick-dsn-dialog", "save-dialog",
+                      "message:There was an error while opening the file !|Tarvolent"}));
+    }
+    EXPECT_TRUE(frame.events.empty());
+}
+
+TEST_F(QuickDsnCommand, ConnectAfterSaveGoesThroughThePromptAndKeepsTheFileOnFailure) {
+    // No such DSN on this machine: the connect fails, the file stays written.
+    prompts.quickDsnAnswers = {Answer("TarvolentNoSuchDsn", "u", "p", "", 1)};
+    prompts.savePaths = {dir.File("q.cnn")};
+    prompts.passwordAnswers = {std::nullopt};
+    workflow.OnQuickDsn();
+    EXPECT_EQ(test_support::ReadFile(dir.File("q.cnn")), "DSN=TarvolentNoSuchDsn;UID=u");
+    EXPECT_EQ(prompts.log,
+              (std::vector<std::string>{"quick-dsn-dialog", "save-dialog", "password-prompt"}));
+    ASSERT_EQ(frame.events.size(), 2u);
+    EXPECT_EQ(frame.events[0], "status:Error connecting");
+    EXPECT_EQ(doc.m_bConnected, 0);
+    EXPECT_EQ(doc.m_strDataSource, "TarvolentNoSuchDsn");
+}
+
+}  // namespace
