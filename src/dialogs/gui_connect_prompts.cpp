@@ -38,22 +38,10 @@ bool GuiConnectPrompts::ShowQuickDsnDialog(QuickDsnAnswer& answer) {
     return true;
 }
 
-bool GuiConnectPrompts::AskSavePath(const std::string& filter, const std::string&,
+bool GuiConnectPrompts::AskSavePath(const std::string& filter, const std::string& defaultExtension,
                                     const std::string& defaultName, std::string& path) {
-    // The default extension is added by the caller to a name typed without one.
-    wxFileDialog dialog(m_pOwner, wxFileSelectorPromptStr, "", wxString::FromUTF8(defaultName),
-                        wxString::FromUTF8(WildcardOfFilter(filter)),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    path = dialog.GetPath().utf8_string();
-    return true;
+    return AskSaveFilePath(m_pOwner, filter, defaultExtension, defaultName, path);
 }
 
 void GuiConnectPrompts::BeginBusy() { wxBeginBusyCursor(); }
 void GuiConnectPrompts::EndBusy() { wxEndBusyCursor(); }
-
-std::string WildcardOfFilter(const std::string& filter) {
-    std::string wildcard = filter;
-    while (!wildcard.empty() && wildcard.back() == '|') wildcard.pop_back();
-    return wildcard;
-}

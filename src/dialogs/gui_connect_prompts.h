@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "dialogs/save_file_dialog.h"
 #include "session/connect_prompts.h"
 
 class wxWindow;
@@ -25,6 +26,3 @@ class GuiConnectPrompts : public ConnectPrompts {
     wxWindow* m_pOwner;
     std::function<void(int)> m_showHelp;
 };
-
-// "name|pattern|name|pattern||" as a file dialog's wildcard: the final "|" go.
-std::string WildcardOfFilter(const std::string& filter);

@@ -18,12 +18,6 @@ std::string QuickDsnFileText(const QuickDsnAnswer& answer) {
     return StripPasswordPair(text);
 }
 
-std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
-    std::string name = GetFileNameOfPath(path);
-    if (name.empty() || name.find('.') != std::string::npos) return path;
-    return path + "." + extension;
-}
-
 bool WriteConnectionFileText(const std::string& path, const std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;

@@ -26,8 +26,5 @@ std::string BuildQuickDsnConnectionString(const std::string& dataSourceName,
 // of itself behind.
 std::string QuickDsnFileText(const QuickDsnAnswer& answer);
 
-// `path` with "." + extension appended when its file name has no extension.
-std::string WithDefaultExtension(const std::string& path, const std::string& extension);
-
 // Creates or empties the file and writes `text`, nothing else; false when it cannot.
 bool WriteConnectionFileText(const std::string& path, const std::string& text);

@@ -46,6 +46,12 @@ std::string GetDirectoryOfPath(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
+std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
+    std::string name = GetFileNameOfPath(path);
+    if (name.empty() || name.find('.') != std::string::npos) return path;
+    return path + "." + extension;
+}
+
 std::string StripPasswordPair(std::string_view connectionString) {
     std::string out;
     bool first = true;

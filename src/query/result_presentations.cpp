@@ -1,11 +1,5 @@
 #include "query/result_presentations.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <random>
 #include <system_error>
 
 #include "platform/shell.h"
@@ -13,14 +7,6 @@
 namespace {
 
 const std::string kSeparatorLine = std::string(kSeparatorLength, '-') + "\r\n";
-
-// Big enough that a million-row result costs few system calls, small enough to stay out of
-// the memory figures.
-constexpr std::size_t kFlushSize = 256 * 1024;
-
-[[noreturn]] void RaiseErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
 
 }  // namespace
 
@@ -57,71 +43,20 @@ CFilePresentation::CFilePresentation(std::string programDirectory, int autoShowT
     : directory_(std::move(programDirectory)),
       path_(directory_ + "/SQL.TXT"),
       autoShowText_(autoShowText),
-      shell_(shell) {}
+      shell_(shell),
+      file_(path_) {}
 
-CFilePresentation::~CFilePresentation() { Discard(); }
-
-void CFilePresentation::Discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-    }
-    buffer_.clear();
+void CFilePresentation::Check(bool ok) {
+    if (!ok) throw std::system_error(file_.ErrorNumber(), std::generic_category(), file_.Error());
 }
 
 void CFilePresentation::Start() {
-    Discard();
-    // A name of our own beside SQL.TXT, so the final rename stays on one file system and
-    // replaces SQL.TXT in one step. O_EXCL: never write through a file someone else put there.
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[96];
-        std::snprintf(name, sizeof name, "/.SQL.TXT.%ld.%08x.tmp", static_cast<long>(::getpid()),
-                      static_cast<unsigned>(random()));
-        std::string candidate = directory_ + name;
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            tempPath_ = std::move(candidate);
-            break;
-        }
-        if (errno != EEXIST) RaiseErrno("cannot create the result file in " + directory_);
-    }
-    if (fd_ < 0) RaiseErrno("cannot create the result file in " + directory_);
-    buffer_.reserve(kFlushSize + 4096);
+    Check(file_.Open());
     firstCell_ = true;
 }
 
 void CFilePresentation::Append(const char* data, std::size_t size) {
-    if (buffer_.size() + size > kFlushSize) {
-        Flush();
-        if (size > kFlushSize) {
-            // A huge value goes straight through instead of growing the buffer.
-            buffer_.assign(data, size);
-            Flush();
-            return;
-        }
-    }
-    buffer_.append(data, size);
-}
-
-void CFilePresentation::Flush() {
-    if (fd_ < 0) throw std::system_error(EBADF, std::generic_category(), "result file not open");
-    const char* data = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd_, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            RaiseErrno("cannot write " + path_);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    buffer_.clear();
+    Check(file_.Write(data, size));
 }
 
 void CFilePresentation::Column(int /*index*/, const std::string& name) {
@@ -146,12 +81,7 @@ void CFilePresentation::RowEnd() { Append("\r\n", 2); }
 
 void CFilePresentation::Finish() {
     Append("", 1);  // the zero byte that ends the file
-    Flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) RaiseErrno("cannot write " + path_);
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) RaiseErrno("cannot replace " + path_);
-    tempPath_.clear();
+    Check(file_.Commit());
     if (autoShowText_ == 1 && shell_ != nullptr) {
         try {
             shell_->OpenFile(path_, directory_);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "query/presentation.h"
 
 class IShell;
@@ -43,9 +44,6 @@ class CFilePresentation final : public CPresentation {
   public:
     // With `autoShowText` 1 and a shell, Finish hands the written file to the shell's "open".
     CFilePresentation(std::string programDirectory, int autoShowText, IShell* shell);
-    ~CFilePresentation() override;
-    CFilePresentation(const CFilePresentation&) = delete;
-    CFilePresentation& operator=(const CFilePresentation&) = delete;
 
     // programDirectory + "/SQL.TXT".
     const std::string& ResultPath() const { return path_; }
@@ -61,15 +59,13 @@ class CFilePresentation final : public CPresentation {
   private:
     void Append(const char* data, std::size_t size);
     void Append(const std::string& text) { Append(text.data(), text.size()); }
-    void Flush();
-    void Discard();
+    // Raises the file's failure as std::system_error.
+    void Check(bool ok);
 
     std::string directory_;
     std::string path_;
     int autoShowText_;
     IShell* shell_;
-    std::string tempPath_;
-    int fd_ = -1;
-    std::string buffer_;
+    platform::AtomicFile file_;
     bool firstCell_ = true;
 };

@@ -4,6 +4,7 @@
 
 #include "files/quick_dsn.h"
 #include "platform/clock.h"
+#include "platform/path_helpers.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_prompts.h"
 

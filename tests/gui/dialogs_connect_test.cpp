@@ -23,6 +23,7 @@
 #include "dialogs/quick_dsn_dlg.h"
 #include "dialogs/user_password_dlg.h"
 #include "gui_test_support.h"
+#include "platform/path_helpers.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
 #include "support/test_support.h"
@@ -404,14 +405,47 @@ TEST(GuiPrompts, QuickDsnSaveDialogTakesFilterNameAndExtension) {
                       EXPECT_EQ(d->GetWildcard(),
                                 "Connection Files (*.cnn)|*.cnn|All Files (*.*)|*.*");
                       EXPECT_EQ(d->GetFilename(), "new query");
-                      EXPECT_TRUE(d->HasFlag(wxFD_OVERWRITE_PROMPT));
+                      // The question about replacing a file is asked after the extension is
+                      // added, so the toolkit's own, which sees the bare name, stays off.
+                      EXPECT_FALSE(d->HasFlag(wxFD_OVERWRITE_PROMPT));
                       SetFileDialogPath(d, dir.File("mine"));
                       return static_cast<int>(wxID_OK);
                   }));
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(
-        WithDefaultExtension(path, kConnectionFileExtension).substr(0, dir.File("mine").size()),
-        dir.File("mine"));
+    EXPECT_EQ(path, dir.File("mine.CNN"));
+}
+
+TEST(GuiPrompts, SaveAsAsksBeforeReplacingTheFileWithTheDefaultExtension) {
+    test_support::TempDir dir;
+    std::ofstream(dir.File("new query.CNN")) << "DSN=Sales";
+    GuiConnectPrompts prompts;
+    auto typed = [&](const std::string& name) {
+        return ExpectDialog<wxFileDialog>([&, name](wxFileDialog* d) {
+            SetFileDialogPath(d, dir.File(name));
+            return static_cast<int>(wxID_OK);
+        });
+    };
+    auto answer = [](int id) {
+        return ExpectDialog<wxMessageDialog>([id](wxMessageDialog* d) {
+            EXPECT_EQ(d->GetMessage(), "new query.CNN already exists.\nDo you want to replace it?");
+            return id;
+        });
+    };
+    std::string path;
+    bool chosen = false;
+    // No: the dialog comes again, and another name is taken without a question.
+    wxTEST_DIALOG(chosen = prompts.AskSavePath(kConnectionFileFilter, kConnectionFileExtension,
+                                               kQuickDsnDefaultName, path),
+                  typed("new query"), answer(wxID_NO), typed("other"));
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(path, dir.File("other.CNN"));
+    // Yes: the existing file is the one chosen.
+    wxTEST_DIALOG(chosen = prompts.AskSavePath(kConnectionFileFilter, kConnectionFileExtension,
+                                               kQuickDsnDefaultName, path),
+                  typed("new query"), answer(wxID_YES));
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(path, dir.File("new query.CNN"));
+    EXPECT_EQ(test_support::ReadFile(dir.File("new query.CNN")), "DSN=Sales");
 }
 
 }  // namespace

@@ -52,13 +52,6 @@ TEST(QuickDsnText, StringAndFileOfTheFields) {
     }
 }
 
-TEST(QuickDsnText, DefaultExtensionOnlyWithoutOne) {
-    EXPECT_EQ(WithDefaultExtension("/tmp/new query", "CNN"), "/tmp/new query.CNN");
-    EXPECT_EQ(WithDefaultExtension("/tmp/a.cnn", "CNN"), "/tmp/a.cnn");
-    EXPECT_EQ(WithDefaultExtension("/tmp/my.dir/name", "CNN"), "/tmp/my.dir/name.CNN");
-    EXPECT_EQ(WithDefaultExtension("/tmp/x.txt", "CNN"), "/tmp/x.txt");
-}
-
 class QuickDsnCommand : public ::testing::Test {
   protected:
     QuickDsnCommand()

@@ -1,4 +1,6 @@
 // The DSN list of the Connect dialog.
+#include "platform/odbc_sources.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/odbc_sources.h"
 #include "support/test_support.h"
 
 namespace {

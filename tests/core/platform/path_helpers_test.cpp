@@ -36,6 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/name", "name", "name", "/name", ""},  // the only slash comes first
                       PathCase{"", "", "", "", ""}));
 
+TEST(WithDefaultExtension, AddedOnlyWithoutOne) {
+    EXPECT_EQ(WithDefaultExtension("/tmp/new query", "CNN"), "/tmp/new query.CNN");
+    EXPECT_EQ(WithDefaultExtension("/tmp/a.cnn", "CNN"), "/tmp/a.cnn");
+    EXPECT_EQ(WithDefaultExtension("/tmp/my.dir/name", "CNN"), "/tmp/my.dir/name.CNN");
+    EXPECT_EQ(WithDefaultExtension("/tmp/x.txt", "CNN"), "/tmp/x.txt");
+}
+
 TEST(GetStringLength, CountsCharactersNotBytes) {
     EXPECT_EQ(GetStringLength("/dir/name.ext"), 13u);
     EXPECT_EQ(GetStringLength(""), 0u);

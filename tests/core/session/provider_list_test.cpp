@@ -1,7 +1,7 @@
 // The provider list of the Connect dialog.
-#include <gtest/gtest.h>
-
 #include "session/provider_list.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "core/session/scripted_prompts.h"
-#include "session/brindlex_doc.h"
 #include "session/ado/connection_string.h"
+#include "session/brindlex_doc.h"
 #include "support/test_support.h"
 
 using connect_test::DsnChoice;
