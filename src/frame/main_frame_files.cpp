@@ -124,7 +124,7 @@ bool CMainFrame::SaveQueryList(const std::string& chosen, std::string* written) 
         wxMessageBox(Wx(SqlListSavedAsLstText(path)), Wx(LoadString(IDS_APP_TITLE)),
                      wxOK | wxICON_INFORMATION, this);
         path = ListPathOfSqlPath(path);
-        wxMessageBox(Wx(path), Wx(LoadString(IDS_APP_TITLE)), wxOK, this);
+        wxMessageBox(Wx(path), Wx(LoadString(IDS_APP_TITLE)), wxOK | wxICON_NONE, this);
     }
     if (!WriteQueryListFile(path, m_history)) return false;
     IniProfile ini(IniFilePath());
