@@ -88,7 +88,7 @@ class CMainFrame : public wxFrame {
     virtual void ShowHelpTopic(int topic);
 
     // Commands whose work arrives with the files and authoring parts of the program.
-    virtual void OnFileNew() {}
+    virtual void OnFileNew();
     virtual void OnFileOpen() {}
     virtual void OnSettings() {}
     virtual void OnSaveConnection() {}
@@ -97,6 +97,10 @@ class CMainFrame : public wxFrame {
     virtual void OnSaveTableStructure() {}
     virtual void OnSaveAllTableStructures() {}
     virtual void SaveHistory() {}
+    // The New chooser's actions, and the run of an SQL file's statements one after the other.
+    void NewTable();
+    void NewSqlFile();
+    void RunSqlFile(const std::string& path);
     // The Save command (toolbar and Ctrl+S) through the command hook.
     virtual void OnFileSave() {}
 
