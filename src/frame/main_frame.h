@@ -88,8 +88,12 @@ class CMainFrame : public wxFrame {
     // Opens the help book at a topic number (the dialogs' Help buttons).
     virtual void ShowHelpTopic(int topic);
 
-    // Commands whose work arrives with the authoring part of the program.
-    virtual void OnFileNew() {}
+    // The New chooser and its actions, and the run of an SQL file's statements one after the
+    // other.
+    virtual void OnFileNew();
+    void NewTable();
+    void NewSqlFile();
+    void RunSqlFile(const std::string& path);
 
     // Settings, query lists, connection files, table definition files, File Open and Save
     // (main_frame_files.cpp).

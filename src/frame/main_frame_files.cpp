@@ -15,6 +15,7 @@
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/save_item_dlg.h"
 #include "dialogs/settings_dlg.h"
+#include "dialogs/sql_file_dlg.h"
 #include "files/connection_file.h"
 #include "files/ini_profile.h"
 #include "files/open_dispatch.h"
@@ -321,7 +322,26 @@ void CMainFrame::OpenCommandLineFile(const std::string& path) {
     OpenChosenFile(path, startTime);
 }
 
-void CMainFrame::OpenSqlFile(const std::string&) {}
+void CMainFrame::OpenSqlFile(const std::string& path) {
+    wxMessageDialog ask(this, Wx(kExecuteSqlFileQuestion), Wx(LoadString(IDS_APP_TITLE)),
+                        wxYES_NO | wxCANCEL | wxICON_NONE);
+    switch (ask.ShowModal()) {
+        case wxID_YES:
+            RunSqlFile(path);
+            break;
+        case wxID_NO: {
+            CSqlFileDlg dialog(this, nullptr, ProgramDirectory());
+            dialog.path = path;
+            dialog.loadFile = 1;
+            dialog.fixedFont = fontType;
+            if (dialog.RunModal() == dialogs::kIdOk && dialog.executeAfterSave == 1)
+                RunSqlFile(dialog.path);
+            break;
+        }
+        default:
+            break;
+    }
+}
 
 // ---- Save ----
 

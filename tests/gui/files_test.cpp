@@ -16,6 +16,7 @@
 #include "dialog_answers.h"
 #include "dialogs/save_item_dlg.h"
 #include "dialogs/settings_dlg.h"
+#include "dialogs/sql_file_dlg.h"
 #include "dialogs/user_password_dlg.h"
 #include "files/settings.h"
 #include "gui_test_support.h"
@@ -473,6 +474,42 @@ TEST_F(FilesTest, FileOpenWithASession) {
                   PressCancel<CUserPasswordDlg>());
     EXPECT_EQ(doc_->m_strConnection, SqliteConnection("other.db"));
     EXPECT_TRUE(TreeTables().empty());
+}
+
+TEST_F(FilesTest, SqlFileRunsOrOpensInTheSqlFileDialog) {
+    ConnectSqlite();
+    const std::string file = dir_->File("make.sql");
+    WriteBytes(file, "create table X (a integer);\r\ninsert into X values (1);\r\n");
+    auto question = [](int answer) {
+        return ExpectDialog<wxMessageDialog>([answer](wxMessageDialog* d) {
+            EXPECT_EQ(d->GetMessage().utf8_string(),
+                      "Do want to excute the file ?\nClicking No will open the file in the SQL "
+                      "editor.");
+            const long style = d->GetMessageDialogStyle();
+            EXPECT_TRUE((style & wxYES_NO) == wxYES_NO && (style & wxCANCEL));
+            EXPECT_FALSE(style & (wxICON_INFORMATION | wxICON_WARNING | wxICON_ERROR));
+            return answer;
+        });
+    };
+    auto tables = [this] {
+        frame_->FillTableTree();
+        return TreeTables();
+    };
+    // Cancel, and No with Close in the SQL file dialog, run nothing.
+    wxTEST_DIALOG(SendCommand(ID_FILE_OPEN), ChooseFile(file), question(wxID_CANCEL));
+    frame_->fontType = 0;
+    wxTEST_DIALOG(SendCommand(ID_FILE_OPEN), ChooseFile(file), question(wxID_NO),
+                  ExpectDialog<CSqlFileDlg>([&](CSqlFileDlg* d) {
+                      EXPECT_EQ(d->path, file);
+                      EXPECT_EQ(d->loadFile, 1);
+                      EXPECT_EQ(d->fixedFont, 0);
+                      d->InitDialog();
+                      return static_cast<int>(wxID_CANCEL);
+                  }));
+    EXPECT_TRUE(tables().empty());
+    // Yes runs its statements.
+    wxTEST_DIALOG(SendCommand(ID_FILE_OPEN), ChooseFile(file), question(wxID_YES));
+    EXPECT_EQ(tables(), Entries{"X"});
 }
 
 TEST_F(FilesTest, CommandLineFileOpensAsFileOpenOpensIt) {
