@@ -1,7 +1,6 @@
 // The file commands in the real window: Settings, the history's list files and their map,
 // connection files, table definition files, File Open and the Save command.
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -19,6 +18,7 @@
 #include "dialogs/sql_file_dlg.h"
 #include "dialogs/user_password_dlg.h"
 #include "files/settings.h"
+#include "frame/history_list.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
 #include "resources/command_table.h"
