@@ -60,8 +60,8 @@ double Since(Clock::time_point start) {
 std::vector<std::string> Statements(int count) {
     std::mt19937 random(12345u + static_cast<unsigned>(count));
     std::uniform_int_distribution<int> length(40, 200);
-    static const char* const starts[] = {"select ", "SELECT ", "update ", "insert into ",
-                                         "delete from ", "Select "};
+    static const char* const starts[] = {"select ",      "SELECT ",      "update ",
+                                         "insert into ", "delete from ", "Select "};
     std::vector<std::string> out;
     out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -103,8 +103,7 @@ struct HistoryRun {
 };
 
 // One load and drop-down of the list file; false when an entry is missing or it never shows.
-bool RunHistory(CMainFrame& frame, const std::string& path, std::size_t expected,
-                HistoryRun& run) {
+bool RunHistory(CMainFrame& frame, const std::string& path, std::size_t expected, HistoryRun& run) {
     CHistoryList* list = frame.HistoryList();
     frame.ClearHistory();
     Pump();
@@ -206,8 +205,9 @@ int main(int argc, char** argv) {
             for (int r = 0; r < runs; ++r) {
                 HistoryRun run;
                 if (!RunHistory(*frame, paths[k], static_cast<std::size_t>(sizes[k]), run)) {
-                    std::fprintf(stderr, "history of %d entries: not all entries arrived or the "
-                                         "drop-down did not show\n",
+                    std::fprintf(stderr,
+                                 "history of %d entries: not all entries arrived or the "
+                                 "drop-down did not show\n",
                                  sizes[k]);
                     status = 1;
                     break;

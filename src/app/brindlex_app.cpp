@@ -3,7 +3,6 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
-
 #include "dialogs/CAboutDlg.h"
 #include "frame/main_frame.h"
 #include "platform/program_directory.h"

@@ -45,7 +45,8 @@ bool SectionName(std::string_view line, std::string_view& name) {
     line = Trim(line);
     if (line.empty() || line.front() != '[') return false;
     std::size_t close = line.find(']');
-    name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    name =
+        Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     return true;
 }
 
@@ -61,8 +62,8 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
 
 // Where key and section lie in the text: indexes into the lines, -1 when missing.
 struct Place {
-    int section = -1;  // the section's header line
-    int key = -1;      // the key's line
+    int section = -1;    // the section's header line
+    int key = -1;        // the key's line
     int lastEntry = -1;  // the section's last line that is neither blank nor a comment
 };
 

@@ -64,8 +64,8 @@ class CHistoryList::DropDown final : public wxVListBox, public wxComboPopup {
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override {
         if (n >= m_owner.m_entries.size()) return;
         dc.SetFont(GetFont());
-        dc.SetTextForeground(wxSystemSettings::GetColour(
-            IsSelected(n) ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT));
+        dc.SetTextForeground(wxSystemSettings::GetColour(IsSelected(n) ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                                       : wxSYS_COLOUR_LISTBOXTEXT));
         wxDCClipper clip(dc, rect);
         dc.DrawText(wxString::FromUTF8(m_owner.m_entries[n]), rect.x + 3,
                     rect.y + (rect.height - dc.GetCharHeight()) / 2);

@@ -69,9 +69,8 @@ void CMainFrame::LoadSettings() {
 }
 
 void CMainFrame::SaveSettings() {
-    const Settings s{autoLoad,     autoSave,      autoExecute,
-                     maxRecords,   maxDataLength, outputDevice,
-                     autoShowText, displayErrors, fontType};
+    const Settings s{autoLoad,     autoSave,     autoExecute,   maxRecords, maxDataLength,
+                     outputDevice, autoShowText, displayErrors, fontType};
     IniProfile ini(IniFilePath());
     // A file that cannot be written is not reported: the settings hold for this run.
     WriteSettings(ini, s);
@@ -179,8 +178,7 @@ void CMainFrame::OnSaveAllQueries() {
 
 void CMainFrame::OnSaveLastQuery() {
     std::string path;
-    if (!AskSaveFilePath(this, kQueryListFilter, kQueryListExtension, kLastQueryDefaultName,
-                         path))
+    if (!AskSaveFilePath(this, kQueryListFilter, kQueryListExtension, kLastQueryDefaultName, path))
         return;
     if (!platform::WriteFileAtomically(path, lastQuery)) ShowMessage(IDS_OPEN_FILE_ERROR);
 }
@@ -243,8 +241,7 @@ void CMainFrame::OnSaveTableStructure() {
         return;
     }
     std::string path;
-    if (!AskSaveFilePath(this, kTableStructureFilter, kTableStructureExtension, currentTable,
-                         path))
+    if (!AskSaveFilePath(this, kTableStructureFilter, kTableStructureExtension, currentTable, path))
         return;
     if (!WriteTableStructure(currentTable, path)) ShowMessage(IDS_OPEN_FILE_ERROR);
 }

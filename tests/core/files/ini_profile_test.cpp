@@ -39,15 +39,15 @@ TEST(IniRead, ValuesByTheRulesOfTheFile) {
         const char* expected;
     };
     const Case cases[] = {
-        {"SETTINGS", "AUTO_LOAD", "true"},          // case of section and key ignored, blanks cut
-        {"settings", "empty", ""},                  // present but empty: not the default
-        {"SETTINGS", "MISSING", "default"},         // missing key
-        {"NOWHERE", "KEY", "default"},              // missing section
-        {"SETTINGS", "DUP", "first"},               // the first key wins
-        {"SETTINGS", "LATE", "default"},            // the first section wins
-        {"OTHER", "key", "other section"},          // LF line ends
+        {"SETTINGS", "AUTO_LOAD", "true"},   // case of section and key ignored, blanks cut
+        {"settings", "empty", ""},           // present but empty: not the default
+        {"SETTINGS", "MISSING", "default"},  // missing key
+        {"NOWHERE", "KEY", "default"},       // missing section
+        {"SETTINGS", "DUP", "first"},        // the first key wins
+        {"SETTINGS", "LATE", "default"},     // the first section wins
+        {"OTHER", "key", "other section"},   // LF line ends
         {"SETTINGS", "no equals sign here", "default"},
-        {"", "loose", "default"},                   // lines before any section belong to none
+        {"", "loose", "default"},  // lines before any section belong to none
         {"bin", "B", "\x01\x02\xff"},
     };
     for (const Case& c : cases) {
