@@ -67,7 +67,9 @@ bool ReadQueryListFile(const std::string& path, std::vector<std::string>& entrie
 }
 
 bool IsSqlPath(std::string_view path) {
-    return platform::EqualsNoCase(GetExtensionOfPath(path), "SQL");
+    // Without a dot there is no extension (the helper would give the whole path).
+    return path.find('.') != std::string_view::npos &&
+           platform::EqualsNoCase(GetExtensionOfPath(path), "SQL");
 }
 
 std::string ListPathOfSqlPath(std::string_view path) {

@@ -84,6 +84,7 @@ TEST(QueryListSqlRule, WhichPathsAndWhere) {
         {"/q/list.lst", false, nullptr},
         {"list.sql", true, "list.LST"},
         {"/top.sql", true, "/top.LST"},
+        {"SQL", false, nullptr},  // no dot: no extension
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsSqlPath(c.path), c.sql) << c.path;
