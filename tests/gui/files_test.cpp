@@ -321,6 +321,39 @@ TEST_F(FilesTest, NoMappingOrAutoLoadOffLeavesTheHistory) {
     EXPECT_EQ(frame_->currentListFile, dir_->File("gone.lst"));
 }
 
+TEST_F(FilesTest, HistoryListOfAHundredThousandEntries) {
+    Entries many;
+    for (int i = 0; i < 100000; ++i) many.push_back("select " + std::to_string(100000 + i));
+    WriteBytes(dir_->File("many.lst"), [&] {
+        std::string text;
+        for (std::size_t i = many.size(); i-- > 0;) text += many[i] + (i ? "\r\n" : "");
+        return text;
+    }());
+    ConnectSqlite();
+    ASSERT_TRUE(frame_->LoadQueryList(dir_->File("many.lst")));
+    CHistoryList* list = frame_->HistoryList();
+    EXPECT_EQ(list->GetCount(), 100000u);
+    EXPECT_EQ(frame_->HistoryEntries(), many);  // sorted, nothing cut
+    list->Popup();
+    EXPECT_TRUE(PumpUntil([&] { return list->IsPopupShown(); }));
+    list->Dismiss();
+    Pump();
+    // A pick puts the entry into the editor; Down on the closed list picks the next one.
+    frame_->autoExecute = 0;
+    list->Pick(41);
+    EXPECT_EQ(Editor(), "select 100041");
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_DOWN;
+    down.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(list->GetSelection(), 42);
+    EXPECT_EQ(Editor(), "select 100042");
+    // A new entry before the selected one keeps the selection on the same entry.
+    frame_->AddToHistory("select 0");
+    EXPECT_EQ(list->GetSelection(), 43);
+    EXPECT_EQ(list->GetValue(), "select 100042");
+}
+
 TEST_F(FilesTest, AnSqlPathIsNotLoadedAsAList) {
     ConnectSqlite();
     ExecuteInEditor("select 1");
