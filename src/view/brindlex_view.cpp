@@ -214,7 +214,7 @@ int CBrindlexView::RunQuery(const std::string& statement) {
 void CBrindlexView::AppendInfo(const std::string& line) {
     m_strInfo += "\r\n";
     m_strInfo += line;
-    UpdateData(false);
+    PushInfo();
     ShowLastInfoLine();
     // The toolkit scrolls to the appended text's end once it has laid it out; bring the start
     // of the last line back into view after that.
@@ -233,6 +233,7 @@ void CBrindlexView::ShowLastInfoLine() {
 void CBrindlexView::UpdateData(bool saveAndValidate) {
     if (saveAndValidate) {
         m_strSql = m_pSqlEditor->GetText().utf8_string();
+        m_editorSql = m_strSql;
         m_strInfo = FromBoxText(m_pInfoBox->GetValue());
         m_strResult = FromBoxText(m_pResultText->GetValue());
         m_pushedInfo = m_strInfo;
@@ -242,13 +243,28 @@ void CBrindlexView::UpdateData(bool saveAndValidate) {
     PushTexts();
 }
 
+void CBrindlexView::SetSqlText(const std::string& sql) {
+    m_strSql = sql;
+    // Setting the editor's text starts a new undo history, as a new text does in an edit box:
+    // what was replaced cannot be brought back through Undo.
+    m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
+    m_pSqlEditor->EmptyUndoBuffer();
+    m_editorSql = m_strSql;
+}
+
 void CBrindlexView::PushTexts() {
-    if (m_pSqlEditor->GetText().utf8_string() != m_strSql) {
-        // Setting the editor's text starts a new undo history, as a new text does in an
-        // edit box: what was replaced cannot be brought back through Undo.
-        m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
-        m_pSqlEditor->EmptyUndoBuffer();
+    // An unchanged m_strSql may be older than what the user typed since; only a new one is
+    // written.
+    if (m_strSql != m_editorSql) SetSqlText(m_strSql);
+    PushInfo();
+    if (!m_resultPushed || m_strResult != m_pushedResult) {
+        m_pResultText->ChangeValue(ToBoxText(m_strResult));
+        m_pushedResult = m_strResult;
+        m_resultPushed = true;
     }
+}
+
+void CBrindlexView::PushInfo() {
     if (m_strInfo != m_pushedInfo) {
         if (m_strInfo.size() > m_pushedInfo.size() &&
             m_strInfo.compare(0, m_pushedInfo.size(), m_pushedInfo) == 0 &&
@@ -258,11 +274,6 @@ void CBrindlexView::PushTexts() {
             m_pInfoBox->ChangeValue(ToBoxText(m_strInfo));
         }
         m_pushedInfo = m_strInfo;
-    }
-    if (!m_resultPushed || m_strResult != m_pushedResult) {
-        m_pResultText->ChangeValue(ToBoxText(m_strResult));
-        m_pushedResult = m_strResult;
-        m_resultPushed = true;
     }
 }
 

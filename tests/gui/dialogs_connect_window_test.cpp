@@ -2,6 +2,7 @@
 // frame's three commands, the dialogs answered through the modal dialog hook.
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -184,6 +185,77 @@ TEST_F(ConnectWindow, OdbcProviderWithADriverStringThroughTheDialog) {
     SendCommand(resources::ID_SQL_EXECUTE);
     gui_test::Pump();
     EXPECT_EQ(StatusText(), "Query completed");
+}
+
+}  // namespace
+
+namespace {
+
+// Every road that reports a line or changes the status leaves the SQL editor as the user
+// typed it, and the last typing can still be undone.
+TEST_F(ConnectWindow, WhatTheUserTypedStaysOnEveryRoadThatReportsALine) {
+    const std::string path = SqliteFileWithTable("orders");
+    frame_->displayErrors = 0;
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"Execute without a session", [&] { SendCommand(resources::ID_SQL_EXECUTE); }},
+        {"a failed connect",
+         [&] {
+             ConnectThroughDialog([&](CConnectDlg& d) {
+                 d.m_pProviderList->SetStringSelection("SQLite");
+                 d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(dir_->path().string()));
+             });
+             ASSERT_EQ(doc_->m_bConnected, 0);
+         }},
+        {"a good connect",
+         [&] {
+             ConnectThroughDialog([&](CConnectDlg& d) {
+                 d.m_pProviderList->SetStringSelection("SQLite");
+                 d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(path));
+             });
+             ASSERT_EQ(doc_->m_bConnected, 1);
+         }},
+        {"Execute of what was typed", [&] { SendCommand(resources::ID_SQL_EXECUTE); }},
+        {"a report line and a status",
+         [&] {
+             view_->AppendInfo("a line");
+             view_->UpdateData(false);
+             frame_->SetStatusText("a status");
+         }},
+        {"a failing tree fill",
+         [&] {
+             doc_->m_pConnection->Close();
+             SendCommand(resources::ID_REFRESH_TABLES);
+         }},
+    };
+    wxStyledTextCtrl* editor = view_->SqlEditor();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // Typed in two steps; the second is the last typing, the one to undo.
+        editor->ClearAll();
+        editor->AddText("select * ");
+        editor->EmptyUndoBuffer();
+        editor->AddText("from orders");
+        const std::string infoBefore = view_->m_strInfo;
+        road.run();
+        gui_test::Pump();
+        EXPECT_NE(view_->m_strInfo, infoBefore) << "the road reported no line";
+        EXPECT_EQ(editor->GetText().utf8_string(), "select * from orders");
+        ASSERT_TRUE(editor->CanUndo());
+        editor->Undo();
+        EXPECT_EQ(editor->GetText().utf8_string(), "select * ");
+    }
+    // A history pick sets the editor on purpose, whatever it held.
+    ASSERT_EQ(frame_->HistoryEntries().size(), 1u);
+    editor->SetText("typed over");
+    frame_->HistoryList()->SetSelection(0);
+    wxCommandEvent pick(wxEVT_COMBOBOX, resources::IDC_HISTORY);
+    pick.SetEventObject(frame_->HistoryList());
+    frame_->HistoryList()->ProcessWindowEvent(pick);
+    EXPECT_EQ(editor->GetText().utf8_string(), "select * from orders");
 }
 
 }  // namespace
