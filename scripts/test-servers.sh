@@ -11,6 +11,7 @@
 #   TARVOLENT_PG_TCP_CONNINFO   the same database over TCP, for password logins
 #   TARVOLENT_PG_USER / TARVOLENT_PG_PASSWORD   a role that logs in with a password over TCP
 #   TARVOLENT_PG_PORT, TARVOLENT_PG_SOCKET_DIR
+#   TARVOLENT_PG_BIN            the server programs, for tests that run a server of their own
 #   ODBCSYSINI, ODBCINI         the temporary ODBC configuration
 #   TARVOLENT_ODBC_SQLITE_DSN, TARVOLENT_ODBC_SQLITE_DB   DSN of an SQLite file and that file
 #   TARVOLENT_ODBC_PG_DSN       DSN of the PostgreSQL test database
@@ -121,6 +122,7 @@ export ODBCSYSINI="$work/odbc"
 export ODBCINI="$work/odbc/odbc.ini"
 export TARVOLENT_PG_PORT="$port"
 export TARVOLENT_PG_SOCKET_DIR="$work"
+export TARVOLENT_PG_BIN="$pg_bin"
 export TARVOLENT_PG_CONNINFO="host=$work port=$port dbname=tarvolent_test user=$superuser"
 export TARVOLENT_PG_TCP_CONNINFO="host=127.0.0.1 port=$port dbname=tarvolent_test"
 export TARVOLENT_PG_USER="$pg_user"
