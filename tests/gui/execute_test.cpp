@@ -15,12 +15,14 @@
 
 #include <filesystem>
 
+#include "dialog_answers.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
 #include "resources/command_table.h"
 #include "view/result_list.h"
 
 using namespace gui_test;
+using gui_test::ExpectDialog;
 using namespace resources;
 
 namespace {
@@ -135,24 +137,15 @@ TEST_F(ExecuteTest, StatementWithoutResultSetAndEmptyEditor) {
 TEST_F(ExecuteTest, FailingStatementIsReportedAndNotKept) {
     ExecuteInEditor("select id from people");
     std::string shownText, shownCaption;
-    class ExpectError final : public wxExpectModal<wxMessageDialog> {
-      public:
-        ExpectError(std::string& t, std::string& c) : wxExpectModal(wxID_OK), t_(t), c_(c) {}
-
-      protected:
-        int OnInvoked(wxMessageDialog* dlg) const override {
-            t_ = dlg->GetMessage().utf8_string();
-            c_ = dlg->GetTitle().utf8_string();
-            // The clock moves while the box is up: the run's time includes it.
-            platform::SetFixedClock(1003);
-            return wxID_OK;
-        }
-
-      private:
-        std::string& t_;
-        std::string& c_;
-    };
-    wxTEST_DIALOG(ExecuteInEditor("selec id from people"), ExpectError(shownText, shownCaption));
+    wxTEST_DIALOG(ExecuteInEditor("selec id from people"),
+                  ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase* box) {
+                      EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_INFORMATION);
+                      shownText = box->GetMessage().utf8_string();
+                      shownCaption = box->GetTitle().utf8_string();
+                      // The clock moves while the box is up: the run's time includes it.
+                      platform::SetFixedClock(1003);
+                      return static_cast<int>(wxID_OK);
+                  }));
     EXPECT_NE(shownText.find("syntax error"), std::string::npos) << shownText;
     EXPECT_FALSE(shownCaption.empty());
     EXPECT_EQ(StatusText(), "malformed query, there was an error while executing the query");
