@@ -269,7 +269,11 @@ void CBrindlexView::PushInfo() {
         if (m_strInfo.size() > m_pushedInfo.size() &&
             m_strInfo.compare(0, m_pushedInfo.size(), m_pushedInfo) == 0 &&
             !(m_pushedInfo.size() > 0 && m_pushedInfo.back() == '\r')) {
+            // Frozen, the box does not scroll to the end of the new text on its own, which
+            // would leave a long line scrolled sideways.
+            m_pInfoBox->Freeze();
             m_pInfoBox->AppendText(ToBoxText(m_strInfo.substr(m_pushedInfo.size())));
+            m_pInfoBox->Thaw();
         } else {
             m_pInfoBox->ChangeValue(ToBoxText(m_strInfo));
         }
