@@ -12,6 +12,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
@@ -272,6 +273,35 @@ TEST_F(ExecuteTest, CopyRecordPutsTheFirstSelectedRowOnTheClipboard) {
     PutOnClipboard("kept");
     SendCommand(ID_COPY_RECORD);
     EXPECT_EQ(ClipboardText(), "kept");
+}
+
+// Real key presses, as the X server delivers them: the SQL editor has the focus and sees the
+// keys first, and the frame's accelerators still act. Ctrl+E runs what the editor holds, and
+// Ctrl+H copies the selected row, a NUL of a value shown as the symbol for null.
+TEST_F(ExecuteTest, RealKeysReachTheAcceleratorsFromTheEditor) {
+    RunOnConnection("insert into people values (10, cast(x'6e00756c' as text), 1)");
+    wxStyledTextCtrl* editor = view_->SqlEditor();
+    editor->SetText("select name, id from people where id = 10");
+    wxUIActionSimulator sim;
+    sim.MouseMove(editor->GetScreenPosition() + wxPoint(20, 10));
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == editor; }));
+    sim.Char('e', wxMOD_CONTROL);
+    ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Query completed"; })) << StatusText();
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
+    EXPECT_EQ(editor->GetText(), "select name, id from people where id = 10");
+    CResultList* list = view_->ResultList();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0).utf8_string(), "n\xE2\x90\x80ul");
+
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PutOnClipboard("before");
+    ASSERT_EQ(wxWindow::FindFocus(), editor);
+    sim.Char('h', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return ClipboardText() != "before"; }));
+    EXPECT_EQ(ClipboardText(), "n\xE2\x90\x80ul\t10\t");
+    // The keys did not reach the editor as text.
+    EXPECT_EQ(editor->GetText(), "select name, id from people where id = 10");
 }
 
 TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
