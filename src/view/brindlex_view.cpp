@@ -121,8 +121,10 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
 
 CBrindlexView::~CBrindlexView() = default;
 
-// The result text box is a plain text box, not the toolkit's own: a result of many thousand
-// lines shows in a fraction of a second there, where the toolkit's box takes many seconds.
+// The result text box is the editor component, as the SQL editor is, set up as a plain
+// page: no margins, no wrapping, no colouring, no undo. A result of many thousand
+// lines shows in a fraction of a second there, where the toolkit's multi-line text box takes
+// many seconds.
 void CBrindlexView::SetUpResultText() {
     wxStyledTextCtrl* box = m_pResultText;
     box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
@@ -216,8 +218,8 @@ void CBrindlexView::AppendInfo(const std::string& line) {
     m_strInfo += line;
     PushInfo();
     ShowLastInfoLine();
-    // The toolkit scrolls to the appended text's end once it has laid it out; bring the start
-    // of the last line back into view after that.
+    // The toolkit may scroll once more when it has laid out the new text; bring the start of
+    // the last line back into view after that too.
     CallAfter([this] { ShowLastInfoLine(); });
 }
 
