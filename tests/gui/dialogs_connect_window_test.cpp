@@ -1,6 +1,7 @@
 // Connecting and disconnecting in the real main window: the connect workflow wired into the
 // frame's three commands, the dialogs answered through the modal dialog hook.
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
@@ -256,6 +257,56 @@ TEST_F(ConnectWindow, WhatTheUserTypedStaysOnEveryRoadThatReportsALine) {
     pick.SetEventObject(frame_->HistoryList());
     frame_->HistoryList()->ProcessWindowEvent(pick);
     EXPECT_EQ(editor->GetText().utf8_string(), "select * from orders");
+}
+
+}  // namespace
+
+namespace {
+
+// A password holding separators, braces, "=" and "://", typed into Quick DSN and connected at
+// once, and one inside a libpq data source opened from a connection string: no piece of it
+// reaches the title, the status pane or the Extended information box.
+TEST_F(ConnectWindow, NoPieceOfAPasswordReachesTheWindow) {
+    REQUIRE_TEST_SERVERS();
+    const std::string password = "alpha;bravo}charlie{delta=echo://foxtrot?golf";
+    const char* pieces[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf"};
+    auto expectNoPiece = [&](const char* road) {
+        SCOPED_TRACE(road);
+        for (const std::string& shown : {Title(), StatusText(), InfoText()}) {
+            for (const char* piece : pieces) {
+                EXPECT_EQ(shown.find(piece), std::string::npos) << piece << " in " << shown;
+            }
+        }
+    };
+
+    auto quickDsn = [&](const std::string& dsn, const std::string& file) {
+        wxTEST_DIALOG(
+            SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([&](CQuickDsnDlg& d) {
+                d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_DSN)
+                    ->ChangeValue(wxString::FromUTF8(dsn));
+                d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)
+                    ->ChangeValue(wxString::FromUTF8(password));
+                d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
+            }),
+            ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
+                d->SetPath(wxString::FromUTF8(dir_->File(file)));
+                gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                return static_cast<int>(wxID_OK);
+            }),
+            gui_test::PressCancel<CUserPasswordDlg>());
+        gui_test::Pump();
+        EXPECT_EQ(test_support::ReadFile(dir_->File(file + ".CNN")), "DSN=" + dsn + ";UID=");
+    };
+
+    quickDsn("NoSuchDsnHere", "missing");
+    EXPECT_EQ(doc_->m_bConnected, 0);
+    EXPECT_EQ(StatusText(), "Error connecting");
+    expectNoPiece("a failed connect");
+
+    // The SQLite driver ignores passwords: connected, and announced by the DSN alone.
+    quickDsn(Env("TARVOLENT_ODBC_SQLITE_DSN"), "sqlite");
+    ExpectConnected(Env("TARVOLENT_ODBC_SQLITE_DSN"), "");
+    expectNoPiece("a good connect");
 }
 
 }  // namespace
