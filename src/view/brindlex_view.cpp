@@ -123,8 +123,10 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
 
 CBrindlexView::~CBrindlexView() = default;
 
-// The result text box is a plain text box, not the toolkit's own: a result of many thousand
-// lines shows in a fraction of a second there, where the toolkit's box takes many seconds.
+// The result text box is the editor component, as the SQL editor is, set up as a plain
+// page: no margins, no wrapping, no colouring, no undo. A result of many thousand
+// lines shows in a fraction of a second there, where the toolkit's multi-line text box takes
+// many seconds.
 void CBrindlexView::SetUpResultText() {
     wxStyledTextCtrl* box = m_pResultText;
     box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
@@ -219,10 +221,10 @@ int CBrindlexView::RunQuery(const std::string& statement) {
 void CBrindlexView::AppendInfo(const std::string& line) {
     m_strInfo += "\r\n";
     m_strInfo += line;
-    UpdateData(false);
+    PushInfo();
     ShowLastInfoLine();
-    // The toolkit scrolls to the appended text's end once it has laid it out; bring the start
-    // of the last line back into view after that.
+    // The toolkit may scroll once more when it has laid out the new text; bring the start of
+    // the last line back into view after that too.
     CallAfter([this] { ShowLastInfoLine(); });
 }
 
@@ -238,6 +240,7 @@ void CBrindlexView::ShowLastInfoLine() {
 void CBrindlexView::UpdateData(bool saveAndValidate) {
     if (saveAndValidate) {
         m_strSql = m_pSqlEditor->GetText().utf8_string();
+        m_editorSql = m_strSql;
         m_strInfo = FromBoxText(m_pInfoBox->GetValue());
         m_strResult = FromBoxText(m_pResultText->GetValue());
         m_pushedInfo = m_strInfo;
@@ -247,27 +250,41 @@ void CBrindlexView::UpdateData(bool saveAndValidate) {
     PushTexts();
 }
 
+void CBrindlexView::SetSqlText(const std::string& sql) {
+    m_strSql = sql;
+    // Setting the editor's text starts a new undo history, as a new text does in an edit box:
+    // what was replaced cannot be brought back through Undo.
+    m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
+    m_pSqlEditor->EmptyUndoBuffer();
+    m_editorSql = m_strSql;
+}
+
 void CBrindlexView::PushTexts() {
-    if (m_pSqlEditor->GetText().utf8_string() != m_strSql) {
-        // Setting the editor's text starts a new undo history, as a new text does in an
-        // edit box: what was replaced cannot be brought back through Undo.
-        m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
-        m_pSqlEditor->EmptyUndoBuffer();
-    }
-    if (m_strInfo != m_pushedInfo) {
-        if (m_strInfo.size() > m_pushedInfo.size() &&
-            m_strInfo.compare(0, m_pushedInfo.size(), m_pushedInfo) == 0 &&
-            !(m_pushedInfo.size() > 0 && m_pushedInfo.back() == '\r')) {
-            m_pInfoBox->AppendText(ToBoxText(m_strInfo.substr(m_pushedInfo.size())));
-        } else {
-            m_pInfoBox->ChangeValue(ToBoxText(m_strInfo));
-        }
-        m_pushedInfo = m_strInfo;
-    }
+    // An unchanged m_strSql may be older than what the user typed since; only a new one is
+    // written.
+    if (m_strSql != m_editorSql) SetSqlText(m_strSql);
+    PushInfo();
     if (!m_resultPushed || m_strResult != m_pushedResult) {
         m_pResultText->ChangeValue(ToBoxText(m_strResult));
         m_pushedResult = m_strResult;
         m_resultPushed = true;
+    }
+}
+
+void CBrindlexView::PushInfo() {
+    if (m_strInfo != m_pushedInfo) {
+        if (m_strInfo.size() > m_pushedInfo.size() &&
+            m_strInfo.compare(0, m_pushedInfo.size(), m_pushedInfo) == 0 &&
+            !(m_pushedInfo.size() > 0 && m_pushedInfo.back() == '\r')) {
+            // Frozen, the box does not scroll to the end of the new text on its own, which
+            // would leave a long line scrolled sideways.
+            m_pInfoBox->Freeze();
+            m_pInfoBox->AppendText(ToBoxText(m_strInfo.substr(m_pushedInfo.size())));
+            m_pInfoBox->Thaw();
+        } else {
+            m_pInfoBox->ChangeValue(ToBoxText(m_strInfo));
+        }
+        m_pushedInfo = m_strInfo;
     }
 }
 
