@@ -6,8 +6,8 @@
 class MinimalApp final : public wxApp {
   public:
     bool OnInit() override {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "MINIMAL FRAME", wxPoint(70, 30),
-                                  wxSize(500, 500));
+        auto* frame =
+            new wxFrame(nullptr, wxID_ANY, "MINIMAL FRAME", wxPoint(70, 30), wxSize(500, 500));
         frame->Show();
         frame->Update();
         return true;

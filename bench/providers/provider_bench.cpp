@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,15 +114,17 @@ struct Sink {
 void Layer(const std::string& path, Sink& sink) {
     auto connection = ado::Connection::Create();
     connection->Open(LayerConnection(path), "", "");
-    auto rs = connection->Execute(std::string("SELECT * FROM ") + kTable, nullptr,
-                                  ado::adCmdUnspecified);
+    auto rs =
+        connection->Execute(std::string("SELECT * FROM ") + kTable, nullptr, ado::adCmdUnspecified);
+    // The fields once, as the query runner takes them.
     auto fields = rs->GetFields();
-    const long count = fields.Count();
+    std::vector<ado::Field> columns;
+    for (long i = 0; i < fields.Count(); ++i) columns.push_back(fields.Item(i));
     std::string text;
     while (!rs->IsEOF()) {
-        for (long i = 0; i < count; ++i) {
+        for (const ado::Field& field : columns) {
             text.clear();
-            fields.Item(i).AppendText(text);
+            field.AppendText(text);
             sink.Cell(text);
         }
         sink.RowEnd();
@@ -184,6 +186,15 @@ void PlainPostgres(Sink& sink) {
             const int count = PQnfields(result);
             for (int i = 0; i < count; ++i) {
                 text.assign(PQgetvalue(result, 0, i), PQgetlength(result, 0, i));
+                // The layer writes every double in the one form all providers share (100000
+                // as 1e+05); the checking run does the same, so that the texts compare. The
+                // timed runs keep the server's text: no work is added to the anchor.
+                if (sink.hashing && PQftype(result, i) == 701 && !PQgetisnull(result, 0, i)) {
+                    double value = 0;
+                    std::from_chars(text.data(), text.data() + text.size(), value);
+                    text.clear();
+                    AppendDouble(text, value);
+                }
                 sink.Cell(text);
             }
             sink.RowEnd();
@@ -325,7 +336,7 @@ struct Run {
 
 Run Spawn(const std::string& side, const std::string& path, bool hashing) {
     const std::string out = Env("TARVOLENT_BENCH_DIR") + "/provider_child.out";
-    std::vector<std::string> args{"provider_bench", "--child", side, path,
+    std::vector<std::string> args{"provider_bench",          "--child", side, path,
                                   hashing ? "hash" : "time", out};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -344,8 +355,8 @@ Run Spawn(const std::string& side, const std::string& path, bool hashing) {
     }
     FILE* f = std::fopen(out.c_str(), "r");
     Run run;
-    if (!f || std::fscanf(f, "%lf %ld %llu %llu", &run.seconds, &run.rows, &run.bytes,
-                          &run.hash) != 4) {
+    if (!f ||
+        std::fscanf(f, "%lf %ld %llu %llu", &run.seconds, &run.rows, &run.bytes, &run.hash) != 4) {
         throw std::runtime_error("no figures from " + side + " " + path);
     }
     std::fclose(f);
@@ -368,9 +379,10 @@ int main(int argc, char** argv) {
         }
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         Prepare();
-        std::printf("Full read of %d rows x 10 columns, every value to text; %d alternating runs "
-                    "each, median (min .. max)\n",
-                    kRows, bench::kRuns);
+        std::printf(
+            "Full read of %d rows x 10 columns, every value to text; %d alternating runs "
+            "each, median (min .. max)\n",
+            kRows, bench::kRuns);
         struct Pair {
             const char* path;
             const char* goal;

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,8 +98,8 @@ std::filesystem::path g_work;
 
 // One runner process: FILE presentation into a fresh program directory. Returns the rows of
 // SQL.TXT too, counted from the file.
-Measure RunRunnerOnce(const std::string& connection, const std::string& statement,
-                      int maxRecords, long expectedRows, long* fileRows = nullptr) {
+Measure RunRunnerOnce(const std::string& connection, const std::string& statement, int maxRecords,
+                      long expectedRows, long* fileRows = nullptr) {
     const auto dir = g_work / "out";
     std::filesystem::create_directories(dir);
     auto result = RunProcess(
@@ -255,9 +255,13 @@ int main(int argc, char** argv) {
                                  clientOut});
             const std::string pgDsn = Env("TARVOLENT_ODBC_PG_DSN");
             if (!pgDsn.empty()) {
-                providers.push_back({"ODBC PostgreSQL Unicode", "odbc-psqlodbc",
-                                     "Provider=ODBC;Data Source=" + pgDsn + ";", big,
-                                     stem + "_small", {}, ""});
+                providers.push_back({"ODBC PostgreSQL Unicode",
+                                     "odbc-psqlodbc",
+                                     "Provider=ODBC;Data Source=" + pgDsn + ";",
+                                     big,
+                                     stem + "_small",
+                                     {},
+                                     ""});
             }
         }
         const std::string liteDsn = Env("TARVOLENT_ODBC_SQLITE_DSN");
@@ -265,9 +269,13 @@ int main(int argc, char** argv) {
         if (!liteDsn.empty() && !liteDb.empty()) {
             SqliteExec(liteDb, SqliteFill(stem + "_big", bigRows));
             SqliteExec(liteDb, SqliteFill(stem + "_small", kSmallRows));
-            providers.push_back({"ODBC SQLite3", "odbc-sqlite3",
-                                 "Provider=ODBC;Data Source=" + liteDsn + ";", stem + "_big",
-                                 stem + "_small", {}, ""});
+            providers.push_back({"ODBC SQLite3",
+                                 "odbc-sqlite3",
+                                 "Provider=ODBC;Data Source=" + liteDsn + ";",
+                                 stem + "_big",
+                                 stem + "_small",
+                                 {},
+                                 ""});
         }
         if (pgInfo.empty()) {
             std::printf(
@@ -275,9 +283,10 @@ int main(int argc, char** argv) {
                 "scripts/test-servers.sh)\n");
         }
 
-        std::printf("%d alternating runs of each side, each a process of its own; median "
-                    "(min .. max)\n",
-                    bench::kRuns);
+        std::printf(
+            "%d alternating runs of each side, each a process of its own; median "
+            "(min .. max)\n",
+            bench::kRuns);
         for (const auto& p : providers) {
             std::printf("\n== %s ==\n", p.name.c_str());
             // The small table of SQLite is the same table name in the small file.
@@ -313,8 +322,8 @@ int main(int argc, char** argv) {
                 const bool same = fileRows == bigRows && clientRows == bigRows;
                 std::printf("  rows written: SQL.TXT %ld, %s %ld%s\n", fileRows,
                             p.client[0].c_str(), clientRows, same ? "" : "  ROWS DIFFER");
-                fileGoals.push_back({"file-" + p.goalStem,
-                                     same ? rs.median / cs.median : std::nan("")});
+                fileGoals.push_back(
+                    {"file-" + p.goalStem, same ? rs.median / cs.median : std::nan("")});
             }
 
             // The record limit: the first 70 rows of the large table against the small one,
@@ -333,9 +342,10 @@ int main(int argc, char** argv) {
             std::printf("  limit 70, %d rows     %s, peak %s\n", kSmallRows,
                         bench::Show(ss).c_str(), bench::Show(sm, "%.1f", " MB").c_str());
             const double timeRatio = bs.median / ss.median, memoryRatio = bm.median / sm.median;
-            std::printf("  limit 70, large / small: time %.2fx, memory %.2fx (the goal takes the "
-                        "larger)\n",
-                        timeRatio, memoryRatio);
+            std::printf(
+                "  limit 70, large / small: time %.2fx, memory %.2fx (the goal takes the "
+                "larger)\n",
+                timeRatio, memoryRatio);
             firstGoals.push_back({"first70-" + p.goalStem, std::max(timeRatio, memoryRatio)});
         }
     } catch (const std::exception& error) {
