@@ -2,7 +2,8 @@
 // record limit lifted, each run in a process of its own under the same display:
 //   text    the TEXT presentation through the real view, to the painted box
 //   anchor  the same work done plainly: a sqlite3_step loop making the box's bytes with the
-//           same conversions, set into the same kind of box with SetTextRaw
+//           same conversions, set into the same box with SetTextRaw at once (room allocated,
+//           no change notices: the quickest way the box takes a text)
 //   list    the LIST presentation, to the painted list
 //   file    the FILE presentation of the same rows (SQL.TXT)
 // Each run prints: seconds, kB above the baseline (peak resident memory during the run less the
@@ -154,6 +155,10 @@ int Present(const std::string& file, const std::string& mode) {
             wxStyledTextCtrl* box = view->ResultText();
             std::string text = PlainText(file, rows);
             const auto set = std::chrono::steady_clock::now();
+            // The quickest way the box takes a text: room for it at once, no change notices
+            // (each would copy the text again into a notice), then the bytes in one call.
+            box->SetModEventMask(0);
+            box->Allocate(static_cast<int>(text.size() + 1));
             box->SetTextRaw(text.c_str());
             box->Update();
             Pump();

@@ -170,6 +170,9 @@ void CBrindlexView::SetUpResultText() {
     box->SetScrollWidthTracking(true);
     // The box shows what the last run built; nothing of an earlier text is to be brought back.
     box->SetUndoCollection(false);
+    // Nothing listens to the box's changes: without the notices, a big result is not copied
+    // once more into each notice's text.
+    box->SetModEventMask(0);
 }
 
 void CBrindlexView::SetUpEditor() {
