@@ -96,6 +96,17 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 std::string g_self;
 std::filesystem::path g_work;
 
+// The line ends in a file (SQL.TXT ends with a zero byte after its last line end).
+long CountLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char buffer[65536];
+    long lines = 0;
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) lines += buffer[i] == '\n';
+    }
+    return lines;
+}
+
 // One runner process: FILE presentation into a fresh program directory. Returns the rows of
 // SQL.TXT too, counted from the file.
 Measure RunRunnerOnce(const std::string& connection, const std::string& statement, int maxRecords,
@@ -113,11 +124,7 @@ Measure RunRunnerOnce(const std::string& connection, const std::string& statemen
     }
     if (fileRows) {
         // Lines end with CR LF; the header and the line of hyphens come first.
-        std::ifstream in(dir / "SQL.TXT", std::ios::binary);
-        std::string line;
-        long lines = 0;
-        while (std::getline(in, line)) ++lines;
-        *fileRows = lines - 2;
+        *fileRows = CountLines((dir / "SQL.TXT").string()) - 2;
     }
     result.measure.runSeconds = seconds;
     std::filesystem::remove_all(dir);
@@ -128,14 +135,6 @@ Measure RunClientOnce(const std::vector<std::string>& argv, const std::string& o
     auto result = RunProcess(argv, outPath);
     if (result.status != 0) throw std::runtime_error("client failed: " + argv[0]);
     return result.measure;
-}
-
-long CountLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    long lines = 0;
-    while (std::getline(in, line)) ++lines;
-    return lines;
 }
 
 int ChildMain(const std::string& connection, const std::string& statement, int maxRecords,
