@@ -6,6 +6,10 @@
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
 #include "files/ini_profile.h"
 #include "files/settings.h"
 #include "frame/dialog_units.h"
@@ -36,6 +40,38 @@ std::string FromBoxText(const wxString& text) {
         out.push_back(in[i]);
     }
     return out;
+}
+
+// The view's text into the box as UTF-8 bytes, CR LF read as LF, in blocks: a result of a
+// hundred megabytes never exists a second time beside the box's own copy.
+void SetBoxTextRaw(wxStyledTextCtrl& box, const std::string& text) {
+    constexpr std::size_t kBlock = 1 << 20;
+    box.ClearAll();
+    box.Allocate(static_cast<int>(std::min<std::size_t>(text.size() + 1, INT_MAX)));
+    std::string block;
+    block.reserve(kBlock);
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t from = 0;
+    auto flush = [&] {
+        if (!block.empty()) box.AppendTextRaw(block.data(), static_cast<int>(block.size()));
+        block.clear();
+    };
+    while (from < size) {
+        const void* cr = std::memchr(data + from, '\r', size - from);
+        std::size_t to = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : size;
+        // The CR of CR LF is left out; a CR on its own stays.
+        const bool skip = to < size && to + 1 < size && data[to + 1] == '\n';
+        const std::size_t end = to < size && !skip ? to + 1 : to;
+        for (std::size_t at = from; at < end;) {
+            const std::size_t piece = std::min(end - at, kBlock - block.size());
+            block.append(data + at, piece);
+            at += piece;
+            if (block.size() == kBlock) flush();
+        }
+        from = skip ? to + 1 : end;
+    }
+    flush();
 }
 
 const char* const kSqlKeywords =
@@ -138,6 +174,9 @@ void CBrindlexView::SetUpResultText() {
     box->SetScrollWidthTracking(true);
     // The box shows what the last run built; nothing of an earlier text is to be brought back.
     box->SetUndoCollection(false);
+    // Nothing listens to the box's changes: without the notices, a big result is not copied
+    // once more into each notice's text.
+    box->SetModEventMask(0);
 }
 
 void CBrindlexView::SetUpEditor() {
@@ -244,7 +283,7 @@ void CBrindlexView::UpdateData(bool saveAndValidate) {
         m_strInfo = FromBoxText(m_pInfoBox->GetValue());
         m_strResult = FromBoxText(m_pResultText->GetValue());
         m_pushedInfo = m_strInfo;
-        m_pushedResult = m_strResult;
+        m_pushedResult = FingerprintOf(m_strResult);
         return;
     }
     PushTexts();
@@ -264,9 +303,10 @@ void CBrindlexView::PushTexts() {
     // written.
     if (m_strSql != m_editorSql) SetSqlText(m_strSql);
     PushInfo();
-    if (!m_resultPushed || m_strResult != m_pushedResult) {
-        m_pResultText->ChangeValue(ToBoxText(m_strResult));
-        m_pushedResult = m_strResult;
+    const TextFingerprint result = FingerprintOf(m_strResult);
+    if (!m_resultPushed || result != m_pushedResult) {
+        SetBoxTextRaw(*m_pResultText, m_strResult);
+        m_pushedResult = result;
         m_resultPushed = true;
     }
 }

@@ -5,7 +5,9 @@
 
 #include <wx/panel.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "query/query_runner.h"
@@ -22,6 +24,16 @@ class CResultList;
 inline constexpr const char* kVersionLine = "TARVOLENT Version 1.0";
 // The banner the Extended information box starts with; lines end with CR LF between them.
 std::string WelcomeBanner();
+
+// The length and hash of a text, enough to tell whether a box still shows it.
+struct TextFingerprint {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    bool operator==(const TextFingerprint&) const = default;
+};
+inline TextFingerprint FingerprintOf(const std::string& text) {
+    return {text.size(), std::hash<std::string_view>{}(text)};
+}
 
 class CBrindlexView final : public wxPanel {
   public:
@@ -101,6 +113,7 @@ class CBrindlexView final : public wxPanel {
     // only what changed and the info box grows by appending.
     std::string m_editorSql;
     std::string m_pushedInfo;
-    std::string m_pushedResult;
+    // The result text is only fingerprinted: a big result is kept once, not twice.
+    TextFingerprint m_pushedResult;
     bool m_resultPushed = false;
 };

@@ -254,6 +254,32 @@ TEST_F(ExecuteTest, TextOutputShowsTheTextBox) {
     WriteScreenshot("main_window_text_output.png");
 }
 
+// The text reaches the box in blocks: CR LF reads as LF wherever it falls, also across the
+// end of a block; a CR on its own stays; and a new text of the same length replaces the old.
+TEST_F(ExecuteTest, TextBoxLineEndsAcrossBlocks) {
+    frame_->outputDevice = 2;
+    view_->ShowOutputDevice(2);
+    std::string text = "a\rb\r\n";
+    text += std::string((1 << 20) - text.size() - 1, 'x');
+    text += "\r\n";  // the CR is the last byte of the first block
+    text += std::string(1 << 20, 'y') + "\r\r\n\t\r";
+    std::string expected;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        expected += text[i];
+    }
+    view_->m_strResult = text;
+    view_->UpdateData(false);
+    EXPECT_EQ(std::string(view_->ResultText()->GetTextRaw().data()), expected);
+
+    std::string same = text;
+    same[1] = 'Z';  // the same length, another text
+    view_->m_strResult = same;
+    view_->UpdateData(false);
+    expected[1] = 'Z';
+    EXPECT_EQ(std::string(view_->ResultText()->GetTextRaw().data()), expected);
+}
+
 TEST_F(ExecuteTest, CopyRecordPutsTheFirstSelectedRowOnTheClipboard) {
     ExecuteInEditor("select id, name, score from people order by id");
     PutOnClipboard("before");
