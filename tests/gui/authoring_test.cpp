@@ -3,8 +3,10 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -212,6 +214,16 @@ TEST(NewColumnDialog, NewCaptionAndTheLimitsAreCheckedOnOk) {
     EXPECT_EQ(dialog.name.size(), 255u);
 }
 
+TEST(AuthoringHelp, TheHelpButtonsOpenTheirTopics) {
+    std::vector<int> topics;
+    auto record = [&topics](int topic) { topics.push_back(topic); };
+    CNewColumnDlg column(nullptr, record);
+    Click(column.Control(CNewColumnDlg::ID_HELP_BUTTON));
+    CSqlFileDlg file(nullptr, nullptr, "/prog", record);
+    Click(file.Control(CSqlFileDlg::ID_HELP_BUTTON));
+    EXPECT_EQ(topics, (std::vector<int>{2, 3}));
+}
+
 // ---- the SQL file dialog ----
 
 class SqlFileDialogTest : public ::testing::Test {
@@ -394,6 +406,35 @@ TEST_F(AuthoringTest, TheListStartsEachResultFromNothing) {
     list.EndHeader();
     list.Finish();
     EXPECT_EQ(ResultCells(view_->ResultList()), (std::vector<std::vector<std::string>>{{"z"}}));
+}
+
+TEST_F(AuthoringTest, ALongRunShowsItsProgressBesidePaneZeroAndRemovesItAtTheEnd) {
+    ConnectSqlite();
+    frame_->displayErrors = 1;
+    const std::string status = StatusText();
+    wxStatusBar* bar = frame_->GetStatusBar();
+    const std::size_t children = bar->GetChildren().size();
+    auto gauges = [bar] {
+        int n = 0;
+        for (wxWindow* child : bar->GetChildren()) n += dynamic_cast<wxGauge*>(child) ? 1 : 0;
+        return n;
+    };
+    std::string padding(20000, ' ');
+    // The failing statement's message box comes while the run is under way.
+    int during = -1;
+    std::string statusDuring;
+    wxTEST_DIALOG(frame_->RunSqlFile(WriteSql("select 1;" + padding + ";select nothing;" + padding +
+                                              ";select 2;")),
+                  ExpectDialog<wxMessageDialog>([&](wxMessageDialog*) {
+                      during = gauges();
+                      statusDuring = StatusText();
+                      return static_cast<int>(wxID_OK);
+                  }));
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(statusDuring, status);
+    EXPECT_EQ(gauges(), 0);
+    EXPECT_EQ(bar->GetChildren().size(), children);
+    EXPECT_EQ(StatusText(), status);
 }
 
 TEST_F(AuthoringTest, RunSqlFileMessagesInTheirOrder) {
