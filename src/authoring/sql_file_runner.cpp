@@ -191,9 +191,16 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
     const std::uint64_t total =
         ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
-    auto run = [&target](const std::string& piece) {
+    bool stopped = false;
+    auto run = [&target, &stopped](const std::string& piece) {
+        if (stopped) return false;
         if (!IsStatementToRun(piece)) return true;
         const int rows = target.RunStatement(piece);
+        if (rows == -1 && target.StatementStopped()) {
+            target.Report(kSqlFileStoppedLine);
+            stopped = true;
+            return false;
+        }
         target.Report(SqlFileReportLine(rows));
         if (rows != -1 && StatementMayChangeTables(piece)) target.RefreshTables();
         return true;
@@ -206,11 +213,12 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
     while (true) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
         if (n == 0) break;
-        splitter.Feed(std::string_view(buffer, n), run);
+        const bool more = splitter.Feed(std::string_view(buffer, n), run);
         done += n;
         target.Progress(done, total);
+        if (!more) break;
     }
-    run(splitter.Finish());
+    if (!stopped) run(splitter.Finish());
     return SqlFileRunResult::Done;
 }
 

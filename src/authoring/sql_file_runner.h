@@ -56,6 +56,9 @@ bool IsStatementToRun(std::string_view piece);
 // The report line of one statement's result: -1 "error in query", 0 "query OK - no records
 // returned", n "query OK - n\trecords returned".
 std::string SqlFileReportLine(int rows);
+// The report line of the statement that the user stopped; no later statement runs.
+inline constexpr const char* kSqlFileStoppedLine =
+    "query stopped by the user - the rest of the file is not run";
 
 // True when a successful statement may have changed the tables: its lower-cased text holds
 // "create" or "drop".
@@ -74,6 +77,8 @@ class ISqlFileTarget {
     virtual void ShowMessage(int stringId) = 0;
     // Bytes of the file read so far and the file's size (0 when unknown).
     virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
+    // True when the user stopped the statement that RunStatement ran last: the run ends.
+    virtual bool StatementStopped() { return false; }
 };
 
 inline constexpr int kIdsSqlFileNotConnected = 32781;
@@ -84,7 +89,8 @@ enum class SqlFileRunResult { NotConnected, OpenError, Done };
 // Runs the statements of the file at `path` one after the other: opens the file; when not
 // `connected` shows 32781 and stops; when the file did not open shows 32789 and stops; else
 // runs each statement as soon as it is read, reports it and refreshes the tree after a
-// successful statement that may change the tables. A failing statement does not stop the run.
+// successful statement that may change the tables. A failing statement does not stop the run;
+// a statement the user stopped does.
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target);
 

@@ -39,6 +39,8 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
         return view_.RunQuery(statement);
     }
 
+    bool StatementStopped() override { return view_.WasStopped(); }
+
     void Report(const std::string& line) override {
         // The lines reach the box in batches: one line per statement, whatever the batch, but
         // a long run does not redraw the box for each of thousands of statements.

@@ -31,6 +31,7 @@
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
 #include "view/brindlex_view.h"
+#include "dialogs/running_dlg.h"
 #include "view/result_list.h"
 
 using namespace resources;
@@ -98,7 +99,8 @@ CMainFrame::CMainFrame(CBrindlexDoc& document, std::string programDirectory, std
       m_pConnectFrame(std::make_unique<FrameConnectAdapter>(*this)),
       m_pPrompts(
           std::make_unique<GuiConnectPrompts>(this, [this](int topic) { ShowHelpTopic(topic); })),
-      m_pWorkflow(std::make_unique<ConnectWorkflow>(document, *m_pConnectFrame, *m_pPrompts)) {
+      m_pWorkflow(std::make_unique<ConnectWorkflow>(document, *m_pConnectFrame, *m_pPrompts)),
+      m_pWorkWatcher(std::make_unique<CWindowWorkWatcher>(this)) {
     m_document.SetPrompts(m_pPrompts.get());
 }
 
@@ -355,7 +357,13 @@ void CMainFrame::ApplyLayoutRule() {
     MoveTo(TableTree(), l.tableTree);
 }
 
-void CMainFrame::OnClose(wxCloseEvent&) {
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (m_pWorkWatcher->Busy() && event.CanVeto()) {
+        // The work stops first; the window closes once the command has ended.
+        m_pWorkWatcher->CloseAfterStop();
+        event.Veto();
+        return;
+    }
     OnDisconnect();
     Destroy();
 }
@@ -413,7 +421,8 @@ void CMainFrame::OnSqlExecute() {
 
     if (rows == -1) {
         SetStatusText(Text(kIdsMalformedQuery));
-        view->AppendInfo(LoadString(kIdsMalformedQuery));
+        view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
+                                            : LoadString(kIdsMalformedQuery));
     } else {
         SetStatusText(Text(kIdsQueryCompleted));
         lastQuery = statement;

@@ -24,6 +24,7 @@ class CStructureBar;
 class ConnectWorkflow;
 class FrameConnectAdapter;
 class GuiConnectPrompts;
+class CWindowWorkWatcher;
 
 class CMainFrame : public wxFrame {
   public:
@@ -38,6 +39,8 @@ class CMainFrame : public wxFrame {
     CBrindlexView* GetActiveView() const { return m_pView; }
     CBrindlexDoc& GetActiveDocument() const { return m_document; }
     const std::string& ProgramDirectory() const { return m_programDirectory; }
+    // Watches the database work that runs on the worker thread.
+    CWindowWorkWatcher& WorkWatcher() const { return *m_pWorkWatcher; }
     const std::string& HelpPath() const { return m_helpPath; }
 
     // Pane 0 shows `text` at once.
@@ -194,4 +197,5 @@ class CMainFrame : public wxFrame {
     std::vector<std::string> m_history;
     bool m_keyStates[3] = {false, false, false};
     bool m_routing = false;
+    std::unique_ptr<CWindowWorkWatcher> m_pWorkWatcher;
 };

@@ -31,3 +31,6 @@ bool MayChangeTables(std::string_view statement);
 // "Query completed in 2 seconds, 12 records returned", "Query completed in 0 seconds no
 // records returned", or for -1 the malformed-query message.
 std::string ExecuteReportLine(int rows, long long elapsedSeconds);
+
+// The report line of a statement that the user stopped.
+inline constexpr std::string_view kTextQueryStopped = "Query stopped by the user";

@@ -18,4 +18,6 @@ class CPresentation {
     // May raise (the file presentation when SQL.TXT cannot be written): the run then ends
     // with -1.
     virtual void Finish() = 0;
+    // While a long result still streams: the rows presented so far may be shown now.
+    virtual void ShowRowsSoFar() {}
 };

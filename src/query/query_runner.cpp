@@ -1,7 +1,9 @@
 #include "query/query_runner.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -37,8 +39,29 @@ std::string FileErrorText(const std::system_error& error) {
 
 int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presentation,
                            IErrorDisplay* errors) {
+    stopped_ = false;
+    const int rows = RunShowingErrors(statement, presentation, errors);
+    return rows;
+}
+
+int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& presentation,
+                                   IErrorDisplay* errors) {
     try {
-        return Run(statement, presentation);
+        if (watcher_ != nullptr) return RunWatched(statement, presentation);
+        // Compared as unsigned, so a negative limit means no limit.
+        const Limits limits{static_cast<std::uint32_t>(m_nMaxRecords),
+                            static_cast<std::uint32_t>(m_nMaxDataLength)};
+        std::vector<ColumnDesc> descs;
+        bool headerDone = false;
+        struct Keep {
+            std::vector<ColumnDesc>& from;
+            std::vector<ColumnDesc>& to;
+            bool& done;
+            ~Keep() {
+                if (done) to = std::move(from);
+            }
+        } keep{descs, m_pColumns, headerDone};
+        return Run(statement, presentation, limits, descs, headerDone, nullptr);
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
@@ -85,7 +108,88 @@ int CQueryRunner::RunQuery(const std::string& statement, const CResultTarget& ta
     return -1;
 }
 
-int CQueryRunner::Run(const std::string& statement, CPresentation& presentation) {
+namespace {
+
+// On the worker: the steps go into a batch that is handed to the window's thread after the
+// header, every few hundred rows or a short while, and at the end.
+class CBatchingPresentation final : public CPresentation {
+  public:
+    explicit CBatchingPresentation(CWorkRun& run) : run_(run), last_(Clock::now()) {}
+    ~CBatchingPresentation() override { Hand(); }
+
+    void Start() override { batch_.Start(); }
+    void Column(int index, const std::string& name) override { batch_.Column(index, name); }
+    void EndHeader() override {
+        batch_.EndHeader();
+        Hand();
+    }
+    void RowStart(int row) override {
+        row_ = row;
+        cells_.clear();
+        ends_.clear();
+    }
+    void Cell(int /*row*/, int /*column*/, const std::string& text) override {
+        cells_ += text;
+        ends_.push_back(cells_.size());
+    }
+    void RowEnd() override {
+        batch_.Row(row_, cells_, ends_);
+        run_.CountRow();
+        if (batch_.Rows() >= 512 || (batch_.Rows() % 16 == 0 && Clock::now() - last_ > kGap) ||
+            batch_.Rows() == 1) {
+            Hand();
+        }
+    }
+    void Finish() override {
+        batch_.Finish();
+        Hand();
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kGap{30};
+    void Hand() {
+        run_.Hand(batch_);
+        last_ = Clock::now();
+    }
+
+    CWorkRun& run_;
+    CPresentationBatch batch_;
+    Clock::time_point last_;
+    int row_ = 0;
+    std::string cells_;
+    std::vector<std::size_t> ends_;
+};
+
+}  // namespace
+
+int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presentation) {
+    if (IsBlank(statement)) return 0;
+    const Limits limits{static_cast<std::uint32_t>(m_nMaxRecords),
+                        static_cast<std::uint32_t>(m_nMaxDataLength)};
+    auto descs = std::make_shared<std::vector<ColumnDesc>>();
+    auto headerDone = std::make_shared<bool>(false);
+    CWorkRun run(statement, session_.m_pConnection.get());
+    run.SetPresentation(&presentation);
+    run.Start([this, statement, limits, descs, headerDone](CWorkRun& self) {
+        CBatchingPresentation batching(self);
+        return Run(statement, batching, limits, *descs, *headerDone, &self);
+    });
+    watcher_->Watch(run);
+    int rows;
+    try {
+        rows = run.Result();
+    } catch (...) {
+        if (*headerDone) m_pColumns = std::move(*descs);
+        if (run.UserStopped()) stopped_ = true;
+        throw;
+    }
+    if (*headerDone) m_pColumns = std::move(*descs);
+    return rows;
+}
+
+int CQueryRunner::Run(const std::string& statement, CPresentation& presentation, Limits limits,
+                      std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun* run) {
     if (IsBlank(statement)) return 0;
 
     long recordsAffected = 0;  // asked for, never read
@@ -106,7 +210,7 @@ int CQueryRunner::Run(const std::string& statement, CPresentation& presentation)
     ado::Fields fields = recordset->GetFields();
     const long count = fields.Count();
     std::vector<ado::Field> columns;
-    std::vector<ColumnDesc> descs;
+    descs.clear();
     columns.reserve(static_cast<std::size_t>(count));
     descs.reserve(static_cast<std::size_t>(count));
     for (long i = 0; i < count; ++i) {
@@ -122,12 +226,11 @@ int CQueryRunner::Run(const std::string& statement, CPresentation& presentation)
         columns.push_back(field);
         presentation.Column(static_cast<int>(i), name);
     }
-    m_pColumns = std::move(descs);
+    headerDone = true;
     presentation.EndHeader();
 
-    // Compared as unsigned, so a negative limit means no limit.
-    const auto maxRecords = static_cast<std::uint32_t>(m_nMaxRecords);
-    const auto maxLength = static_cast<std::uint32_t>(m_nMaxDataLength);
+    const std::uint32_t maxRecords = limits.maxRecords;
+    const std::uint32_t maxLength = limits.maxLength;
     std::uint32_t counter = 0;
     std::string cell;
     while (!eof && counter < maxRecords) {
@@ -141,6 +244,10 @@ int CQueryRunner::Run(const std::string& statement, CPresentation& presentation)
         }
         presentation.RowEnd();
         ++counter;
+        // A stop that came after the provider's own work: the rows read so far stay.
+        if (run != nullptr && run->StopRequested()) {
+            throw ado::DataAccessError(ado::kErrUnspecified, kStoppedText);
+        }
         recordset->MoveNext();
         eof = recordset->IsEOF();
     }

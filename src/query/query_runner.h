@@ -2,10 +2,12 @@
 // and value-length limits.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/presentation.h"
 #include "query/type_names.h"
@@ -64,12 +66,31 @@ class CQueryRunner {
     void SetMaxRecords(int n) { m_nMaxRecords = n; }
     void SetMaxDataLength(int n) { m_nMaxDataLength = n; }
 
+    // With a watcher, each statement runs on a worker thread while the watcher keeps the
+    // window alive; without one it runs on the calling thread.
+    void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
+    // True when the last RunQuery returned -1 after the user asked it to stop.
+    bool WasStopped() const { return stopped_; }
+
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
 
   private:
-    int Run(const std::string& statement, CPresentation& presentation);
+    // What one run reads, whichever thread runs it.
+    struct Limits {
+        std::uint32_t maxRecords;
+        std::uint32_t maxLength;
+    };
+    int RunShowingErrors(const std::string& statement, CPresentation& presentation,
+                         IErrorDisplay* errors);
+    int RunWatched(const std::string& statement, CPresentation& presentation);
+    // `descs` gets the columns once the header is complete; `run`, when given, is asked
+    // whether to stop after each row and counts the rows.
+    int Run(const std::string& statement, CPresentation& presentation, Limits limits,
+            std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun* run);
 
     CBrindlexDoc& session_;
     std::vector<ColumnDesc> m_pColumns;
+    IWorkWatcher* watcher_ = nullptr;
+    bool stopped_ = false;
 };

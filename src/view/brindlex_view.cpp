@@ -16,6 +16,7 @@
 #include "frame/main_frame.h"
 #include "query/output_device.h"
 #include "resources/command_table.h"
+#include "dialogs/running_dlg.h"
 #include "view/result_list.h"
 
 namespace {
@@ -127,6 +128,7 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
       m_programDirectory(std::move(programDirectory)),
       m_runner(document) {
     using namespace resources;
+    m_runner.SetWatcher(&frame->WorkWatcher());
     m_strInfo = WelcomeBanner();
     // Template positions of DIALOG 101; the frame moves the five numbered controls.
     new wxStaticText(this, wxID_ANY, "SQL : ", DialogUnitsToPixels(4, 2));

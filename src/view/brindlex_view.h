@@ -47,6 +47,8 @@ class CBrindlexView final : public wxPanel {
     // Runs `statement` and presents its rows where the frame's outputDevice says: N > 0 rows
     // presented, 0 or -1 (see CQueryRunner).
     int RunQuery(const std::string& statement);
+    // True when the last RunQuery returned -1 because the user stopped it.
+    bool WasStopped() const { return m_runner.WasStopped(); }
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }

@@ -51,3 +51,7 @@ void CListPresentation::Finish() {
     list_.SetItemCount(list_.RowCount());
     list_.Refresh();
 }
+
+void CListPresentation::ShowRowsSoFar() {
+    if (list_.GetItemCount() != list_.RowCount()) list_.SetItemCount(list_.RowCount());
+}

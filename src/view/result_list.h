@@ -27,7 +27,7 @@ class CResultList final : public wxListCtrl {
 };
 
 // The LIST presentation: the result's columns become the list's columns, its rows the list's
-// rows. The list shows the rows when the run finishes.
+// rows. The list shows the rows when the run finishes, and while a long one streams.
 class CListPresentation final : public CPresentation {
   public:
     explicit CListPresentation(CResultList& list) : list_(list) {}
@@ -38,6 +38,8 @@ class CListPresentation final : public CPresentation {
     void Cell(int row, int column, const std::string& text) override;
     void RowEnd() override {}
     void Finish() override;
+    // The list grows while a long result streams.
+    void ShowRowsSoFar() override;
 
   private:
     CResultList& list_;

@@ -220,18 +220,18 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     ConnectionString cs = ConnectionString::Parse(connectionString);
     auto provider = cs.Get("Provider");
     if (!provider) {
-        backend_ = detail::OpenOdbc(connectionString, userId, password);
+        SetBackend(detail::OpenOdbc(connectionString, userId, password));
         return;
     }
     std::string name(TrimBlanks(*provider));
     std::string user = userId.empty() ? cs.Get("User ID").value_or("") : userId;
     std::string pass = password.empty() ? cs.Get("Password").value_or("") : password;
     if (platform::EqualsNoCase(name, "SQLite")) {
-        backend_ = detail::OpenSqlite(cs, user, pass);
+        SetBackend(detail::OpenSqlite(cs, user, pass));
     } else if (platform::EqualsNoCase(name, "PostgreSQL")) {
-        backend_ = detail::OpenPostgres(cs, user, pass);
+        SetBackend(detail::OpenPostgres(cs, user, pass));
     } else if (IsOdbcProviderName(name)) {
-        backend_ = detail::OpenOdbc(OdbcStringOfProviderForm(cs), user, pass);
+        SetBackend(detail::OpenOdbc(OdbcStringOfProviderForm(cs), user, pass));
     } else {
         throw DataAccessError(kErrProviderNotFound, kProviderNotFoundText);
     }
@@ -239,8 +239,22 @@ void Connection::Open(const std::string& connectionString, const std::string& us
 
 void Connection::Close() {
     if (!backend_) RaiseClosed();
-    auto backend = std::move(backend_);
+    std::unique_ptr<detail::Backend> backend;
+    {
+        std::lock_guard<std::mutex> lock(cancelGuard_);
+        backend = std::move(backend_);
+    }
     backend->Close();
+}
+
+void Connection::SetBackend(std::unique_ptr<detail::Backend> backend) {
+    std::lock_guard<std::mutex> lock(cancelGuard_);
+    backend_ = std::move(backend);
+}
+
+void Connection::Cancel() {
+    std::lock_guard<std::mutex> lock(cancelGuard_);
+    if (backend_) backend_->Cancel();
 }
 
 detail::Backend& Connection::OpenBackend() const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,10 @@ class Backend {
     // One row per table: TABLE_NAME, TABLE_TYPE.
     virtual std::unique_ptr<Cursor> OpenTables() = 0;
     virtual void Close() = 0;
+    // Asks the statement running on another thread to stop; it then fails with the
+    // provider's own message. Safe from any thread while the backend is open; does nothing
+    // when no statement runs.
+    virtual void Cancel() = 0;
 };
 
 }  // namespace detail
@@ -204,10 +209,17 @@ class Connection {
     // recordsAffected may be null; it is never written by the providers here.
     RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options);
     RecordsetPtr OpenSchema(int schema);
+    // Stops the statement that another thread runs on this connection (sqlite3_interrupt,
+    // PQcancel, SQLCancel); the only member that may be called while another thread uses the
+    // connection. Does nothing on a closed connection.
+    void Cancel();
 
   private:
     detail::Backend& OpenBackend() const;
+    void SetBackend(std::unique_ptr<detail::Backend> backend);
     std::unique_ptr<detail::Backend> backend_;
+    // Guards backend_ against a Cancel while Open or Close replaces it.
+    std::mutex cancelGuard_;
 };
 
 }  // namespace ado

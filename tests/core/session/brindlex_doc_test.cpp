@@ -38,10 +38,11 @@ TEST(Session, EveryOpenReplacesTheConnectionObject) {
     test_support::TempDir dir;
     CBrindlexDoc doc;
     ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("a.db"), "", ""), 1);
-    auto* first = doc.m_pConnection.get();
+    // Held, so that the new object cannot take the old one's address.
+    const ado::ConnectionPtr first = doc.m_pConnection;
     doc.Disconnect();
     ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("b.db"), "", ""), 1);
-    EXPECT_NE(doc.m_pConnection.get(), first);
+    EXPECT_NE(doc.m_pConnection.get(), first.get());
     EXPECT_EQ(doc.m_strConnection, "Provider=SQLite;Data Source=" + dir.File("b.db"));
 }
 

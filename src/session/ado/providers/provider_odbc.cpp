@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -298,6 +299,10 @@ struct OdbcLink {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     std::set<OdbcCursor*> cursors;
+    // The newest statement handle, the one a Stop from another thread cancels; the guard
+    // keeps it from being freed while SQLCancel uses it.
+    std::mutex guard;
+    SQLHSTMT running = SQL_NULL_HSTMT;
 };
 
 SQLHSTMT NewStatement(OdbcLink& link) {
@@ -308,7 +313,22 @@ SQLHSTMT NewStatement(OdbcLink& link) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, link.dbc, &stmt))) {
         RaiseConnection(SQL_HANDLE_DBC, link.dbc, "Cannot allocate an ODBC statement.");
     }
+    std::lock_guard<std::mutex> lock(link.guard);
+    link.running = stmt;
     return stmt;
+}
+
+// Closes and frees a statement handle of `link`.
+void FreeStatement(OdbcLink& link, SQLHSTMT stmt) {
+    std::lock_guard<std::mutex> lock(link.guard);
+    if (link.running == stmt) link.running = SQL_NULL_HSTMT;
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+void CancelRunning(OdbcLink& link) {
+    std::lock_guard<std::mutex> lock(link.guard);
+    if (link.running != SQL_NULL_HSTMT) SQLCancel(link.running);
 }
 
 // One value of the current row, as read from the driver.
@@ -434,8 +454,7 @@ class OdbcCursor final : public detail::Cursor {
     // cursor without reading the rest of the result.
     void Release() {
         if (stmt_) {
-            SQLFreeStmt(stmt_, SQL_CLOSE);
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+            FreeStatement(*link_, stmt_);
             stmt_ = SQL_NULL_HSTMT;
         }
     }
@@ -839,7 +858,7 @@ class OdbcBackend final : public detail::Backend {
     ~OdbcBackend() override { Close(); }
 
     std::unique_ptr<detail::Cursor> Execute(const std::string& statement) override {
-        Statement stmt(NewStatement(*link_));
+        Statement stmt(*link_);
         SQLRETURN rc = ExecDirect(stmt.handle, statement);
         // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
@@ -862,7 +881,7 @@ class OdbcBackend final : public detail::Backend {
 
     std::unique_ptr<detail::Cursor> OpenTable(const std::string& name) override {
         // Prepared, not run: the columns are known without reading a row.
-        Statement stmt(NewStatement(*link_));
+        Statement stmt(*link_);
         if (!SQL_SUCCEEDED(
                 Prepare(stmt.handle, "SELECT * FROM " + detail::QuoteIdentifier(name, quote_)))) {
             RaiseStatement(stmt.handle, "The table cannot be opened.");
@@ -875,7 +894,7 @@ class OdbcBackend final : public detail::Backend {
     }
 
     std::unique_ptr<detail::Cursor> OpenTables() override {
-        Statement stmt(NewStatement(*link_));
+        Statement stmt(*link_);
         WideText percent = Widen("%");
         WideText types = Widen("TABLE,VIEW,SYSTEM TABLE");
         SQLRETURN rc = SQLTablesW(stmt.handle, nullptr, 0, nullptr, 0, percent.data(), SQL_NTS,
@@ -892,6 +911,8 @@ class OdbcBackend final : public detail::Backend {
         return cursor;
     }
 
+    void Cancel() override { CancelRunning(*link_); }
+
     void Close() override {
         if (link_->dbc == SQL_NULL_HDBC) return;
         // Statements go back before the connection; the cursors themselves live on, closed.
@@ -906,16 +927,14 @@ class OdbcBackend final : public detail::Backend {
   private:
     // A statement handle freed on every way out until a cursor takes it.
     struct Statement {
-        explicit Statement(SQLHSTMT h) : handle(h) {}
+        explicit Statement(OdbcLink& l) : link(l), handle(NewStatement(l)) {}
         ~Statement() {
-            if (handle) {
-                SQLFreeStmt(handle, SQL_CLOSE);
-                SQLFreeHandle(SQL_HANDLE_STMT, handle);
-            }
+            if (handle) FreeStatement(link, handle);
         }
         Statement(const Statement&) = delete;
         Statement& operator=(const Statement&) = delete;
         SQLHSTMT Take() { return std::exchange(handle, SQLHSTMT{}); }
+        OdbcLink& link;
         SQLHSTMT handle;
     };
 

@@ -750,10 +750,21 @@ void IgnoreNotice(void*, const char*) {
 
 class PgBackend final : public detail::Backend {
   public:
-    explicit PgBackend(PGconn* conn) : session_(std::make_shared<PgSession>()) {
+    explicit PgBackend(PGconn* conn)
+        : session_(std::make_shared<PgSession>()), cancel_(PQgetCancel(conn)) {
         session_->conn = conn;
     }
-    ~PgBackend() override { Close(); }
+    ~PgBackend() override {
+        Close();
+        if (cancel_) PQfreeCancel(cancel_);
+    }
+
+    void Cancel() override {
+        // PQcancel is made to be called from another thread than the one that waits.
+        if (cancel_ == nullptr) return;
+        char reason[256];
+        PQcancel(cancel_, reason, sizeof reason);
+    }
 
     std::unique_ptr<detail::Cursor> Execute(const std::string& statement) override {
         Started started = Start(*session_, statement);
@@ -814,6 +825,7 @@ class PgBackend final : public detail::Backend {
     }
 
     std::shared_ptr<PgSession> session_;
+    PGcancel* cancel_;
 };
 
 }  // namespace

@@ -359,6 +359,10 @@ class SqliteBackend final : public detail::Backend {
             "sqlite_master WHERE type IN ('table', 'view') ORDER BY name");
     }
 
+    void Cancel() override {
+        if (db_) sqlite3_interrupt(db_);
+    }
+
     void Close() override {
         if (db_) {
             sqlite3_close_v2(db_);

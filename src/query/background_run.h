@@ -1,0 +1,154 @@
+// Database work on a worker thread, watched from the window's thread: the worker owns the
+// session's connection while it runs; rows it reads travel to the window's thread in batches
+// and reach the presentation there, in the order the worker produced them.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "query/presentation.h"
+
+namespace ado {
+class Connection;
+}
+
+// The presentation steps of a result, batched: the worker records them, the window's thread
+// replays them onto the real presentation.
+class CPresentationBatch {
+  public:
+    void Start() { ops_.push_back({Kind::Start, 0, 0}); }
+    void Column(int index, const std::string& name);
+    void EndHeader() { ops_.push_back({Kind::EndHeader, 0, 0}); }
+    // One whole row, its cells in `cells` (text) ending at `ends`.
+    void Row(int row, const std::string& cells, const std::vector<std::size_t>& ends);
+    void Finish() { ops_.push_back({Kind::Finish, 0, 0}); }
+
+    bool Empty() const { return ops_.empty(); }
+    std::uint64_t Rows() const { return rows_; }
+    // Hands every step to `target` in order, then empties the batch. A step that raises
+    // leaves the steps after it unplayed.
+    void ReplayOnto(CPresentation& target);
+    // Adds the steps of `other` after these.
+    void Append(const CPresentationBatch& other);
+    void Clear();
+
+  private:
+    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Finish };
+    struct Op {
+        Kind kind;
+        int number;         // column index or row number
+        std::size_t count;  // cells of a row
+    };
+    std::vector<Op> ops_;
+    std::string texts_;               // column names and cells, one after the other
+    std::vector<std::size_t> ends_;   // where each text ends in texts_
+    std::uint64_t rows_ = 0;
+};
+
+// One piece of work on a worker thread. The window's thread starts it, then watches it
+// (IWorkWatcher) until it is done: it moves the batched steps to the presentation (Pump),
+// shows the time and rows so far, and may ask it to stop. The worker's result and any
+// failure are taken on the window's thread after the watch (Result).
+class CWorkRun {
+  public:
+    // `label` is what the indicator shows (the statement); `connection`, when given, is
+    // cancelled by a Stop.
+    CWorkRun(std::string label, ado::Connection* connection);
+    ~CWorkRun();
+    CWorkRun(const CWorkRun&) = delete;
+    CWorkRun& operator=(const CWorkRun&) = delete;
+
+    // Starts `work` on a worker thread; its return value becomes the result. A failure it
+    // raises is kept and raised again by Result.
+    void Start(std::function<int(CWorkRun&)> work);
+
+    // ---- the window's thread ----
+    const std::string& Label() const { return label_; }
+    // Waits until the work is done or `timeout` passes; true when done.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    bool Done() const;
+    // Moves what the worker has batched so far onto `presentation` (see SetPresentation).
+    // With `showRows`, the presentation is then told to show the rows so far. A failure of
+    // the presentation is kept (raised by Result) and stops the work.
+    void Pump(bool showRows = false);
+    // The user's Stop: the running statement is cancelled through the connection.
+    void RequestStop();
+    // True after the user's Stop.
+    bool UserStopped() const { return userStop_.load(std::memory_order_relaxed); }
+    // True after any stop: the user's, or a presentation that cannot go on.
+    bool StopRequested() const { return stop_.load(std::memory_order_relaxed); }
+    std::chrono::steady_clock::duration Elapsed() const;
+    std::uint64_t RowsSoFar() const { return rows_.load(std::memory_order_relaxed); }
+    // After the watch: waits for the worker, moves the last steps, then returns the work's
+    // result or raises its failure (a failure of the presentation first).
+    int Result();
+
+    // Where Pump replays the batched steps; set before Start.
+    void SetPresentation(CPresentation* presentation) { presentation_ = presentation; }
+
+    // ---- the worker ----
+    // Adds the steps of `batch` to what the window's thread will replay, and empties it.
+    void Hand(CPresentationBatch& batch);
+    void CountRow() { rows_.fetch_add(1, std::memory_order_relaxed); }
+
+  private:
+    void Join();
+    void Halt();
+
+    std::string label_;
+    ado::Connection* connection_;
+    CPresentation* presentation_ = nullptr;
+    std::chrono::steady_clock::time_point start_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> userStop_{false};
+    std::atomic<std::uint64_t> rows_{0};
+
+    mutable std::mutex mutex_;
+    std::condition_variable doneSignal_;
+    bool done_ = false;                  // guarded by mutex_
+    CPresentationBatch pending_;         // guarded by mutex_
+    int result_ = 0;                     // written by the worker before done_
+    std::exception_ptr failure_;         // the worker's, written before done_
+    std::exception_ptr presentError_;    // the window thread's own
+    CPresentationBatch replaying_;       // the window thread's own
+};
+
+// How the window's thread waits for a run: keeps the window alive, shows the indicator after a
+// short moment, offers Stop.
+class IWorkWatcher {
+  public:
+    virtual ~IWorkWatcher() = default;
+    // Returns once run.Done() holds.
+    virtual void Watch(CWorkRun& run) = 0;
+};
+
+// A watcher without display: waits, moving the batches as they come.
+class CBlockingWatcher final : public IWorkWatcher {
+  public:
+    void Watch(CWorkRun& run) override;
+};
+
+// The indicator's texts: the statement's first characters (blanks and line breaks as one
+// space, at most 60 characters, "..." when cut), the time so far in whole seconds and the
+// rows so far.
+std::string RunningStatementText(const std::string& statement);
+std::string RunningTimeText(std::chrono::steady_clock::duration elapsed);
+std::string RunningRowsText(std::uint64_t rows);
+
+// The indicator's caption and its button.
+inline constexpr const char* kRunningCaption = "Running...";
+inline constexpr const char* kStopButtonText = "Stop";
+// How long work runs before the indicator shows.
+inline constexpr std::chrono::milliseconds kIndicatorDelay{300};
+// The message of a stop that the provider did not turn into a failure of its own (the rows
+// were already read when the stop came).
+inline constexpr const char* kStoppedText = "The statement was stopped by the user.";

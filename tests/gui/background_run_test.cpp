@@ -1,0 +1,199 @@
+// Work on the worker thread in the real window: long statements on every provider stopped from
+// the indicator, the window alive meanwhile, LIST rows while the stream goes on, a stopped SQL
+// file run and a window closed during a run.
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+
+#include "dialog_answers.h"
+#include "dialogs/running_dlg.h"
+#include "gui_test_support.h"
+#include "platform/clock.h"
+#include "view/result_list.h"
+
+using namespace gui_test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A statement that would run for a minute or more.
+const char kSqliteLong[] =
+    "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+    "select count(*) from c";
+
+// Calls `act` with the indicator once it shows and `ready` holds (checked every 20 ms); gives
+// up 10 s after its start.
+class WhenIndicatorShows final : public wxTimer {
+  public:
+    WhenIndicatorShows(CMainFrame& frame, std::function<void(CRunningDlg&)> act,
+                       std::function<bool()> ready = {})
+        : frame_(frame), act_(std::move(act)), ready_(std::move(ready)), start_(Clock::now()) {
+        Start(20);
+    }
+    void Notify() override {
+        CRunningDlg* indicator = frame_.WorkWatcher().Indicator();
+        if (indicator != nullptr && (!ready_ || ready_())) {
+            Stop();
+            shown = true;
+            actedAt = Clock::now();
+            act_(*indicator);
+        } else if (Clock::now() - start_ > std::chrono::seconds(10)) {
+            Stop();
+        }
+    }
+    bool shown = false;
+    Clock::time_point actedAt;
+
+  private:
+    CMainFrame& frame_;
+    std::function<void(CRunningDlg&)> act_;
+    std::function<bool()> ready_;
+    Clock::time_point start_;
+};
+
+void PressStop(CRunningDlg& indicator) { Click(indicator.FindWindow(wxID_CANCEL)); }
+
+void PressEscape(CRunningDlg& indicator) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(&indicator);
+    indicator.GetEventHandler()->ProcessEvent(key);
+}
+
+class BackgroundRunTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        frame_->displayErrors = 1;
+    }
+
+    // Runs `statement`, stops it from the indicator with `press`, and returns the error box's
+    // text; checks that the stop took at most 10 s.
+    std::string RunAndStop(const std::string& statement,
+                           void (*press)(CRunningDlg&) = PressStop) {
+        WhenIndicatorShows stopper(*frame_, press);
+        std::string shown;
+        wxTEST_DIALOG(ExecuteInEditor(statement),
+                      ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase* box) {
+                          shown = box->GetMessage().utf8_string();
+                          return static_cast<int>(wxID_OK);
+                      }));
+        EXPECT_TRUE(stopper.shown);
+        EXPECT_LT(Clock::now() - stopper.actedAt, std::chrono::seconds(10));
+        EXPECT_EQ(StatusText(), "malformed query, there was an error while executing the query");
+        EXPECT_EQ(LastInfoLine(), "Query stopped by the user");
+        // The next statement runs as usual.
+        ExecuteInEditor("select 1");
+        EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
+        return shown;
+    }
+};
+
+TEST_F(BackgroundRunTest, LongStatementStoppedOnEveryProvider) {
+    platform::SetFixedClock(1000);
+    ConnectSqlite();
+    EXPECT_EQ(RunAndStop(kSqliteLong), "interrupted");
+    doc_->Disconnect();
+
+    Connect("Provider=PostgreSQL;Data Source=" + test_support::Env("TARVOLENT_PG_CONNINFO") + ";");
+    EXPECT_EQ(RunAndStop("select pg_sleep(60)", PressEscape),
+              "canceling statement due to user request");
+    doc_->Disconnect();
+
+    Connect("DSN=" + test_support::Env("TARVOLENT_ODBC_PG_DSN") + ";");
+    EXPECT_NE(RunAndStop("select pg_sleep(60)").find("canceling statement due to user request"),
+              std::string::npos);
+    doc_->Disconnect();
+
+    Connect("DSN=" + test_support::Env("TARVOLENT_ODBC_SQLITE_DSN") + ";");
+    EXPECT_NE(RunAndStop(kSqliteLong).find("interrupted"), std::string::npos);
+}
+
+TEST_F(BackgroundRunTest, WindowTimerTicksWhileAStatementRuns) {
+    ConnectSqlite();
+    int ticks = 0;
+    wxTimer ticker;
+    ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
+    ticker.Start(20);
+    // Stopped once the window's timer has ticked a good many times during the run.
+    const int before = ticks;
+    WhenIndicatorShows stopper(*frame_, PressStop, [&] { return ticks - before >= 15; });
+    wxTEST_DIALOG(ExecuteInEditor(kSqliteLong),
+                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase*) {
+                      return static_cast<int>(wxID_OK);
+                  }));
+    ticker.Stop();
+    EXPECT_TRUE(stopper.shown);
+    EXPECT_GE(ticks - before, 15);
+}
+
+TEST_F(BackgroundRunTest, ListShowsRowsBeforeASlowStreamEnds) {
+    Connect("Provider=PostgreSQL;Data Source=" + test_support::Env("TARVOLENT_PG_CONNINFO") + ";");
+    frame_->displayErrors = 0;
+    view_->SetMaxRecords(-1);
+    CResultList* list = view_->ResultList();
+    // Each row is larger than the server's send buffer, so it leaves the server at once; the
+    // whole stream would take 10 s.
+    long shownWhileRunning = 0;
+    WhenIndicatorShows stopper(
+        *frame_,
+        [&](CRunningDlg& indicator) {
+            shownWhileRunning = list->GetItemCount();
+            PressStop(indicator);
+        },
+        [&] { return list->GetItemCount() >= 3; });
+    ExecuteInEditor(
+        "select g, pg_sleep(0.02)::text || repeat('x', 10000) from generate_series(1, 500) g");
+    EXPECT_TRUE(stopper.shown);
+    EXPECT_GE(shownWhileRunning, 3);
+    EXPECT_LT(shownWhileRunning, 500);
+    // The rows presented before the stop stay.
+    EXPECT_GE(list->GetItemCount(), shownWhileRunning);
+    EXPECT_EQ(list->CellText(0, 0), "1");
+    EXPECT_EQ(LastInfoLine(), "Query stopped by the user");
+}
+
+TEST_F(BackgroundRunTest, StoppedSqlFileRunEndsWithTheStoppedStatement) {
+    ConnectSqlite();
+    frame_->displayErrors = 0;
+    const std::string path = dir_->File("run.sql");
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "create table before_stop(x);\n" << kSqliteLong << ";\ncreate table after_stop(x);\n";
+    }
+    WhenIndicatorShows stopper(*frame_, PressStop);
+    frame_->RunSqlFile(path);
+    EXPECT_TRUE(stopper.shown);
+    const std::string info = InfoText();
+    EXPECT_NE(info.find("query OK - no records returned\n"
+                        "query stopped by the user - the rest of the file is not run"),
+              std::string::npos)
+        << info;
+    EXPECT_EQ(LastInfoLine(), "query stopped by the user - the rest of the file is not run");
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"before_stop"}));
+}
+
+TEST_F(BackgroundRunTest, ClosingTheWindowStopsTheRunFirst) {
+    ConnectSqlite();
+    frame_->displayErrors = 0;
+    bool destroyed = false;
+    frame_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame_) destroyed = true;
+        event.Skip();
+    });
+    WhenIndicatorShows closer(*frame_, [this](CRunningDlg&) { frame_->Close(); });
+    ExecuteInEditor(kSqliteLong);
+    EXPECT_TRUE(closer.shown);
+    // The command ended as a stopped one; the window closes after it, disconnected.
+    EXPECT_EQ(LastInfoLine(), "Query stopped by the user");
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(PumpUntil([&] { return destroyed; }, 5000));
+    EXPECT_NE(doc_->m_bConnected, 1);
+    frame_ = nullptr;
+}
+
+}  // namespace
