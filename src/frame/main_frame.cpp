@@ -102,10 +102,12 @@ CMainFrame::CMainFrame(CBrindlexDoc& document, std::string programDirectory, std
       m_pWorkflow(std::make_unique<ConnectWorkflow>(document, *m_pConnectFrame, *m_pPrompts)),
       m_pWorkWatcher(std::make_unique<CWindowWorkWatcher>(this)) {
     m_document.SetPrompts(m_pPrompts.get());
+    m_document.SetWatcher(m_pWorkWatcher.get());
 }
 
 CMainFrame::~CMainFrame() {
     m_document.SetPrompts(nullptr);
+    m_document.SetWatcher(nullptr);
     if (m_pHelp) m_pHelp->SetParentWindow(nullptr);
 }
 

@@ -79,62 +79,87 @@ void CPresentationBatch::ReplayOnto(CPresentation& target) {
 
 // ---- CWorkRun -------------------------------------------------------------------------
 
-CWorkRun::CWorkRun(std::string label, ado::Connection* connection)
-    : label_(std::move(label)), connection_(connection), start_(std::chrono::steady_clock::now()) {}
-
-CWorkRun::~CWorkRun() {
-    if (thread_.joinable()) {
-        Halt();
-        thread_.join();
-    }
-}
-
-void CWorkRun::Start(std::function<int(CWorkRun&)> work) {
-    start_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([this, work = std::move(work)] {
-        int result = -1;
-        std::exception_ptr failure;
-        try {
-            result = work(*this);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        result_ = result;
-        failure_ = failure;
-        done_ = true;
-        doneSignal_.notify_all();
-    });
-}
-
-bool CWorkRun::WaitFor(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return doneSignal_.wait_for(lock, timeout, [this] { return done_; });
-}
-
-bool CWorkRun::Done() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return done_;
-}
-
-void CWorkRun::Hand(CPresentationBatch& batch) {
+void CWorkRun::Side::Hand(CPresentationBatch& batch) {
     if (batch.Empty()) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (pending_.Empty()) {
-            std::swap(pending_, batch);
+        std::lock_guard<std::mutex> lock(state_.mutex);
+        if (state_.pending.Empty()) {
+            std::swap(state_.pending, batch);
         } else {
             // The window's thread is behind: the steps wait together.
-            pending_.Append(batch);
+            state_.pending.Append(batch);
         }
     }
     batch.Clear();
 }
 
+void CWorkRun::Side::CountRow() { state_.rows.fetch_add(1, std::memory_order_relaxed); }
+
+bool CWorkRun::Side::StopRequested() const {
+    return state_.stop.load(std::memory_order_relaxed);
+}
+
+CWorkRun::CWorkRun(std::string label, ado::Connection* connection)
+    : label_(std::move(label)),
+      connection_(connection),
+      start_(std::chrono::steady_clock::now()),
+      state_(std::make_shared<State>()) {}
+
+CWorkRun::~CWorkRun() {
+    if (!thread_.joinable()) return;
+    bool givenUp;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        givenUp = state_->givenUp;
+    }
+    if (givenUp) {
+        thread_.detach();
+        return;
+    }
+    Halt();
+    thread_.join();
+}
+
+void CWorkRun::Start(std::function<int(Side&)> work) {
+    start_ = std::chrono::steady_clock::now();
+    thread_ = std::thread([state = state_, work = std::move(work)] {
+        int result = -1;
+        std::exception_ptr failure;
+        try {
+            Side side(*state);
+            result = work(side);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->givenUp) return;
+        state->result = result;
+        state->failure = failure;
+        state->done = true;
+        state->doneSignal.notify_all();
+    });
+}
+
+bool CWorkRun::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->doneSignal.wait_for(lock, timeout, [this] { return state_->done; });
+}
+
+bool CWorkRun::Done() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->done;
+}
+
+bool CWorkRun::StopRequested() const { return state_->stop.load(std::memory_order_relaxed); }
+
+std::uint64_t CWorkRun::RowsSoFar() const {
+    return state_->rows.load(std::memory_order_relaxed);
+}
+
 void CWorkRun::Pump(bool showRows) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(pending_, replaying_);
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        std::swap(state_->pending, replaying_);
     }
     if (presentation_ == nullptr || presentError_) {
         replaying_.Clear();
@@ -152,29 +177,42 @@ void CWorkRun::Pump(bool showRows) {
 }
 
 void CWorkRun::RequestStop() {
-    userStop_.store(true, std::memory_order_relaxed);
+    userStop_ = true;
     Halt();
 }
 
 void CWorkRun::Halt() {
-    stop_.store(true, std::memory_order_relaxed);
+    state_->stop.store(true, std::memory_order_relaxed);
     if (connection_ != nullptr) connection_->Cancel();
+    if (!giveUpReason_.empty()) {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!state_->done) {
+            state_->givenUp = true;
+            state_->done = true;
+            state_->result = -1;
+            state_->failure =
+                std::make_exception_ptr(ado::DataAccessError(ado::kErrUnspecified, giveUpReason_));
+            state_->doneSignal.notify_all();
+        }
+    }
 }
 
 std::chrono::steady_clock::duration CWorkRun::Elapsed() const {
     return std::chrono::steady_clock::now() - start_;
 }
 
-void CWorkRun::Join() {
-    if (thread_.joinable()) thread_.join();
-}
-
 int CWorkRun::Result() {
-    Join();
+    bool givenUp;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        givenUp = state_->givenUp;
+    }
+    if (!givenUp && thread_.joinable()) thread_.join();
     Pump();
     if (presentError_) std::rethrow_exception(presentError_);
-    if (failure_) std::rethrow_exception(failure_);
-    return result_;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->failure) std::rethrow_exception(state_->failure);
+    return state_->result;
 }
 
 // ---- CBlockingWatcher -----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,7 +59,22 @@ class CPresentationBatch {
 // shows the time and rows so far, and may ask it to stop. The worker's result and any
 // failure are taken on the window's thread after the watch (Result).
 class CWorkRun {
+    struct State;
+
   public:
+    // What the worker sees of its run.
+    class Side {
+      public:
+        explicit Side(State& state) : state_(state) {}
+        // Adds the steps of `batch` to what the window's thread will replay, and empties it.
+        void Hand(CPresentationBatch& batch);
+        void CountRow();
+        bool StopRequested() const;
+
+      private:
+        State& state_;
+    };
+
     // `label` is what the indicator shows (the statement); `connection`, when given, is
     // cancelled by a Stop.
     CWorkRun(std::string label, ado::Connection* connection);
@@ -66,9 +82,14 @@ class CWorkRun {
     CWorkRun(const CWorkRun&) = delete;
     CWorkRun& operator=(const CWorkRun&) = delete;
 
+    // Work that cannot be cancelled (a connection being opened) is given up on a Stop: the
+    // run is done at once and fails with `reason`; the worker ends on its own later, touching
+    // only what the work itself holds. Set before Start.
+    void GiveUpOnStop(std::string reason) { giveUpReason_ = std::move(reason); }
+
     // Starts `work` on a worker thread; its return value becomes the result. A failure it
     // raises is kept and raised again by Result.
-    void Start(std::function<int(CWorkRun&)> work);
+    void Start(std::function<int(Side&)> work);
 
     // ---- the window's thread ----
     const std::string& Label() const { return label_; }
@@ -82,11 +103,11 @@ class CWorkRun {
     // The user's Stop: the running statement is cancelled through the connection.
     void RequestStop();
     // True after the user's Stop.
-    bool UserStopped() const { return userStop_.load(std::memory_order_relaxed); }
+    bool UserStopped() const { return userStop_; }
     // True after any stop: the user's, or a presentation that cannot go on.
-    bool StopRequested() const { return stop_.load(std::memory_order_relaxed); }
+    bool StopRequested() const;
     std::chrono::steady_clock::duration Elapsed() const;
-    std::uint64_t RowsSoFar() const { return rows_.load(std::memory_order_relaxed); }
+    std::uint64_t RowsSoFar() const;
     // After the watch: waits for the worker, moves the last steps, then returns the work's
     // result or raises its failure (a failure of the presentation first).
     int Result();
@@ -94,32 +115,32 @@ class CWorkRun {
     // Where Pump replays the batched steps; set before Start.
     void SetPresentation(CPresentation* presentation) { presentation_ = presentation; }
 
-    // ---- the worker ----
-    // Adds the steps of `batch` to what the window's thread will replay, and empties it.
-    void Hand(CPresentationBatch& batch);
-    void CountRow() { rows_.fetch_add(1, std::memory_order_relaxed); }
-
   private:
-    void Join();
+    // Shared by the window's thread and the worker; the worker holds it as long as it runs.
+    struct State {
+        std::atomic<bool> stop{false};
+        std::atomic<std::uint64_t> rows{0};
+        std::mutex mutex;
+        std::condition_variable doneSignal;
+        bool done = false;            // guarded by mutex
+        bool givenUp = false;         // guarded by mutex
+        CPresentationBatch pending;   // guarded by mutex
+        int result = 0;               // guarded by mutex
+        std::exception_ptr failure;   // guarded by mutex
+    };
+
     void Halt();
 
     std::string label_;
     ado::Connection* connection_;
+    std::string giveUpReason_;
     CPresentation* presentation_ = nullptr;
     std::chrono::steady_clock::time_point start_;
+    std::shared_ptr<State> state_;
     std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> userStop_{false};
-    std::atomic<std::uint64_t> rows_{0};
-
-    mutable std::mutex mutex_;
-    std::condition_variable doneSignal_;
-    bool done_ = false;                  // guarded by mutex_
-    CPresentationBatch pending_;         // guarded by mutex_
-    int result_ = 0;                     // written by the worker before done_
-    std::exception_ptr failure_;         // the worker's, written before done_
-    std::exception_ptr presentError_;    // the window thread's own
-    CPresentationBatch replaying_;       // the window thread's own
+    bool userStop_ = false;
+    std::exception_ptr presentError_;
+    CPresentationBatch replaying_;
 };
 
 // How the window's thread waits for a run: keeps the window alive, shows the indicator after a

@@ -114,7 +114,7 @@ namespace {
 // header, every few hundred rows or a short while, and at the end.
 class CBatchingPresentation final : public CPresentation {
   public:
-    explicit CBatchingPresentation(CWorkRun& run) : run_(run), last_(Clock::now()) {}
+    explicit CBatchingPresentation(CWorkRun::Side& run) : run_(run), last_(Clock::now()) {}
     ~CBatchingPresentation() override { Hand(); }
 
     void Start() override { batch_.Start(); }
@@ -153,7 +153,7 @@ class CBatchingPresentation final : public CPresentation {
         last_ = Clock::now();
     }
 
-    CWorkRun& run_;
+    CWorkRun::Side& run_;
     CPresentationBatch batch_;
     Clock::time_point last_;
     int row_ = 0;
@@ -171,7 +171,7 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     auto headerDone = std::make_shared<bool>(false);
     CWorkRun run(statement, session_.m_pConnection.get());
     run.SetPresentation(&presentation);
-    run.Start([this, statement, limits, descs, headerDone](CWorkRun& self) {
+    run.Start([this, statement, limits, descs, headerDone](CWorkRun::Side& self) {
         CBatchingPresentation batching(self);
         return Run(statement, batching, limits, *descs, *headerDone, &self);
     });
@@ -189,7 +189,7 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
 }
 
 int CQueryRunner::Run(const std::string& statement, CPresentation& presentation, Limits limits,
-                      std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun* run) {
+                      std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun::Side* run) {
     if (IsBlank(statement)) return 0;
 
     long recordsAffected = 0;  // asked for, never read

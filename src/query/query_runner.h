@@ -87,7 +87,7 @@ class CQueryRunner {
     // `descs` gets the columns once the header is complete; `run`, when given, is asked
     // whether to stop after each row and counts the rows.
     int Run(const std::string& statement, CPresentation& presentation, Limits limits,
-            std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun* run);
+            std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun::Side* run);
 
     CBrindlexDoc& session_;
     std::vector<ColumnDesc> m_pColumns;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text_compare.h"
+#include "query/background_run.h"
 #include "session/ado/connection_string.h"
 #include "session/connect_prompts.h"
 
@@ -19,7 +20,11 @@ int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& 
     try {
         m_pConnection.Release();
         m_pConnection = ado::Connection::Create();
-        m_pConnection->Open(connection, userId, password, 0);
+        if (m_pWatcher != nullptr) {
+            OpenOnWorker(connection, userId, password);
+        } else {
+            m_pConnection->Open(connection, userId, password, 0);
+        }
         m_strConnection = connection;
         m_bConnected = 1;
         return 1;
@@ -31,6 +36,26 @@ int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& 
         m_strLastOpenError = "Unknown failure";
     }
     return 0;
+}
+
+void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string& userId,
+                                const std::string& password) {
+    // The worker opens a connection object of its own: one that is given up stays the
+    // worker's alone and goes when its open has ended.
+    ado::ConnectionPtr opening = m_pConnection;
+    CWorkRun run(kOpeningText, nullptr);
+    run.GiveUpOnStop(kOpenGivenUpText);
+    run.Start([opening, connection, userId, password](CWorkRun::Side&) {
+        opening->Open(connection, userId, password, 0);
+        return 1;
+    });
+    m_pWatcher->Watch(run);
+    try {
+        run.Result();
+    } catch (...) {
+        if (run.UserStopped()) m_pConnection = ado::Connection::Create();
+        throw;
+    }
 }
 
 void CBrindlexDoc::Disconnect() {

@@ -7,6 +7,7 @@
 #include "session/ado/ado.h"
 
 class ConnectPrompts;
+class IWorkWatcher;
 
 class CBrindlexDoc {
   public:
@@ -18,6 +19,10 @@ class CBrindlexDoc {
                     const std::string& password);
     // A failure while closing reaches the caller as ado::DataAccessError.
     void Disconnect();
+
+    // With a watcher, the open runs on a worker thread while the watcher keeps the window
+    // alive; a Stop gives up on it (the open fails with kOpenGivenUpText).
+    void SetWatcher(IWorkWatcher* watcher) { m_pWatcher = watcher; }
 
     // Where Connect and ConnectTo ask the user; without prompts they connect to nothing.
     void SetPrompts(ConnectPrompts* prompts) { m_pPrompts = prompts; }
@@ -47,12 +52,20 @@ class CBrindlexDoc {
     // Closes the open connection before a new one is asked for; false when the close failed
     // and the old connection is still open.
     bool CloseBeforeConnect();
+    void OpenOnWorker(const std::string& connection, const std::string& userId,
+                      const std::string& password);
     int OpenWithBusy(const std::string& connection, const std::string& userId,
                      const std::string& password);
 
     ConnectPrompts* m_pPrompts = nullptr;
+    IWorkWatcher* m_pWatcher = nullptr;
     bool m_bOpenFailed = false;
 };
+
+// Why an open that the user stopped failed, and what the indicator shows meanwhile (never the
+// connection string, which may hold a password).
+inline constexpr const char* kOpenGivenUpText = "The user stopped opening the connection.";
+inline constexpr const char* kOpeningText = "Opening the connection";
 
 // "Provider=<provider>;Data Source=<dataSource>;", the data source braced when it holds ";"
 // or braces (an ODBC driver connection string, say).

@@ -5,7 +5,14 @@
 #include <wx/testing.h>
 #include <wx/timer.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <fstream>
 #include <functional>
 
@@ -194,6 +201,68 @@ TEST_F(BackgroundRunTest, ClosingTheWindowStopsTheRunFirst) {
     EXPECT_TRUE(PumpUntil([&] { return destroyed; }, 5000));
     EXPECT_NE(doc_->m_bConnected, 1);
     frame_ = nullptr;
+}
+
+// A server on a port of 127.0.0.1 that accepts connections and never says a word.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 4);
+        socklen_t size = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] {
+            const int client = ::accept(fd_, nullptr, nullptr);
+            if (client >= 0) {
+                accepted_ = true;
+                client_ = client;
+            }
+        });
+    }
+    ~SilentServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        acceptor_.join();
+        if (client_ >= 0) ::close(client_);
+    }
+    int Port() const { return port_; }
+    bool Accepted() const { return accepted_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> accepted_{false};
+    int client_ = -1;
+    std::thread acceptor_;
+};
+
+TEST_F(BackgroundRunTest, ConnectToAServerThatNeverAnswersIsStopped) {
+    SilentServer server;
+    WhenIndicatorShows stopper(*frame_, PressStop);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(doc_->OpenSession("Provider=PostgreSQL;Data Source=host=127.0.0.1 port=" +
+                                    std::to_string(server.Port()) +
+                                    " dbname=none user=none sslmode=disable;",
+                                "", ""),
+              0);
+    EXPECT_TRUE(stopper.shown);
+    EXPECT_TRUE(server.Accepted());
+    // Given up at once, well before the connect timeout of 10 s.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(doc_->LastOpenError(), kOpenGivenUpText);
+    EXPECT_NE(doc_->m_bConnected, 1);
+    ASSERT_TRUE(doc_->m_pConnection);
+    EXPECT_FALSE(doc_->m_pConnection->IsOpen());
+    // The next connection opens as usual.
+    ConnectSqlite();
+    ExecuteInEditor("select 1");
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
 }
 
 }  // namespace
