@@ -478,7 +478,16 @@ int CMainFrame::FillTableTree() {
         ado::Connection none;
         ::FillTableTree(*TableTree(), none, failure);
     } else {
-        ::FillTableTree(*TableTree(), *connection, failure);
+        TableNames tables;
+        {
+            wxBusyCursor busy;
+            RunOnWorker(m_pWorkWatcher.get(), kReadingTablesText, connection, [&] {
+                tables = ReadTableNames(*connection);
+                return 0;
+            });
+        }
+        failure = tables.failure;
+        ShowTableTree(*TableTree(), tables);
     }
     if (!failure.empty()) GetActiveView()->AppendInfo(failure);
     return 1;
@@ -489,7 +498,12 @@ void CMainFrame::ClearTableTree() { ::ClearTableTree(*TableTree()); }
 int CMainFrame::FillTableInfo(const std::string& table) {
     ado::Connection* connection = GetActiveDocument().m_pConnection.get();
     if (connection == nullptr) return 0;
-    return ::FillTableInfo(*TableInfoList(), *connection, table);
+    TableColumns columns;
+    RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, connection, [&] {
+        columns = ReadTableColumns(*connection, table);
+        return 0;
+    });
+    return ShowTableInfo(*TableInfoList(), columns);
 }
 
 void CMainFrame::OnTableSelChanged() {

@@ -221,6 +221,16 @@ void CBlockingWatcher::Watch(CWorkRun& run) {
     while (!run.WaitFor(std::chrono::milliseconds(20))) run.Pump();
 }
 
+int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::Connection* connection,
+                const std::function<int()>& work) {
+    if (watcher == nullptr) return work();
+    CWorkRun run(label, connection);
+    // The run is joined before this returns, so the work may refer to the caller's objects.
+    run.Start([&work](CWorkRun::Side&) { return work(); });
+    watcher->Watch(run);
+    return run.Result();
+}
+
 // ---- texts ----------------------------------------------------------------------------
 
 std::string RunningStatementText(const std::string& statement) {

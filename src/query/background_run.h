@@ -158,6 +158,12 @@ class CBlockingWatcher final : public IWorkWatcher {
     void Watch(CWorkRun& run) override;
 };
 
+// Runs `work` on a worker thread while `watcher` keeps the window alive (on the calling thread
+// without a watcher); a Stop cancels through `connection`. Returns the work's result or
+// raises its failure.
+int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::Connection* connection,
+                const std::function<int()>& work);
+
 // The indicator's texts: the statement's first characters (blanks and line breaks as one
 // space, at most 60 characters, "..." when cut), the time so far in whole seconds and the
 // rows so far.

@@ -43,28 +43,20 @@ CStructureBar::~CStructureBar() {
     delete m_pImages;
 }
 
-int FillTableTree(wxTreeCtrl& tree, ado::Connection& connection, std::string& failure) {
-    wxBusyCursor busy;
-    failure.clear();
+void ShowTableTree(wxTreeCtrl& tree, const TableNames& tables) {
     tree.DeleteAllItems();
     const wxTreeItemId root = tree.AddRoot(kTreeRootText, 0, 0);
-    try {
-        ado::RecordsetPtr tables = connection.OpenSchema(ado::adSchemaTables);
-        while (!tables->IsEOF()) {
-            const std::string type = tables->Collect("TABLE_TYPE").ToText();
-            const std::string name = tables->Collect("TABLE_NAME").ToText();
-            if (IsTableType(type)) {
-                tree.InsertItem(root, 0, wxString::FromUTF8(name), 1, 1);
-            }
-            tables->MoveNext();
-        }
-        tables->Close();
-    } catch (const ado::DataAccessError& error) {
-        failure = error.Description().empty() ? error.Message() : error.Description();
-    } catch (const std::exception& error) {
-        failure = error.what();
+    for (const std::string& name : tables.names) {
+        tree.InsertItem(root, 0, wxString::FromUTF8(name), 1, 1);
     }
     tree.Expand(root);
+}
+
+int FillTableTree(wxTreeCtrl& tree, ado::Connection& connection, std::string& failure) {
+    wxBusyCursor busy;
+    const TableNames tables = ReadTableNames(connection);
+    failure = tables.failure;
+    ShowTableTree(tree, tables);
     return 1;
 }
 
@@ -80,28 +72,16 @@ void ClearTableTree(wxTreeCtrl& tree) {
     }
 }
 
-int FillTableInfo(wxListCtrl& list, ado::Connection& connection, const std::string& table) {
-    try {
-        ado::RecordsetPtr columns = connection.Execute(table, nullptr, ado::adCmdTable);
-        ado::Fields fields = columns->GetFields();
-        const long n = fields.Count();
+int ShowTableInfo(wxListCtrl& list, const TableColumns& columns) {
+    if (columns.counted) {
         list.DeleteAllItems();
-        for (long i = 0; i < n; ++i) {
-            const ado::Field field = fields.Item(i);
-            const std::string name = field.Name();
-            const int type = field.Type();
-            const long size = field.DefinedSize();
-            list.InsertItem(i, wxString::FromUTF8(name));
-            list.SetItem(i, 1, wxString::FromUTF8(GetTypeName(type)));
-            list.SetItem(i, 2, wxString::Format("%ld", size));
-        }
-        columns->Close();
-        return 1;
-    } catch (const ado::DataAccessError&) {
-        return 0;
-    } catch (const std::exception&) {
-        return 0;
+        FillColumnList(list, columns.columns);
     }
+    return columns.ok ? 1 : 0;
+}
+
+int FillTableInfo(wxListCtrl& list, ado::Connection& connection, const std::string& table) {
+    return ShowTableInfo(list, ReadTableColumns(connection, table));
 }
 
 void FillColumnList(wxListCtrl& list, const std::vector<ColumnDesc>& columns) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "query/query_runner.h"
+#include "schema/table_types.h"
 #include "session/ado/ado.h"
 
 class wxImageList;
@@ -37,6 +38,9 @@ class CStructureBar final : public wxPanel {
 // its description in `failure`. Returns 1.
 int FillTableTree(wxTreeCtrl& tree, ado::Connection& connection, std::string& failure);
 
+// The same from names read before (ReadTableNames).
+void ShowTableTree(wxTreeCtrl& tree, const TableNames& tables);
+
 // Cuts the tree back to its root.
 void ClearTableTree(wxTreeCtrl& tree);
 
@@ -44,6 +48,9 @@ void ClearTableTree(wxTreeCtrl& tree);
 // without fetching a row. 1 when filled; 0 after a failure, which ends the fill quietly and
 // keeps the rows inserted so far.
 int FillTableInfo(wxListCtrl& list, ado::Connection& connection, const std::string& table);
+
+// The same from columns read before (ReadTableColumns).
+int ShowTableInfo(wxListCtrl& list, const TableColumns& columns);
 
 // One row per column description: name, type name, size.
 void FillColumnList(wxListCtrl& list, const std::vector<ColumnDesc>& columns);
