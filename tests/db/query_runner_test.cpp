@@ -30,7 +30,19 @@ INSTANTIATE_TEST_SUITE_P(
                                         return "DSN=" + test_support::Env("TARVOLENT_ODBC_PG_DSN") +
                                                ";";
                                     },
-                                    true, kFailsAtThirdRowPg}),
+                                    true, kFailsAtThirdRowPg},
+                      RunnerBackend{"PostgreSQLOnWorker",
+                                    [](const std::string&) {
+                                        return "Provider=PostgreSQL;Data Source={" +
+                                               test_support::Env("TARVOLENT_PG_CONNINFO") + "};";
+                                    },
+                                    true, kFailsAtThirdRowPg, true},
+                      RunnerBackend{"OdbcPostgreSQLOnWorker",
+                                    [](const std::string&) {
+                                        return "DSN=" + test_support::Env("TARVOLENT_ODBC_PG_DSN") +
+                                               ";";
+                                    },
+                                    true, kFailsAtThirdRowPg, true}),
     [](const auto& info) { return info.param.name; });
 
 // Valid UTF-8 comes out of FitCellText unchanged.

@@ -44,6 +44,10 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
         lastTotal = total;
     }
 
+    // A statement that counts as stopped by the user when it fails.
+    bool StatementStopped() override { return !statements.empty() && statements.back() == stopAt; }
+
+    std::string stopAt;
     std::vector<std::string> statements;
     std::vector<std::string> reports;
     std::vector<std::string> events;

@@ -189,6 +189,23 @@ TEST_F(SqlFileRunOnSqlite, BlankRestsAreSkippedAndTheLastStatementNeedsNoSemicol
     EXPECT_EQ(target_.statements, (std::vector<std::string>{"select 1", "\nselect 2"}));
 }
 
+TEST_F(SqlFileRunOnSqlite, AStoppedStatementEndsTheRun) {
+    target_.stopAt = "\nselect nothing from nowhere";
+    EXPECT_EQ(Run("create table a(x);\nselect nothing from nowhere;\ncreate table b(x);\nselect 3"),
+              authoring::SqlFileRunResult::Done);
+    EXPECT_EQ(target_.events,
+              (std::vector<std::string>{"run", "query OK - no records returned", "refresh",  //
+                                        "run",
+                                        "query stopped by the user - the rest of the file is "
+                                        "not run"}));
+    // A failure that is no stop goes on as before.
+    target_.events.clear();
+    target_.stopAt = "something else";
+    Run("select nothing from nowhere;select 3");
+    EXPECT_EQ(target_.events, (std::vector<std::string>{"run", "error in query", "run",
+                                                        "query OK - 1\trecords returned"}));
+}
+
 TEST_F(SqlFileRunOnSqlite, EmptyAndBlankFilesRunNothing) {
     for (const std::string bytes : {"", "\r\n\r\n", "   ", ";;;\n;"}) {
         target_.events.clear();

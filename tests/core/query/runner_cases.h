@@ -24,6 +24,8 @@ struct RunnerBackend {
     bool needsServers;
     // A select on table %T (column n, values 1..5) that fails on the row with n = 3.
     std::string failingAtThirdRow;
+    // Each statement runs on a worker thread, its steps replayed on the test's thread.
+    bool onWorker = false;
 };
 
 // Named in test output by its data source.
@@ -41,6 +43,7 @@ class QueryRunnerCases : public ::testing::TestWithParam<RunnerBackend> {
         if (GetParam().needsServers) REQUIRE_TEST_SERVERS();
         ASSERT_EQ(doc_.OpenSession(GetParam().connection(dir_.path().string()), "", ""), 1)
             << doc_.LastOpenError();
+        if (GetParam().onWorker) runner_.SetWatcher(&watcher_);
         table_ = test_support::UniqueName("qr");
         Exec("create table " + table_ + " (n integer, s varchar(30))");
     }
@@ -86,6 +89,7 @@ class QueryRunnerCases : public ::testing::TestWithParam<RunnerBackend> {
 
     test_support::TempDir dir_;
     CBrindlexDoc doc_;
+    CBlockingWatcher watcher_;
     CQueryRunner runner_{doc_};
     std::string table_;
 };
