@@ -20,6 +20,9 @@ for bench in build-bench/bench/*/tarvolent_*_bench; do
     */tarvolent_gui_bench)
       bench/gui/run_gui_bench.sh "$bench" build-bench/src/tarvolent \
         build-bench/bench/gui/tarvolent_minimal_frame 2>&1 | tee -a "$log" || status=1 ;;
+    # Quick statements in the window, against the build from before the worker thread.
+    */tarvolent_execute_bench)
+      bench/execute/run_execute_bench.sh 2>&1 | tee -a "$log" || status=1 ;;
     */tarvolent_history_bench)
       xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" 2>&1 | tee -a "$log" || status=1 ;;
     # The SQL file benchmark runs the real window beside sqlite3 and psql.
@@ -33,7 +36,7 @@ echo
 echo "== Goals"
 for name in text-time text-memory list-memory list-time odbc-sqlite3-read odbc-psqlodbc-read \
   sqlite-read postgres-read file-sqlite file-postgres first70-sqlite first70-postgres \
-  first70-odbc-sqlite3 first70-odbc-psqlodbc start-up; do
+  first70-odbc-sqlite3 first70-odbc-psqlodbc start-up execute-select1 execute-first70; do
   grep -m 1 "^goal $name " "$log" || { echo "goal $name ratio nan limit -"; status=1; }
 done
 exit "$status"
