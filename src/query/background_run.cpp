@@ -187,11 +187,9 @@ void CWorkRun::Halt() {
     if (!giveUpReason_.empty()) {
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (!state_->done) {
+            // Nothing of the failure is shared with the worker, which may still be running.
             state_->givenUp = true;
             state_->done = true;
-            state_->result = -1;
-            state_->failure =
-                std::make_exception_ptr(ado::DataAccessError(ado::kErrUnspecified, giveUpReason_));
             state_->doneSignal.notify_all();
         }
     }
@@ -207,7 +205,8 @@ int CWorkRun::Result() {
         std::lock_guard<std::mutex> lock(state_->mutex);
         givenUp = state_->givenUp;
     }
-    if (!givenUp && thread_.joinable()) thread_.join();
+    if (givenUp) throw ado::DataAccessError(ado::kErrUnspecified, giveUpReason_);
+    if (thread_.joinable()) thread_.join();
     Pump();
     if (presentError_) std::rethrow_exception(presentError_);
     std::lock_guard<std::mutex> lock(state_->mutex);
