@@ -129,7 +129,8 @@ int Run(const std::string& file, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--prepare") return Prepare(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--prepare")
+        return Prepare(argv[2], std::atol(argv[3]));
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s --prepare DB ROWS | DB ROUNDS\n", argv[0]);
         return 2;

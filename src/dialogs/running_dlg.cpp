@@ -2,9 +2,9 @@
 
 #include <wx/button.h>
 #include <wx/evtloop.h>
-#include <wx/utils.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -21,8 +21,8 @@ CRunningDlg::CRunningDlg(wxWindow* parent, CWorkRun& run)
       run_(run),
       timer_(this) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, Wx(RunningStatementText(run.Label()))), 0,
-               wxALL, 10);
+    sizer->Add(new wxStaticText(this, wxID_ANY, Wx(RunningStatementText(run.Label()))), 0, wxALL,
+               10);
     time_ = new wxStaticText(this, wxID_ANY, Wx(RunningTimeText(run.Elapsed())));
     rows_ = new wxStaticText(this, wxID_ANY, Wx(RunningRowsText(run.RowsSoFar())));
     sizer->Add(time_, 0, wxLEFT | wxRIGHT, 10);
@@ -44,6 +44,9 @@ void CRunningDlg::RunUntilDone() {
     // program's questions, and this is none.
     wxWindowDisabler others(this);
     Show();
+    Raise();
+    // The keyboard comes here, so that Escape reaches Stop.
+    if (wxWindow* stop = FindWindow(wxID_CANCEL)) stop->SetFocus();
     wxGUIEventLoop loop;
     loop_ = &loop;
     loop.Run();

@@ -18,6 +18,7 @@
 #include <wx/wrapsizer.h>
 
 #include "dialogs/gui_connect_prompts.h"
+#include "dialogs/running_dlg.h"
 #include "files/history_order.h"
 #include "frame/dialog_units.h"
 #include "frame/frame_connect_adapter.h"
@@ -31,7 +32,6 @@
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
 #include "view/brindlex_view.h"
-#include "dialogs/running_dlg.h"
 #include "view/result_list.h"
 
 using namespace resources;

@@ -95,9 +95,7 @@ void CWorkRun::Side::Hand(CPresentationBatch& batch) {
 
 void CWorkRun::Side::CountRow() { state_.rows.fetch_add(1, std::memory_order_relaxed); }
 
-bool CWorkRun::Side::StopRequested() const {
-    return state_.stop.load(std::memory_order_relaxed);
-}
+bool CWorkRun::Side::StopRequested() const { return state_.stop.load(std::memory_order_relaxed); }
 
 CWorkRun::CWorkRun(std::string label, ado::Connection* connection)
     : label_(std::move(label)),
@@ -152,9 +150,7 @@ bool CWorkRun::Done() const {
 
 bool CWorkRun::StopRequested() const { return state_->stop.load(std::memory_order_relaxed); }
 
-std::uint64_t CWorkRun::RowsSoFar() const {
-    return state_->rows.load(std::memory_order_relaxed);
-}
+std::uint64_t CWorkRun::RowsSoFar() const { return state_->rows.load(std::memory_order_relaxed); }
 
 void CWorkRun::Pump(bool showRows) {
     {

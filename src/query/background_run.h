@@ -49,8 +49,8 @@ class CPresentationBatch {
         std::size_t count;  // cells of a row
     };
     std::vector<Op> ops_;
-    std::string texts_;               // column names and cells, one after the other
-    std::vector<std::size_t> ends_;   // where each text ends in texts_
+    std::string texts_;              // column names and cells, one after the other
+    std::vector<std::size_t> ends_;  // where each text ends in texts_
     std::uint64_t rows_ = 0;
 };
 
@@ -122,11 +122,11 @@ class CWorkRun {
         std::atomic<std::uint64_t> rows{0};
         std::mutex mutex;
         std::condition_variable doneSignal;
-        bool done = false;            // guarded by mutex
-        bool givenUp = false;         // guarded by mutex
-        CPresentationBatch pending;   // guarded by mutex
-        int result = 0;               // guarded by mutex
-        std::exception_ptr failure;   // guarded by mutex
+        bool done = false;           // guarded by mutex
+        bool givenUp = false;        // guarded by mutex
+        CPresentationBatch pending;  // guarded by mutex
+        int result = 0;              // guarded by mutex
+        std::exception_ptr failure;  // guarded by mutex
     };
 
     void Halt();

@@ -10,13 +10,13 @@
 #include <climits>
 #include <cstring>
 
+#include "dialogs/running_dlg.h"
 #include "files/ini_profile.h"
 #include "files/settings.h"
 #include "frame/dialog_units.h"
 #include "frame/main_frame.h"
 #include "query/output_device.h"
 #include "resources/command_table.h"
-#include "dialogs/running_dlg.h"
 #include "view/result_list.h"
 
 namespace {

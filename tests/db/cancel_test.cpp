@@ -67,16 +67,16 @@ TEST_P(ConnectionCancel, ALongStatementEndsWithTheProvidersMessageAndTheNextOneR
 
 INSTANTIATE_TEST_SUITE_P(
     Providers, ConnectionCancel,
-    ::testing::Values(
-        CancelCase{"SQLite", "Provider=SQLite;Data Source=%D/cancel.db;", kSqliteLong,
-                   "interrupted"},
-        CancelCase{"PostgreSQL",
-                   "Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};",
-                   "select pg_sleep(60)", "canceling statement due to user request"},
-        CancelCase{"OdbcPostgreSQL", "DSN=" + Env("TARVOLENT_ODBC_PG_DSN") + ";",
-                   "select pg_sleep(60)", "canceling statement due to user request"},
-        CancelCase{"OdbcSQLite", "DSN=" + Env("TARVOLENT_ODBC_SQLITE_DSN") + ";", kSqliteLong,
-                   "interrupted"}),
+    ::testing::Values(CancelCase{"SQLite", "Provider=SQLite;Data Source=%D/cancel.db;", kSqliteLong,
+                                 "interrupted"},
+                      CancelCase{
+                          "PostgreSQL",
+                          "Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};",
+                          "select pg_sleep(60)", "canceling statement due to user request"},
+                      CancelCase{"OdbcPostgreSQL", "DSN=" + Env("TARVOLENT_ODBC_PG_DSN") + ";",
+                                 "select pg_sleep(60)", "canceling statement due to user request"},
+                      CancelCase{"OdbcSQLite", "DSN=" + Env("TARVOLENT_ODBC_SQLITE_DSN") + ";",
+                                 kSqliteLong, "interrupted"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {

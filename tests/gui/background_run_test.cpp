@@ -1,20 +1,19 @@
 // Work on the worker thread in the real window: long statements on every provider stopped from
 // the indicator, the window alive meanwhile, LIST rows while the stream goes on, a stopped SQL
 // file run and a window closed during a run.
-#include <wx/msgdlg.h>
-#include <wx/testing.h>
-#include <wx/timer.h>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "dialog_answers.h"
 #include "dialogs/running_dlg.h"
@@ -80,8 +79,7 @@ class BackgroundRunTest : public MainWindowTest {
 
     // Runs `statement`, stops it from the indicator with `press`, and returns the error box's
     // text; checks that the stop took at most 10 s.
-    std::string RunAndStop(const std::string& statement,
-                           void (*press)(CRunningDlg&) = PressStop) {
+    std::string RunAndStop(const std::string& statement, void (*press)(CRunningDlg&) = PressStop) {
         WhenIndicatorShows stopper(*frame_, press);
         std::string shown;
         wxTEST_DIALOG(ExecuteInEditor(statement),
@@ -130,9 +128,8 @@ TEST_F(BackgroundRunTest, WindowTimerTicksWhileAStatementRuns) {
     const int before = ticks;
     WhenIndicatorShows stopper(*frame_, PressStop, [&] { return ticks - before >= 15; });
     wxTEST_DIALOG(ExecuteInEditor(kSqliteLong),
-                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase*) {
-                      return static_cast<int>(wxID_OK);
-                  }));
+                  ExpectDialog<wxMessageDialogBase>(
+                      [](wxMessageDialogBase*) { return static_cast<int>(wxID_OK); }));
     ticker.Stop();
     EXPECT_TRUE(stopper.shown);
     EXPECT_GE(ticks - before, 15);
@@ -170,7 +167,8 @@ TEST_F(BackgroundRunTest, StoppedSqlFileRunEndsWithTheStoppedStatement) {
     const std::string path = dir_->File("run.sql");
     {
         std::ofstream file(path, std::ios::binary);
-        file << "create table before_stop(x);\n" << kSqliteLong << ";\ncreate table after_stop(x);\n";
+        file << "create table before_stop(x);\n"
+             << kSqliteLong << ";\ncreate table after_stop(x);\n";
     }
     WhenIndicatorShows stopper(*frame_, PressStop);
     frame_->RunSqlFile(path);

@@ -99,8 +99,7 @@ TEST(WorkRun, GivenUpWorkEndsAtOnceAndLeavesTheWorkerAlone) {
 TEST(QueryRunnerOnWorker, StopCancelsASqliteStatementAndTheNextOneRuns) {
     test_support::TempDir dir;
     CBrindlexDoc doc;
-    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("w.db") + ";", "", ""),
-              1);
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("w.db") + ";", "", ""), 1);
     // Presses Stop 100 ms into the run.
     class StoppingWatcher final : public IWorkWatcher {
       public:
