@@ -16,6 +16,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOLENT_SANITIZE=
   -DTARVOLENT_GUI=OFF -DTARVOLENT_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 
+# A short run of every fuzz target (about 20 s each, all at once) beside the tests.
+mkdir -p build-fuzz
+scripts/fuzz.sh "${TARVOLENT_FUZZ_SECONDS:-20}" > build-fuzz/fuzz-run.log 2>&1 &
+fuzz_pid=$!
+
 # The ODBC drivers are loaded into the test process and keep a few allocations for its lifetime;
 # leaks of the project's own code are still found by the core tests, which load no driver.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -26,3 +31,11 @@ scripts/test-servers.sh bash -c '
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L core
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
 '
+
+if wait "$fuzz_pid"; then
+  grep '^fuzz \|^  known fault' build-fuzz/fuzz-run.log
+else
+  cat build-fuzz/fuzz-run.log
+  echo "The fuzz run failed" >&2
+  exit 1
+fi
