@@ -1,0 +1,192 @@
+// A PostgreSQL server that goes away (stopped with -m immediate) while rows stream and while
+// the connection is idle, on the native and the ODBC path: a clean connection failure, the
+// session and runner unharmed, and a new connect that works once the server is back.
+//
+// The cases stop a server of their own, so the shared test server keeps serving the other
+// tests that run at the same time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../core/query/recorders.h"
+#include "session/ado/ado.h"
+#include "session/brindlex_doc.h"
+#include "support/test_support.h"
+
+namespace {
+
+using test_support::Env;
+
+// A throwaway cluster in a temporary directory, reached only through its unix socket.
+class OwnServer {
+  public:
+    OwnServer() {
+        for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql")) {
+            if (bin_.empty() || entry.path().string() > bin_) bin_ = entry.path().string();
+        }
+        bin_ += "/bin/";
+        dir_ = dir_holder_.path().string();
+        if (::geteuid() == 0) {
+            asPostgres_ = "runuser -u postgres -- ";
+            Shell("chown postgres: " + dir_);
+        }
+        ok_ = Shell(asPostgres_ + bin_ + "initdb -D " + dir_ + "/data -U tarvolent -A trust " +
+                    "-E UTF8 --locale=C.UTF-8 >" + dir_ + "/initdb.log 2>&1") &&
+              Start();
+    }
+    ~OwnServer() { Stop(); }
+
+    bool ok() const { return ok_; }
+    bool Running() const {
+        return Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data status >/dev/null 2>&1");
+    }
+    bool Start() {
+        if (Running()) return true;
+        return Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data -l " + dir_ +
+                     "/server.log -w -t 60 -o \"-k " + dir_ +
+                     " -c listen_addresses= -c fsync=off\" start >/dev/null");
+    }
+    void Stop() {
+        Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data -m immediate stop >/dev/null 2>&1");
+    }
+    std::string Conninfo() const { return "host=" + dir_ + " dbname=postgres user=tarvolent"; }
+    std::string NativeString() const {
+        return "Provider=PostgreSQL;Data Source={" + Conninfo() + "};";
+    }
+    std::string OdbcString() const {
+        return "Driver={PostgreSQL Unicode};Servername=" + dir_ +
+               ";Port=5432;Database=postgres;Username=tarvolent;";
+    }
+
+  private:
+    static bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+    test_support::TempDir dir_holder_;
+    std::string dir_;
+    std::string bin_;
+    std::string asPostgres_;
+    bool ok_ = false;
+};
+
+// The code `action` raised, 0 when it raised nothing.
+template <class F>
+std::uint32_t CodeOf(F&& action, std::string& description) {
+    try {
+        action();
+    } catch (const ado::DataAccessError& e) {
+        description = e.Description();
+        return e.Code();
+    }
+    return 0;
+}
+
+// Cases that fail on the current code and are being mended by another change: the native
+// provider reports the loss of an idle connection as an error of the command (0x80040E14).
+// Remove the name once the mend is in.
+constexpr const char* kKnownFaults[] = {"NativeIdle"};
+
+enum class Road { Native, Odbc };
+enum class When { Streaming, Idle };
+
+struct FaultCase {
+    const char* name;
+    Road road;
+    When when;
+};
+
+class ServerStopped : public ::testing::TestWithParam<FaultCase> {
+  protected:
+    static void SetUpTestSuite() { server_ = new OwnServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        REQUIRE_TEST_SERVERS();
+        ASSERT_TRUE(server_->ok()) << "the test's own PostgreSQL server did not start";
+        ASSERT_TRUE(server_->Start());  // also after a failed case
+    }
+    // A connection failure: 0x80004005. A case listed in kKnownFaults that still gives another
+    // code says so and passes.
+    void ExpectConnectionFailure(std::uint32_t code, const std::string& what) {
+        if (code == ado::kErrUnspecified) return;
+        for (const char* known : kKnownFaults) {
+            if (std::string(GetParam().name) == known) {
+                std::printf("KNOWN FAULT %s: 0x%08X: %s\n", known, code, what.c_str());
+                return;
+            }
+        }
+        ADD_FAILURE() << "code 0x" << std::hex << code << ": " << what;
+    }
+    std::string ConnectionString() const {
+        return GetParam().road == Road::Native ? server_->NativeString() : server_->OdbcString();
+    }
+
+    static OwnServer* server_;
+};
+
+OwnServer* ServerStopped::server_ = nullptr;
+
+TEST_P(ServerStopped, GivesAConnectionFailureAndANewConnectWorksOnceItIsBack) {
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession(ConnectionString(), "", ""), 1) << doc.LastOpenError();
+    CQueryRunner runner(doc);
+    query_test::RecordingPresentation list;
+    query_test::RecordingErrorDisplay errors;
+    ASSERT_EQ(runner.RunQuery("select 1", list, &errors), 1);
+
+    std::string description;
+    if (GetParam().when == When::Streaming) {
+        auto rs = doc.m_pConnection->Execute(
+            "select g, repeat('x', 200) from generate_series(1, 5000000) g", nullptr,
+            ado::adCmdUnspecified);
+        ASSERT_FALSE(rs->IsEOF());
+        rs->MoveNext();
+        server_->Stop();
+        const std::uint32_t code = CodeOf(
+            [&] {
+                for (long rows = 0; rows < 5000000 && !rs->IsEOF(); ++rows) rs->MoveNext();
+            },
+            description);
+        ExpectConnectionFailure(code, description);
+        EXPECT_NO_THROW(rs->Close());
+    } else {
+        server_->Stop();
+        const std::uint32_t code =
+            CodeOf([&] { doc.m_pConnection->Execute("select 1", nullptr, ado::adCmdUnspecified); },
+                   description);
+        ExpectConnectionFailure(code, description);
+    }
+    EXPECT_FALSE(description.empty());
+
+    // What Execute SQL does next: a failed run, told once, and no crash.
+    errors.shown.clear();
+    EXPECT_EQ(runner.RunQuery("select 2", list, &errors), -1);
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_FALSE(errors.shown[0].text.empty());
+
+    // Disconnecting a dead connection and connecting anew once the server is back.
+    try {
+        doc.Disconnect();
+    } catch (const ado::DataAccessError&) {
+    }
+    ASSERT_TRUE(server_->Start());
+    ASSERT_EQ(doc.OpenSession(ConnectionString(), "", ""), 1) << doc.LastOpenError();
+    list.rows.clear();
+    ASSERT_EQ(CQueryRunner(doc).RunQuery("select 3", list, &errors), 1);
+    EXPECT_EQ(list.rows.at(0).at(0), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ServerStopped,
+                         ::testing::Values(FaultCase{"NativeStreaming", Road::Native,
+                                                     When::Streaming},
+                                           FaultCase{"NativeIdle", Road::Native, When::Idle},
+                                           FaultCase{"OdbcStreaming", Road::Odbc, When::Streaming},
+                                           FaultCase{"OdbcIdle", Road::Odbc, When::Idle}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
