@@ -13,7 +13,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOLENT_SANITIZE=ON \
-  -DTARVOLENT_GUI=OFF -DTARVOLENT_BENCH=OFF
+  -DTARVOLENT_GUI=ON -DTARVOLENT_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 
 # A short run of every fuzz target (about 20 s each, all at once) beside the tests.
@@ -23,6 +23,8 @@ fuzz_pid=$!
 
 # The ODBC drivers are loaded into the test process and keep a few allocations for its lifetime;
 # leaks of the project's own code are still found by the core tests, which load no driver.
+# The window tests run with leak checks too; tests/gui/lsan.supp names the system libraries
+# whose process-wide caches are not ours to free.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 scripts/test-servers.sh bash -c '
@@ -30,6 +32,8 @@ scripts/test-servers.sh bash -c '
   ctest --test-dir build --output-on-failure -j '"$jobs"'
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L core
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='"$PWD"'/tests/gui/lsan.supp \
+    ctest --test-dir build-asan --output-on-failure -L gui
 '
 
 if wait "$fuzz_pid"; then
