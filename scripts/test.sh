@@ -30,6 +30,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/test-servers.sh bash -c '
   set -e
   ctest --test-dir build --output-on-failure -j '"$jobs"'
+  grep -h "^load: " build/Testing/Temporary/LastTest.log || true
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L core
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='"$PWD"'/tests/gui/lsan.supp \
