@@ -24,7 +24,8 @@ fuzz_pid=$!
 # The ODBC drivers are loaded into the test process and keep a few allocations for its lifetime;
 # leaks of the project's own code are still found by the core tests, which load no driver.
 # The window tests run with leak checks too; tests/gui/lsan.supp names the system libraries
-# whose process-wide caches are not ours to free.
+# whose process-wide caches are not ours to free. Their stacks are unwound in full, as the
+# system libraries keep no frame pointers and a short stack would hide where a leak came from.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 scripts/test-servers.sh bash -c '
@@ -33,7 +34,7 @@ scripts/test-servers.sh bash -c '
   grep -h "^load: " build/Testing/Temporary/LastTest.log || true
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L core
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='"$PWD"'/tests/gui/lsan.supp \
+  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions='"$PWD"'/tests/gui/lsan.supp \
     ctest --test-dir build-asan --output-on-failure -L gui
 '
 
