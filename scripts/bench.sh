@@ -16,6 +16,8 @@ for bench in build-bench/bench/*/tarvolent_*_bench; do
     # The window benchmark brings its own display.
     */tarvolent_gui_bench) bench/gui/run_gui_bench.sh "$bench" build-bench/src/tarvolent ;;
     */tarvolent_history_bench) xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" ;;
+    # The SQL file benchmark runs the real window beside sqlite3 and psql.
+    */tarvolent_sqlfile_bench) scripts/test-servers.sh xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" ;;
     *) scripts/test-servers.sh "$bench" ;;
   esac
 done

@@ -129,6 +129,8 @@ CNewDlg::CNewDlg(wxWindow* parent) : TemplateDialog(parent, "Tarvolent", 186, 13
     m_pSqlFileButton->MoveAfterInTabOrder(m_pTableButton);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(dialogs::kIdCancel); }, IDC_CLOSE);
+    // Escape presses Close: the chooser has no button 2.
+    SetEscapeId(IDC_CLOSE);
     Bind(wxEVT_INIT_DIALOG, &CNewDlg::OnInitDialog, this);
 }
 
