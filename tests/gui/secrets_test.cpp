@@ -15,7 +15,9 @@
 #include <wx/treectrl.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "dialog_answers.h"
@@ -143,6 +145,7 @@ class Secrets : public gui_test::MainWindowTest {
         Seen();
         EXPECT_EQ(doc_->m_bConnected, 1) << InfoText();
         RunToFile();
+        SaveEverything("road" + std::to_string(++roads_));
     }
     void RunToFile() {
         if (doc_->m_bConnected != 1) return;
@@ -156,6 +159,33 @@ class Secrets : public gui_test::MainWindowTest {
         gui_test::Pump();
         Seen();
     }
+    // A save dialog answered with `path`.
+    static ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
+        return ExpectDialog<wxFileDialog>([path](wxFileDialog* d) {
+            d->SetPath(wxString::FromUTF8(path));
+            gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+            return static_cast<int>(wxID_OK);
+        });
+    }
+    // Everything the connected window can save, each under a name of its own, and an SQL file
+    // run.
+    void SaveEverything(const std::string& tag) {
+        if (doc_->m_bConnected != 1) return;
+        frame_->SaveSettings();
+        EXPECT_TRUE(frame_->SaveQueryList(dir_->File(tag + ".LST")));
+        EXPECT_TRUE(frame_->WriteAllTableStructures(dir_->File(tag + ".TBL")));
+        wxTEST_DIALOG(frame_->OnSaveConnection(), SaveAs(dir_->File(tag + ".CNN")));
+        wxTEST_DIALOG(frame_->OnSaveLastQuery(), SaveAs(dir_->File(tag + "-last.LST")));
+        const std::string batch = dir_->File(tag + "-batch.SQL");
+        std::ofstream(batch, std::ios::binary)
+            << "create table " << tag << "_t (a integer);\r\ninsert into " << tag
+            << "_t values (1);\r\nselect a, 'x' from " << tag << "_t;\r\ndrop table " << tag
+            << "_t;\r\n";
+        frame_->RunSqlFile(batch);
+        gui_test::Pump();
+        Seen();
+        EXPECT_NE(InfoText().find("query OK"), std::string::npos) << InfoText();
+    }
     std::string PgUserPassword(CConnectDlg& d) {
         d.m_pUserIdEdit->ChangeValue(wxString::FromUTF8(role_));
         d.m_pPasswordEdit->ChangeValue(wxString::FromUTF8(kPassword));
@@ -163,6 +193,7 @@ class Secrets : public gui_test::MainWindowTest {
     }
 
     std::string role_;
+    int roads_ = 0;
     ado::ConnectionPtr admin_;
     std::string shown_;
 };
@@ -205,6 +236,23 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
         }));
     gui_test::Pump();
     Seen();
+
+    // The prompt of a connection file: the file saved on the DSN road, reopened, the password
+    // typed at the user ID and password prompt.
+    const std::string connectionFile = dir_->File("road4.CNN");
+    ASSERT_FALSE(test_support::ReadFile(connectionFile).empty());
+    wxTEST_DIALOG(
+        frame_->OpenConnectionFile(connectionFile, std::tm{}),
+        PressOk<CUserPasswordDlg>([&](CUserPasswordDlg& d) {
+            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_USER_ID)
+                ->ChangeValue(wxString::FromUTF8(role_));
+            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_PASSWORD)->ChangeValue(kPassword);
+        }));
+    gui_test::Pump();
+    Seen();
+    EXPECT_EQ(doc_->m_bConnected, 1) << InfoText();
+    RunToFile();
+    SaveEverything("prompt");
 
     // Quick DSN: the password in its dialog, the file saved, then the user ID and password
     // prompt of the connect after saving. Its fields are joined without escaping, so the ";"
@@ -273,6 +321,9 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     std::fputs(err.c_str(), stderr);
 
     ASSERT_TRUE(std::filesystem::exists(dir_->File("SQL.TXT")));
+    ASSERT_TRUE(std::filesystem::exists(dir_->File("TARVOLENT.INI")));
+    for (const char* saved : {"road1.LST", "road2.TBL", "road3.CNN", "prompt-last.LST"})
+        ASSERT_TRUE(std::filesystem::exists(dir_->File(saved))) << saved;
     ASSERT_TRUE(std::filesystem::exists(quickFile + ".CNN"));
     EXPECT_NE(shown_.find(role_), std::string::npos) << "the texts were not collected";
     for (const auto& place : places) {
