@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../core/query/recorders.h"
+#include "load_support.h"
 #include "session/brindlex_doc.h"
 #include "support/test_support.h"
 
@@ -17,21 +18,9 @@ namespace {
 
 using test_support::Env;
 
-// Resident and peak resident memory of this process in KiB, from /proc/self/status.
-long StatusKib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::stol(line.substr(prefix.size()));
-    }
-    return -1;
-}
-long RssKib() { return StatusKib("VmRSS"); }
-long PeakKib() { return StatusKib("VmHWM"); }
-// Starts a new peak at the current resident size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using load_test::PeakKib;
+using load_test::ResetPeak;
+using load_test::RssKib;
 
 struct Provider {
     const char* name;
@@ -104,7 +93,7 @@ TEST_P(ProviderLoad, AHundredMegabyteValueIsReadAndCutWithItsPeakMemoryPrinted) 
 
 TEST_P(ProviderLoad, TwoHundredStatementsAndFiftyConnectCyclesKeepMemoryFlat) {
     CBrindlexDoc doc;
-    query_test::RecordingPresentation list;
+    load_test::Discard list;
     const auto cycle = [&](int statements) {
         ASSERT_EQ(doc.OpenSession(Connection(), "", ""), 1) << doc.LastOpenError();
         CQueryRunner runner(doc);
