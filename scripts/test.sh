@@ -26,6 +26,7 @@ fuzz_pid=$!
 # The window tests run with leak checks too; tests/gui/lsan.supp names the system libraries
 # whose process-wide caches are not ours to free. Their stacks are unwound in full, as the
 # system libraries keep no frame pointers and a short stack would hide where a leak came from.
+# The window's load cases run in the normal build only, where their figures mean something.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 scripts/test-servers.sh bash -c '
@@ -35,7 +36,7 @@ scripts/test-servers.sh bash -c '
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L core
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
   ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions='"$PWD"'/tests/gui/lsan.supp \
-    ctest --test-dir build-asan --output-on-failure -L gui
+    GTEST_FILTER=-WindowLoad.* ctest --test-dir build-asan --output-on-failure -L gui
 '
 
 if wait "$fuzz_pid"; then
