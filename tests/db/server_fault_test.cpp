@@ -5,72 +5,20 @@
 // The cases stop a server of their own, so the shared test server keeps serving the other
 // tests that run at the same time.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "../core/query/recorders.h"
 #include "session/ado/ado.h"
 #include "session/brindlex_doc.h"
+#include "support/own_postgres.h"
 #include "support/test_support.h"
 
 namespace {
 
 using test_support::Env;
-
-// A throwaway cluster in a temporary directory, reached only through its unix socket.
-class OwnServer {
-  public:
-    OwnServer() {
-        for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql")) {
-            if (bin_.empty() || entry.path().string() > bin_) bin_ = entry.path().string();
-        }
-        bin_ += "/bin/";
-        dir_ = dir_holder_.path().string();
-        if (::geteuid() == 0) {
-            asPostgres_ = "runuser -u postgres -- ";
-            Shell("chown postgres: " + dir_);
-        }
-        ok_ = Shell(asPostgres_ + bin_ + "initdb -D " + dir_ + "/data -U tarvolent -A trust " +
-                    "-E UTF8 --locale=C.UTF-8 >" + dir_ + "/initdb.log 2>&1") &&
-              Start();
-    }
-    ~OwnServer() { Stop(); }
-
-    bool ok() const { return ok_; }
-    bool Running() const {
-        return Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data status >/dev/null 2>&1");
-    }
-    bool Start() {
-        if (Running()) return true;
-        return Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data -l " + dir_ +
-                     "/server.log -w -t 60 -o \"-k " + dir_ +
-                     " -c listen_addresses= -c fsync=off\" start >/dev/null");
-    }
-    void Stop() {
-        Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data -m immediate stop >/dev/null 2>&1");
-    }
-    std::string Conninfo() const { return "host=" + dir_ + " dbname=postgres user=tarvolent"; }
-    std::string NativeString() const {
-        return "Provider=PostgreSQL;Data Source={" + Conninfo() + "};";
-    }
-    std::string OdbcString() const {
-        return "Driver={PostgreSQL Unicode};Servername=" + dir_ +
-               ";Port=5432;Database=postgres;Username=tarvolent;";
-    }
-
-  private:
-    static bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-    test_support::TempDir dir_holder_;
-    std::string dir_;
-    std::string bin_;
-    std::string asPostgres_;
-    bool ok_ = false;
-};
 
 // The code `action` raised, 0 when it raised nothing.
 template <class F>
@@ -100,7 +48,7 @@ struct FaultCase {
 
 class ServerStopped : public ::testing::TestWithParam<FaultCase> {
   protected:
-    static void SetUpTestSuite() { server_ = new OwnServer(); }
+    static void SetUpTestSuite() { server_ = new test_support::OwnPostgres(); }
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
@@ -126,10 +74,10 @@ class ServerStopped : public ::testing::TestWithParam<FaultCase> {
         return GetParam().road == Road::Native ? server_->NativeString() : server_->OdbcString();
     }
 
-    static OwnServer* server_;
+    static test_support::OwnPostgres* server_;
 };
 
-OwnServer* ServerStopped::server_ = nullptr;
+test_support::OwnPostgres* ServerStopped::server_ = nullptr;
 
 TEST_P(ServerStopped, GivesAConnectionFailureAndANewConnectWorksOnceItIsBack) {
     CBrindlexDoc doc;
@@ -146,7 +94,7 @@ TEST_P(ServerStopped, GivesAConnectionFailureAndANewConnectWorksOnceItIsBack) {
             ado::adCmdUnspecified);
         ASSERT_FALSE(rs->IsEOF());
         rs->MoveNext();
-        server_->Stop();
+        server_->StopImmediately();
         const std::uint32_t code = CodeOf(
             [&] {
                 for (long rows = 0; rows < 5000000 && !rs->IsEOF(); ++rows) rs->MoveNext();
@@ -155,7 +103,7 @@ TEST_P(ServerStopped, GivesAConnectionFailureAndANewConnectWorksOnceItIsBack) {
         ExpectConnectionFailure(code, description);
         EXPECT_NO_THROW(rs->Close());
     } else {
-        server_->Stop();
+        server_->StopImmediately();
         const std::uint32_t code =
             CodeOf([&] { doc.m_pConnection->Execute("select 1", nullptr, ado::adCmdUnspecified); },
                    description);
