@@ -7,13 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# First the set-up, which also installs xvfb-run, the way to a display on a machine without one.
+scripts/setup.sh
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Tarvolent is a desktop program and needs a display, but neither DISPLAY nor" >&2
   echo "WAYLAND_DISPLAY is set. Run this from a desktop session (or under xvfb-run)." >&2
   exit 1
 fi
-
-scripts/setup.sh
 
 build=${TARVOLENT_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

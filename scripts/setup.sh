@@ -11,7 +11,7 @@ packages=(
   # run
   xdg-utils
   # tests and benchmarks: real servers and drivers, a display, the command-line clients
-  postgresql libsqliteodbc odbc-postgresql sqlite3 xvfb xauth xdotool imagemagick procps
+  postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool imagemagick procps
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #   TARVOLENT_PG_TCP_CONNINFO   the same database over TCP, for password logins
 #   TARVOLENT_PG_USER / TARVOLENT_PG_PASSWORD   a role that logs in with a password over TCP
 #   TARVOLENT_PG_PORT, TARVOLENT_PG_SOCKET_DIR
+#   TARVOLENT_PG_BIN            the server programs, for tests that run a server of their own
 #   ODBCSYSINI, ODBCINI         the temporary ODBC configuration
 #   TARVOLENT_ODBC_SQLITE_DSN, TARVOLENT_ODBC_SQLITE_DB   DSN of an SQLite file and that file
 #   TARVOLENT_ODBC_PG_DSN       DSN of the PostgreSQL test database
@@ -42,14 +43,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A port on 127.0.0.1 that nothing listens on: bash's /dev/tcp finds no listener there.
 free_port() {
-  python3 - <<'PY' 2>/dev/null || echo $((20000 + RANDOM % 20000))
-import socket
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-s.close()
-PY
+  local p
+  for _ in $(seq 1 100); do
+    p=$((20000 + RANDOM % 20000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+      echo "$p"
+      return
+    fi
+  done
+  echo $((20000 + RANDOM % 20000))
 }
 
 port=$(free_port)
@@ -79,12 +83,24 @@ SQL
 "$psql" -X -q -v ON_ERROR_STOP=1 -h "$work" -p "$port" -U "$superuser" -d tarvolent_test \
   -c "GRANT ALL ON SCHEMA public TO $pg_user;"
 
-# ODBC: the two drivers and a DSN for each.
-odbc_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/odbc
-sqlite_driver=$(ls "$odbc_dir"/libsqlite3odbc.so 2>/dev/null || true)
-pg_driver=$(ls "$odbc_dir"/psqlodbcw.so 2>/dev/null || true)
+# ODBC: the two drivers and a DSN for each. Their files are where the driver packages
+# registered them in the system configuration; a name without a directory is looked up among
+# the package's files.
+driver_file() { # PACKAGE DRIVER-NAME KEY
+  local file
+  file=$(env -u ODBCSYSINI -u ODBCINI odbcinst -q -d -n "$2" 2>/dev/null |
+    sed -n "s/^$3[[:space:]]*=[[:space:]]*//p" | head -n 1)
+  [ -n "$file" ] || return 0
+  case "$file" in
+    /*) [ -f "$file" ] && echo "$file" ;;
+    *) dpkg -L "$1" 2>/dev/null | grep -m 1 "/$file\$" || true ;;
+  esac
+}
+sqlite_driver=$(driver_file libsqliteodbc SQLite3 Driver)
+pg_driver=$(driver_file odbc-postgresql "PostgreSQL Unicode" Driver)
+pg_setup=$(driver_file odbc-postgresql "PostgreSQL Unicode" Setup)
 if [ -z "$sqlite_driver" ] || [ -z "$pg_driver" ]; then
-  echo "ODBC drivers not found in $odbc_dir; run scripts/setup.sh" >&2
+  echo "ODBC drivers SQLite3 and PostgreSQL Unicode not registered; run scripts/setup.sh" >&2
   exit 1
 fi
 mkdir -p "$work/odbc"
@@ -98,7 +114,7 @@ UsageCount=1
 [PostgreSQL Unicode]
 Description=PostgreSQL ODBC driver (Unicode version)
 Driver=$pg_driver
-Setup=$(ls "$odbc_dir"/libodbcpsqlS.so 2>/dev/null || echo "$pg_driver")
+Setup=${pg_setup:-$pg_driver}
 UsageCount=1
 INI
 cat > "$work/odbc/odbc.ini" <<INI
@@ -121,6 +137,7 @@ export ODBCSYSINI="$work/odbc"
 export ODBCINI="$work/odbc/odbc.ini"
 export TARVOLENT_PG_PORT="$port"
 export TARVOLENT_PG_SOCKET_DIR="$work"
+export TARVOLENT_PG_BIN="$pg_bin"
 export TARVOLENT_PG_CONNINFO="host=$work port=$port dbname=tarvolent_test user=$superuser"
 export TARVOLENT_PG_TCP_CONNINFO="host=127.0.0.1 port=$port dbname=tarvolent_test"
 export TARVOLENT_PG_USER="$pg_user"

@@ -1,5 +1,6 @@
 // Whole-process timings and peak memory of the query runner's FILE presentation beside the
-// command-line clients, and of the default record limit on a large table against a small one.
+// command-line clients writing the same rows to a file (goals file-sqlite, file-postgres), and
+// of the record limit on a large table against a small one (first70-*, on all four paths).
 //
 //   tarvolent_query_bench [ROWS]          (ROWS of the large table, 1000000 by default)
 //
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,12 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "../common/bench_stats.h"
 #include "query/query_runner.h"
 #include "session/brindlex_doc.h"
 
 namespace {
 
-constexpr int kRepetitions = 5;
 constexpr int kSmallRows = 1000;
 
 std::string Env(const char* name) {
@@ -91,58 +93,48 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
-// Of the repetitions: the best times (other work on the machine only ever adds time) and the
-// median peak memory.
-Measure Summary(const std::vector<Measure>& runs) {
-    auto values = [&](auto member) {
-        std::vector<double> out;
-        for (const auto& m : runs) out.push_back(static_cast<double>(m.*member));
-        std::sort(out.begin(), out.end());
-        return out;
-    };
-    Measure m;
-    m.wallSeconds = values(&Measure::wallSeconds).front();
-    m.runSeconds = values(&Measure::runSeconds).front();
-    m.maxRssKb = static_cast<long>(values(&Measure::maxRssKb)[runs.size() / 2]);
-    return m;
-}
-
 std::string g_self;
 std::filesystem::path g_work;
 
-// One runner process: FILE presentation into a fresh program directory.
-Measure RunRunner(const std::string& connection, const std::string& statement, int maxRecords,
-                  long expectedRows) {
-    std::vector<Measure> runs;
-    for (int i = 0; i < kRepetitions; ++i) {
-        const auto dir = g_work / ("out-" + std::to_string(i));
-        std::filesystem::create_directories(dir);
-        auto result = RunProcess(
-            {g_self, "--child", connection, statement, std::to_string(maxRecords), dir.string()},
-            "");
-        long rows = -2;
-        double seconds = 0;
-        if (result.status != 0 ||
-            std::sscanf(result.output.c_str(), "%ld %lf", &rows, &seconds) != 2 ||
-            rows != expectedRows) {
-            throw std::runtime_error("runner run failed (" + std::to_string(rows) +
-                                     " rows): " + result.output);
-        }
-        result.measure.runSeconds = seconds;
-        runs.push_back(result.measure);
-        std::filesystem::remove_all(dir);
+// The line ends in a file (SQL.TXT ends with a zero byte after its last line end).
+long CountLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char buffer[65536];
+    long lines = 0;
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) lines += buffer[i] == '\n';
     }
-    return Summary(runs);
+    return lines;
 }
 
-Measure RunClient(const std::vector<std::string>& argv, const std::string& outPath) {
-    std::vector<Measure> runs;
-    for (int i = 0; i < kRepetitions; ++i) {
-        auto result = RunProcess(argv, outPath);
-        if (result.status != 0) throw std::runtime_error("client failed: " + argv[0]);
-        runs.push_back(result.measure);
+// One runner process: FILE presentation into a fresh program directory. Returns the rows of
+// SQL.TXT too, counted from the file.
+Measure RunRunnerOnce(const std::string& connection, const std::string& statement, int maxRecords,
+                      long expectedRows, long* fileRows = nullptr) {
+    const auto dir = g_work / "out";
+    std::filesystem::create_directories(dir);
+    auto result = RunProcess(
+        {g_self, "--child", connection, statement, std::to_string(maxRecords), dir.string()}, "");
+    long rows = -2;
+    double seconds = 0;
+    if (result.status != 0 || std::sscanf(result.output.c_str(), "%ld %lf", &rows, &seconds) != 2 ||
+        rows != expectedRows) {
+        throw std::runtime_error("runner run failed (" + std::to_string(rows) +
+                                 " rows): " + result.output);
     }
-    return Summary(runs);
+    if (fileRows) {
+        // Lines end with CR LF; the header and the line of hyphens come first.
+        *fileRows = CountLines((dir / "SQL.TXT").string()) - 2;
+    }
+    result.measure.runSeconds = seconds;
+    std::filesystem::remove_all(dir);
+    return result.measure;
+}
+
+Measure RunClientOnce(const std::vector<std::string>& argv, const std::string& outPath) {
+    auto result = RunProcess(argv, outPath);
+    if (result.status != 0) throw std::runtime_error("client failed: " + argv[0]);
+    return result.measure;
 }
 
 int ChildMain(const std::string& connection, const std::string& statement, int maxRecords,
@@ -203,22 +195,14 @@ void PgFill(const std::string& connection, const std::string& table, long rows) 
     Exec(connection, "analyze " + table);
 }
 
-void Print(const char* label, const Measure& m) {
-    std::printf("  %-44s %9.3f s  (run %8.4f s)  %9.1f MB\n", label, m.wallSeconds, m.runSeconds,
-                m.maxRssKb / 1024.0);
-}
-
-void Verdict(const char* what, double value, double goal) {
-    std::printf("  %-44s %9.2fx  goal <= %.1fx  %s\n", what, value, goal,
-                value <= goal ? "met" : "NOT MET");
-}
-
 struct Provider {
     std::string name;
+    std::string goalStem;  // first70-<stem>, file-<stem>
     std::string connection;
     std::string bigTable, smallTable;
-    // The command-line client's run of the whole large table, when there is one.
-    std::function<Measure(const std::string& out)> client;
+    // The command-line client writing the whole large table to a file, when there is one.
+    std::vector<std::string> client;
+    std::string clientOut;  // empty: the client writes to its standard output
 };
 
 }  // namespace
@@ -235,6 +219,7 @@ int main(int argc, char** argv) {
     int failures = 0;
 
     std::vector<Provider> providers;
+    std::vector<std::pair<std::string, double>> fileGoals, firstGoals;
     const std::string stem = "qbench_" + std::to_string(::getpid());
     try {
         std::printf("Preparing tables of %ld and %d rows (three columns)...\n", bigRows,
@@ -244,13 +229,14 @@ int main(int argc, char** argv) {
         const std::string smallDb = (g_work / "small.db").string();
         SqliteExec(bigDb, SqliteFill("big", bigRows));
         SqliteExec(smallDb, SqliteFill("big", kSmallRows));
-        providers.push_back(
-            {"SQLite", "Provider=SQLite;Data Source=" + bigDb + ";", "big", "big",
-             [bigDb](const std::string& out) {
-                 return RunClient({"sqlite3", "-separator", "\t", bigDb, "select * from big"}, out);
-             }});
-        // The small table lives in its own file: same statement, other data source.
-        providers.back().smallTable = "";
+        const std::string clientOut = (g_work / "client.out").string();
+        providers.push_back({"SQLite",
+                             "sqlite",
+                             "Provider=SQLite;Data Source=" + bigDb + ";",
+                             "big",
+                             "",
+                             {"sqlite3", "-separator", "\t", bigDb, "select * from big"},
+                             ""});
 
         const std::string pgInfo = Env("TARVOLENT_PG_CONNINFO");
         if (!pgInfo.empty()) {
@@ -258,17 +244,23 @@ int main(int argc, char** argv) {
             PgFill(pg, stem + "_big", bigRows);
             PgFill(pg, stem + "_small", kSmallRows);
             const std::string big = stem + "_big";
-            providers.push_back(
-                {"PostgreSQL", pg, big, stem + "_small", [pgInfo, big](const std::string& out) {
-                     return RunClient({"psql", "-X", "-d", pgInfo, "-A", "-F", "\t", "-c",
-                                       "select * from " + big, "-o", out},
-                                      "/dev/null");
-                 }});
+            providers.push_back({"PostgreSQL",
+                                 "postgres",
+                                 pg,
+                                 big,
+                                 stem + "_small",
+                                 {"psql", "-X", "-d", pgInfo, "-A", "-t", "-F", "\t", "-c",
+                                  "select * from " + big, "-o", clientOut},
+                                 clientOut});
             const std::string pgDsn = Env("TARVOLENT_ODBC_PG_DSN");
             if (!pgDsn.empty()) {
                 providers.push_back({"ODBC PostgreSQL Unicode",
-                                     "Provider=ODBC;Data Source=" + pgDsn + ";", big,
-                                     stem + "_small", nullptr});
+                                     "odbc-psqlodbc",
+                                     "Provider=ODBC;Data Source=" + pgDsn + ";",
+                                     big,
+                                     stem + "_small",
+                                     {},
+                                     ""});
             }
         }
         const std::string liteDsn = Env("TARVOLENT_ODBC_SQLITE_DSN");
@@ -276,8 +268,13 @@ int main(int argc, char** argv) {
         if (!liteDsn.empty() && !liteDb.empty()) {
             SqliteExec(liteDb, SqliteFill(stem + "_big", bigRows));
             SqliteExec(liteDb, SqliteFill(stem + "_small", kSmallRows));
-            providers.push_back({"ODBC SQLite3", "Provider=ODBC;Data Source=" + liteDsn + ";",
-                                 stem + "_big", stem + "_small", nullptr});
+            providers.push_back({"ODBC SQLite3",
+                                 "odbc-sqlite3",
+                                 "Provider=ODBC;Data Source=" + liteDsn + ";",
+                                 stem + "_big",
+                                 stem + "_small",
+                                 {},
+                                 ""});
         }
         if (pgInfo.empty()) {
             std::printf(
@@ -285,6 +282,10 @@ int main(int argc, char** argv) {
                 "scripts/test-servers.sh)\n");
         }
 
+        std::printf(
+            "%d alternating runs of each side, each a process of its own; median "
+            "(min .. max)\n",
+            bench::kRuns);
         for (const auto& p : providers) {
             std::printf("\n== %s ==\n", p.name.c_str());
             // The small table of SQLite is the same table name in the small file.
@@ -295,31 +296,56 @@ int main(int argc, char** argv) {
             const std::string bigSelect = "select * from " + p.bigTable;
             const std::string smallSelect = "select * from " + smallTable;
 
-            const Measure fileBig = RunRunner(p.connection, bigSelect, -1, bigRows);
-            const Measure fileSmall = RunRunner(smallConnection, smallSelect, -1, kSmallRows);
-            Print(("FILE, all rows, " + std::to_string(bigRows) + " rows").c_str(), fileBig);
-            Print(("FILE, all rows, " + std::to_string(kSmallRows) + " rows").c_str(), fileSmall);
-            if (p.client) {
-                const Measure client = p.client((g_work / "client.out").string());
-                Print("command-line client, all rows", client);
-                Verdict("time, runner / client", fileBig.wallSeconds / client.wallSeconds, 1.0);
+            if (!p.client.empty()) {
+                // The whole table to a file: SQL.TXT against the client's output file.
+                const std::string stdoutPath =
+                    p.clientOut.empty() ? (g_work / "client.out").string() : "/dev/null";
+                long fileRows = 0;
+                RunRunnerOnce(p.connection, bigSelect, -1, bigRows, &fileRows);
+                RunClientOnce(p.client, stdoutPath);
+                const long clientRows = CountLines((g_work / "client.out").string());
+                std::vector<double> runner, client, runnerMb, clientMb;
+                for (int i = 0; i < bench::kRuns; ++i) {
+                    const Measure r = RunRunnerOnce(p.connection, bigSelect, -1, bigRows);
+                    const Measure c = RunClientOnce(p.client, stdoutPath);
+                    runner.push_back(r.wallSeconds), runnerMb.push_back(r.maxRssKb / 1024.0);
+                    client.push_back(c.wallSeconds), clientMb.push_back(c.maxRssKb / 1024.0);
+                }
                 std::filesystem::remove(g_work / "client.out");
-                if (fileBig.wallSeconds > client.wallSeconds) ++failures;
+                const auto rs = bench::StatsOf(runner), cs = bench::StatsOf(client);
+                std::printf("  FILE, all %ld rows         %s, peak %s\n", bigRows,
+                            bench::Show(rs).c_str(),
+                            bench::Show(bench::StatsOf(runnerMb), "%.1f", " MB").c_str());
+                std::printf("  %-26s %s, peak %s\n", p.client[0].c_str(), bench::Show(cs).c_str(),
+                            bench::Show(bench::StatsOf(clientMb), "%.1f", " MB").c_str());
+                const bool same = fileRows == bigRows && clientRows == bigRows;
+                std::printf("  rows written: SQL.TXT %ld, %s %ld%s\n", fileRows,
+                            p.client[0].c_str(), clientRows, same ? "" : "  ROWS DIFFER");
+                fileGoals.push_back(
+                    {"file-" + p.goalStem, same ? rs.median / cs.median : std::nan("")});
             }
-            const double memory =
-                static_cast<double>(fileBig.maxRssKb) / static_cast<double>(fileSmall.maxRssKb);
-            Verdict("peak memory, large / small table", memory, 1.2);
-            if (memory > 1.2) ++failures;
 
-            const Measure limitBig = RunRunner(p.connection, bigSelect, 70, 70);
-            const Measure limitSmall = RunRunner(smallConnection, smallSelect, 70, 70);
-            Print("FILE, limit 70, large table", limitBig);
-            Print("FILE, limit 70, small table", limitSmall);
-            const double limitRatio = limitBig.runSeconds / limitSmall.runSeconds;
-            Verdict("limit 70: run time, large / small table", limitRatio, 1.5);
-            Verdict("limit 70: process time, large / small",
-                    limitBig.wallSeconds / limitSmall.wallSeconds, 1.5);
-            if (limitBig.wallSeconds / limitSmall.wallSeconds > 1.5) ++failures;
+            // The record limit: the first 70 rows of the large table against the small one,
+            // whole-process time and peak memory.
+            std::vector<double> big, small, bigMb, smallMb;
+            for (int i = 0; i < bench::kRuns; ++i) {
+                const Measure b = RunRunnerOnce(p.connection, bigSelect, 70, 70);
+                const Measure s = RunRunnerOnce(smallConnection, smallSelect, 70, 70);
+                big.push_back(b.wallSeconds), bigMb.push_back(b.maxRssKb / 1024.0);
+                small.push_back(s.wallSeconds), smallMb.push_back(s.maxRssKb / 1024.0);
+            }
+            const auto bs = bench::StatsOf(big), ss = bench::StatsOf(small);
+            const auto bm = bench::StatsOf(bigMb), sm = bench::StatsOf(smallMb);
+            std::printf("  limit 70, %ld rows  %s, peak %s\n", bigRows, bench::Show(bs).c_str(),
+                        bench::Show(bm, "%.1f", " MB").c_str());
+            std::printf("  limit 70, %d rows     %s, peak %s\n", kSmallRows,
+                        bench::Show(ss).c_str(), bench::Show(sm, "%.1f", " MB").c_str());
+            const double timeRatio = bs.median / ss.median, memoryRatio = bm.median / sm.median;
+            std::printf(
+                "  limit 70, large / small: time %.2fx, memory %.2fx (the goal takes the "
+                "larger)\n",
+                timeRatio, memoryRatio);
+            firstGoals.push_back({"first70-" + p.goalStem, std::max(timeRatio, memoryRatio)});
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
@@ -342,8 +368,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
     }
     std::filesystem::remove_all(g_work);
-    std::printf("\n%s\n", failures == 0  ? "All goals met."
-                          : failures < 0 ? "Benchmark did not complete."
-                                         : "Some goals NOT MET (see above).");
-    return failures == 0 ? 0 : 1;
+    if (failures < 0) return 1;
+    std::printf("\n");
+    for (const auto& [name, ratio] : fileGoals) bench::Goal(name, ratio, 1.0);
+    for (const auto& [name, ratio] : firstGoals) bench::Goal(name, ratio, 1.5);
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include "dialogs/connect_dlg.h"
+#include "dialogs/information_box.h"
 #include "dialogs/quick_dsn_dlg.h"
 #include "dialogs/user_password_dlg.h"
 
@@ -27,8 +28,7 @@ bool GuiConnectPrompts::ShowUserPasswordPrompt(std::string& userId, std::string&
 }
 
 void GuiConnectPrompts::ShowMessage(const std::string& text, const std::string& caption) {
-    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_INFORMATION,
-                 nullptr);
+    ShowInformationBox(text, caption);
 }
 
 bool GuiConnectPrompts::ShowQuickDsnDialog(QuickDsnAnswer& answer) {

@@ -26,5 +26,6 @@ std::string BuildQuickDsnConnectionString(const std::string& dataSourceName,
 // of itself behind.
 std::string QuickDsnFileText(const QuickDsnAnswer& answer);
 
-// Creates or empties the file and writes `text`, nothing else; false when it cannot.
+// Makes `text`, nothing else, the file's content; false when it cannot. The text goes to a
+// new file beside it first, so a failed write leaves an existing file as it was.
 bool WriteConnectionFileText(const std::string& path, const std::string& text);

@@ -1,7 +1,6 @@
 #include "frame/frame_connect_adapter.h"
 
 #include <wx/listctrl.h>
-#include <wx/stc/stc.h>
 
 #include "frame/main_frame.h"
 #include "view/brindlex_view.h"
@@ -26,10 +25,7 @@ void FrameConnectAdapter::LoadMappedQueryList(const std::string& connection) {
 void FrameConnectAdapter::SaveHistory() { frame_.SaveHistory(); }
 void FrameConnectAdapter::ClearHistoryList() { frame_.ClearHistory(); }
 
-void FrameConnectAdapter::ClearSqlEditor() {
-    frame_.GetActiveView()->m_strSql.clear();
-    frame_.GetActiveView()->SqlEditor()->SetText("");
-}
+void FrameConnectAdapter::ClearSqlEditor() { frame_.GetActiveView()->SetSqlText(""); }
 
 void FrameConnectAdapter::ClearResultLists() {
     frame_.GetActiveView()->RemoveResultRows();

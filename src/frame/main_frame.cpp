@@ -18,12 +18,12 @@
 #include <wx/wrapsizer.h>
 
 #include "dialogs/gui_connect_prompts.h"
+#include "files/history_order.h"
 #include "frame/dialog_units.h"
 #include "frame/frame_connect_adapter.h"
 #include "frame/history_list.h"
-#include "platform/clock.h"
-#include "files/history_order.h"
 #include "frame/layout_rule.h"
+#include "platform/clock.h"
 #include "query/execute_report.h"
 #include "resources/command_table.h"
 #include "resources/pictures.h"
@@ -453,8 +453,7 @@ void CMainFrame::OnHistorySelChange() {
     if (index < 0 || static_cast<std::size_t>(index) >= m_history.size()) return;
     CBrindlexView* view = GetActiveView();
     // The entry reaches the editor whole, however long it is.
-    view->m_strSql = m_history[static_cast<std::size_t>(index)];
-    view->UpdateData(false);
+    view->SetSqlText(m_history[static_cast<std::size_t>(index)]);
     if (autoExecute == 1) OnSqlExecute();
 }
 
@@ -539,11 +538,7 @@ void CMainFrame::OnEditPaste() {
     if (view->m_nLastFocus == 2 && view->InfoBox()->IsEditable()) view->InfoBox()->Paste();
 }
 
-void CMainFrame::OnClearSql() {
-    CBrindlexView* view = GetActiveView();
-    view->m_strSql.clear();
-    view->UpdateData(false);
-}
+void CMainFrame::OnClearSql() { GetActiveView()->SetSqlText(""); }
 
 void CMainFrame::OnCopyRecord() {
     CResultList* list = GetActiveView()->ResultList();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <system_error>
 
 #include "query/cell_text.h"
 #include "query/result_presentations.h"
@@ -20,6 +21,18 @@ bool IsBlank(const std::string& statement) {
     return true;
 }
 
+// The file's own text ("cannot write /d/SQL.TXT: No space left on device") without the
+// reason that std::system_error appends a second time.
+std::string FileErrorText(const std::system_error& error) {
+    std::string text = error.what();
+    const std::string repeated = ": " + error.code().message();
+    if (text.size() > repeated.size() &&
+        text.compare(text.size() - repeated.size(), repeated.size(), repeated) == 0) {
+        text.resize(text.size() - repeated.size());
+    }
+    return text;
+}
+
 }  // namespace
 
 int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presentation,
@@ -34,6 +47,17 @@ int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presenta
                 errors->ShowError(error.Description(), error.Message());
             } catch (...) {
                 // A display that cannot show the box does not change the result.
+            }
+        }
+        return -1;
+    } catch (const std::system_error& error) {
+        // The result file could not be written: the box names the file and the system's
+        // reason, so the user does not look for a fault in the statement.
+        if (errors != nullptr) {
+            try {
+                errors->ShowError(FileErrorText(error), kResultFileCaption);
+            } catch (...) {
+                // As above.
             }
         }
         return -1;

@@ -42,6 +42,9 @@ struct CResultTarget {
     IShell* shell = nullptr;
 };
 
+// The caption of the box that says why the result file could not be written.
+inline constexpr const char* kResultFileCaption = "Result file not written";
+
 class CQueryRunner {
   public:
     explicit CQueryRunner(CBrindlexDoc& session) : session_(session) {}
@@ -49,7 +52,8 @@ class CQueryRunner {
     // N > 0: N rows presented. 0: an empty statement (nothing runs), a statement without
     // result set, a result without rows, or a record limit of 0. -1: the statement failed, or
     // the result could not be presented; with `errors` given, a data-access failure is shown
-    // there once.
+    // there once, and so is a result file that could not be written (its path and the
+    // system's reason).
     int RunQuery(const std::string& statement, CPresentation& presentation, IErrorDisplay* errors);
     // The same, presenting where `target` says.
     int RunQuery(const std::string& statement, const CResultTarget& target, IErrorDisplay* errors);

@@ -1,13 +1,17 @@
 #include "session/brindlex_doc.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <cctype>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "session/connect_prompts.h"
 #include "platform/text_compare.h"
 #include "session/ado/connection_string.h"
+#include "session/connect_prompts.h"
 
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,
                               const std::string& password) {
@@ -111,8 +115,6 @@ std::string ProviderConnectionString(const std::string& provider, const std::str
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The pairs of a connection string, also of one the strict parser refuses: split at ";",
 // keyword before the first "=", both trimmed.
 std::vector<ado::ConnectionString::Pair> LoosePairs(const std::string& connection) {
@@ -136,71 +138,80 @@ std::vector<ado::ConnectionString::Pair> LoosePairs(const std::string& connectio
     return pairs;
 }
 
-// A libpq conninfo or URI may carry a password; the name shown in the title must not.
-std::string WithoutPassword(const std::string& dataSource) {
-    std::string_view text(dataSource);
-    std::size_t scheme = text.find("://");
-    if (scheme != std::string_view::npos) {
-        // scheme://user:secret@host/db?password=secret
-        std::string out(text.substr(0, scheme + 3));
-        std::string_view rest = text.substr(scheme + 3);
-        std::size_t hostEnd = rest.find_first_of("/?");
-        std::string_view authority = rest.substr(0, hostEnd);
-        std::size_t at = authority.rfind('@');
-        if (at != std::string_view::npos) {
-            std::string_view user = authority.substr(0, at);
-            out += user.substr(0, user.find(':'));
-            out += authority.substr(at);
-        } else {
-            out += authority;
-        }
-        if (hostEnd == std::string_view::npos) return out;
-        std::string_view tail = rest.substr(hostEnd);
-        std::size_t query = tail.find('?');
-        out += tail.substr(0, query);
-        if (query == std::string_view::npos) return out;
-        std::string params;
-        std::string_view items = tail.substr(query + 1);
-        while (!items.empty()) {
-            std::size_t amp = items.find('&');
-            std::string_view item = items.substr(0, amp);
-            if (!platform::EqualsNoCase(item.substr(0, item.find('=')), "password")) {
-                params += params.empty() ? "?" : "&";
-                params += item;
-            }
-            if (amp == std::string_view::npos) break;
-            items.remove_prefix(amp + 1);
-        }
-        return out + params;
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A value of a rebuilt conninfo, quoted as libpq reads it back.
+std::string ConninfoValue(const char* value) {
+    std::string_view text(value);
+    if (!text.empty() && text.find_first_of(" \t\r\n\v\f'\\") == std::string_view::npos) {
+        return std::string(text);
     }
-    if (text.find('=') == std::string_view::npos) return dataSource;
-    // keyword=value pairs separated by blanks, values possibly quoted with '...'.
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i])) ++i;
-        if (i >= text.size()) break;
-        std::size_t begin = i;
-        std::size_t eq = text.find('=', i);
-        if (eq == std::string_view::npos) {
-            eq = text.size();
-        }
-        std::string_view keyword = ado::TrimBlanks(text.substr(begin, eq - begin));
-        i = eq < text.size() ? eq + 1 : eq;
-        while (i < text.size() && IsBlank(text[i])) ++i;
-        if (i < text.size() && text[i] == '\'') {
-            ++i;
-            while (i < text.size() && text[i] != '\'') i += text[i] == '\\' ? 2 : 1;
-            i = std::min(i + 1, text.size());
-        } else {
-            while (i < text.size() && !IsBlank(text[i])) i += text[i] == '\\' ? 2 : 1;
-            i = std::min(i, text.size());
-        }
-        if (platform::EqualsNoCase(keyword, "password")) continue;
-        if (!out.empty()) out += ' ';
-        out += text.substr(begin, i - begin);
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
     }
-    return out;
+    return out + "'";
+}
+
+// A libpq conninfo or postgresql:// URI as libpq itself reads it. With a password among its
+// options it comes back rebuilt as a conninfo of the other options; without one, as typed.
+// Nothing when libpq does not take it for either form.
+std::optional<std::string> LibpqFormWithoutPassword(const std::string& dataSource) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(dataSource.c_str(), &error);
+    if (error != nullptr) PQfreemem(error);
+    if (options == nullptr) return std::nullopt;
+    bool hasPassword = false;
+    std::string rebuilt;
+    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+        if (o->val == nullptr) continue;
+        if (platform::EqualsNoCase(o->keyword, "password")) {
+            hasPassword = true;
+            continue;
+        }
+        if (!rebuilt.empty()) rebuilt += ' ';
+        rebuilt += o->keyword;
+        rebuilt += '=';
+        rebuilt += ConninfoValue(o->val);
+    }
+    PQconninfoFree(options);
+    return hasPassword ? rebuilt : dataSource;
+}
+
+bool MentionsPassword(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("pwd") != std::string::npos || lower.find("pass") != std::string::npos;
+}
+
+// The data source as the title may show it: without the password of a libpq conninfo or URI,
+// and without the PWD and Password pairs of an ODBC driver string. Nothing when a password
+// might remain that neither form can find, so that the caller names the connection otherwise.
+std::optional<std::string> DataSourceWithoutPassword(const std::string& dataSource) {
+    const bool uri =
+        StartsWith(dataSource, "postgresql://") || StartsWith(dataSource, "postgres://");
+    if (!uri && dataSource.find('=') == std::string::npos) return dataSource;  // a path or a name
+    std::optional<std::string> libpq = LibpqFormWithoutPassword(dataSource);
+    if (uri) return libpq;
+    const std::string text = libpq.value_or(dataSource);
+    try {
+        ado::ConnectionString pairs = ado::ConnectionString::Parse(text);
+        if (pairs.Has("PWD") || pairs.Has("Password")) {
+            pairs.Remove("PWD");
+            pairs.Remove("Password");
+            const std::string rest = pairs.ToString();
+            if (libpq || !MentionsPassword(rest)) return rest;
+            return std::nullopt;
+        }
+    } catch (const ado::DataAccessError&) {
+        // Not a driver string either.
+    }
+    if (libpq || !MentionsPassword(text)) return text;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -213,7 +224,9 @@ std::string DataSourceNameOf(const std::string& connection) {
         return nullptr;
     };
     if (const std::string* dsn = find("DSN")) return *dsn;
-    if (const std::string* dataSource = find("Data Source")) return WithoutPassword(*dataSource);
+    if (const std::string* dataSource = find("Data Source")) {
+        if (auto shown = DataSourceWithoutPassword(*dataSource)) return *shown;
+    }
     if (const std::string* provider = find("Provider")) return *provider;
     return "ODBC";
 }

@@ -6,6 +6,10 @@
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
 #include "files/ini_profile.h"
 #include "files/settings.h"
 #include "frame/dialog_units.h"
@@ -36,6 +40,38 @@ std::string FromBoxText(const wxString& text) {
         out.push_back(in[i]);
     }
     return out;
+}
+
+// The view's text into the box as UTF-8 bytes, CR LF read as LF, in blocks: a result of a
+// hundred megabytes never exists a second time beside the box's own copy.
+void SetBoxTextRaw(wxStyledTextCtrl& box, const std::string& text) {
+    constexpr std::size_t kBlock = 1 << 20;
+    box.ClearAll();
+    box.Allocate(static_cast<int>(std::min<std::size_t>(text.size() + 1, INT_MAX)));
+    std::string block;
+    block.reserve(kBlock);
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t from = 0;
+    auto flush = [&] {
+        if (!block.empty()) box.AppendTextRaw(block.data(), static_cast<int>(block.size()));
+        block.clear();
+    };
+    while (from < size) {
+        const void* cr = std::memchr(data + from, '\r', size - from);
+        std::size_t to = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : size;
+        // The CR of CR LF is left out; a CR on its own stays.
+        const bool skip = to < size && to + 1 < size && data[to + 1] == '\n';
+        const std::size_t end = to < size && !skip ? to + 1 : to;
+        for (std::size_t at = from; at < end;) {
+            const std::size_t piece = std::min(end - at, kBlock - block.size());
+            block.append(data + at, piece);
+            at += piece;
+            if (block.size() == kBlock) flush();
+        }
+        from = skip ? to + 1 : end;
+    }
+    flush();
 }
 
 const char* const kSqlKeywords =
@@ -123,8 +159,10 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
 
 CBrindlexView::~CBrindlexView() = default;
 
-// The result text box is a plain text box, not the toolkit's own: a result of many thousand
-// lines shows in a fraction of a second there, where the toolkit's box takes many seconds.
+// The result text box is the editor component, as the SQL editor is, set up as a plain
+// page: no margins, no wrapping, no colouring, no undo. A result of many thousand
+// lines shows in a fraction of a second there, where the toolkit's multi-line text box takes
+// many seconds.
 void CBrindlexView::SetUpResultText() {
     wxStyledTextCtrl* box = m_pResultText;
     box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
@@ -136,6 +174,9 @@ void CBrindlexView::SetUpResultText() {
     box->SetScrollWidthTracking(true);
     // The box shows what the last run built; nothing of an earlier text is to be brought back.
     box->SetUndoCollection(false);
+    // Nothing listens to the box's changes: without the notices, a big result is not copied
+    // once more into each notice's text.
+    box->SetModEventMask(0);
 }
 
 void CBrindlexView::SetUpEditor() {
@@ -219,10 +260,10 @@ int CBrindlexView::RunQuery(const std::string& statement) {
 void CBrindlexView::AppendInfo(const std::string& line) {
     m_strInfo += "\r\n";
     m_strInfo += line;
-    UpdateData(false);
+    PushInfo();
     ShowLastInfoLine();
-    // The toolkit scrolls to the appended text's end once it has laid it out; bring the start
-    // of the last line back into view after that.
+    // The toolkit may scroll once more when it has laid out the new text; bring the start of
+    // the last line back into view after that too.
     CallAfter([this] { ShowLastInfoLine(); });
 }
 
@@ -238,36 +279,52 @@ void CBrindlexView::ShowLastInfoLine() {
 void CBrindlexView::UpdateData(bool saveAndValidate) {
     if (saveAndValidate) {
         m_strSql = m_pSqlEditor->GetText().utf8_string();
+        m_editorSql = m_strSql;
         m_strInfo = FromBoxText(m_pInfoBox->GetValue());
         m_strResult = FromBoxText(m_pResultText->GetValue());
         m_pushedInfo = m_strInfo;
-        m_pushedResult = m_strResult;
+        m_pushedResult = FingerprintOf(m_strResult);
         return;
     }
     PushTexts();
 }
 
+void CBrindlexView::SetSqlText(const std::string& sql) {
+    m_strSql = sql;
+    // Setting the editor's text starts a new undo history, as a new text does in an edit box:
+    // what was replaced cannot be brought back through Undo.
+    m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
+    m_pSqlEditor->EmptyUndoBuffer();
+    m_editorSql = m_strSql;
+}
+
 void CBrindlexView::PushTexts() {
-    if (m_pSqlEditor->GetText().utf8_string() != m_strSql) {
-        // Setting the editor's text starts a new undo history, as a new text does in an
-        // edit box: what was replaced cannot be brought back through Undo.
-        m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
-        m_pSqlEditor->EmptyUndoBuffer();
+    // An unchanged m_strSql may be older than what the user typed since; only a new one is
+    // written.
+    if (m_strSql != m_editorSql) SetSqlText(m_strSql);
+    PushInfo();
+    const TextFingerprint result = FingerprintOf(m_strResult);
+    if (!m_resultPushed || result != m_pushedResult) {
+        SetBoxTextRaw(*m_pResultText, m_strResult);
+        m_pushedResult = result;
+        m_resultPushed = true;
     }
+}
+
+void CBrindlexView::PushInfo() {
     if (m_strInfo != m_pushedInfo) {
         if (m_strInfo.size() > m_pushedInfo.size() &&
             m_strInfo.compare(0, m_pushedInfo.size(), m_pushedInfo) == 0 &&
             !(m_pushedInfo.size() > 0 && m_pushedInfo.back() == '\r')) {
+            // Frozen, the box does not scroll to the end of the new text on its own, which
+            // would leave a long line scrolled sideways.
+            m_pInfoBox->Freeze();
             m_pInfoBox->AppendText(ToBoxText(m_strInfo.substr(m_pushedInfo.size())));
+            m_pInfoBox->Thaw();
         } else {
             m_pInfoBox->ChangeValue(ToBoxText(m_strInfo));
         }
         m_pushedInfo = m_strInfo;
-    }
-    if (!m_resultPushed || m_strResult != m_pushedResult) {
-        m_pResultText->ChangeValue(ToBoxText(m_strResult));
-        m_pushedResult = m_strResult;
-        m_resultPushed = true;
     }
 }
 

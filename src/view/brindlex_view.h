@@ -5,7 +5,9 @@
 
 #include <wx/panel.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "query/query_runner.h"
@@ -22,6 +24,16 @@ class CResultList;
 inline constexpr const char* kVersionLine = "TARVOLENT Version 1.0";
 // The banner the Extended information box starts with; lines end with CR LF between them.
 std::string WelcomeBanner();
+
+// The length and hash of a text, enough to tell whether a box still shows it.
+struct TextFingerprint {
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    bool operator==(const TextFingerprint&) const = default;
+};
+inline TextFingerprint FingerprintOf(const std::string& text) {
+    return {text.size(), std::hash<std::string_view>{}(text)};
+}
 
 class CBrindlexView final : public wxPanel {
   public:
@@ -42,12 +54,18 @@ class CBrindlexView final : public wxPanel {
     int MaxRecords() const { return m_runner.m_nMaxRecords; }
     int MaxDataLength() const { return m_runner.m_nMaxDataLength; }
 
-    // Adds "\r\n" and `line` to the Extended information box and scrolls to its last line.
+    // Adds "\r\n" and `line` to the Extended information box and shows the start of its last
+    // line. Only that box changes: the SQL editor keeps what the user typed and its undo.
     void AppendInfo(const std::string& line);
 
-    // true: the controls' texts into m_strSql, m_strInfo, m_strResult; false: the three
-    // members into their controls.
+    // true: the controls' texts into m_strSql, m_strInfo, m_strResult; false: the members into
+    // their controls. The SQL editor is written only when m_strSql was changed on purpose since
+    // the editor was last read or set, so a refresh never puts back an older statement over
+    // what the user has typed since.
     void UpdateData(bool saveAndValidate);
+    // Sets the SQL editor's text on purpose (a history pick, Clear, the disconnect, a file):
+    // m_strSql and the editor both become `sql`, and the editor's undo history starts anew.
+    void SetSqlText(const std::string& sql);
 
     // LIST and FILE show the result list, TEXT the result text box.
     void ShowOutputDevice(int outputDevice);
@@ -74,6 +92,7 @@ class CBrindlexView final : public wxPanel {
     void SetUpEditor();
     void SetUpResultText();
     void PushTexts();
+    void PushInfo();
     void ShowLastInfoLine();
     void OnFilePrint(wxCommandEvent& event);
 
@@ -90,9 +109,11 @@ class CBrindlexView final : public wxPanel {
     wxStaticText* m_pInfoLabel = nullptr;
     wxTextCtrl* m_pInfoBox = nullptr;
 
-    // What the boxes were last given, so that a push writes only what changed and the info
-    // box grows by appending.
+    // What the boxes were last given (the editor: or last read from), so that a push writes
+    // only what changed and the info box grows by appending.
+    std::string m_editorSql;
     std::string m_pushedInfo;
-    std::string m_pushedResult;
+    // The result text is only fingerprinted: a big result is kept once, not twice.
+    TextFingerprint m_pushedResult;
     bool m_resultPushed = false;
 };

@@ -1,7 +1,8 @@
 #include "view/desktop.h"
 
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include "dialogs/information_box.h"
 
 void CDesktopShell::OpenFile(const std::string& path, const std::string& /*workingDirectory*/) {
     // xdg-open picks the user's program; it starts in its own working directory and window
@@ -10,6 +11,5 @@ void CDesktopShell::OpenFile(const std::string& path, const std::string& /*worki
 }
 
 void CMessageBoxErrorDisplay::ShowError(const std::string& text, const std::string& caption) {
-    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_INFORMATION,
-                 nullptr);
+    ShowInformationBox(text, caption);
 }

@@ -1,12 +1,13 @@
 // The result list 1002: a virtual report list over the presented rows, so that a result of any
-// size costs one text per cell and the list draws only the rows in sight.
+// size costs its text and a few bytes per cell, and the list draws only the rows in sight.
 #pragma once
 
 #include <wx/listctrl.h>
 
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "query/cell_store.h"
 #include "query/presentation.h"
 
 class CResultList final : public wxListCtrl {
@@ -15,16 +16,14 @@ class CResultList final : public wxListCtrl {
 
     // Removes every row (the columns stay).
     void RemoveAllRows();
-    long RowCount() const { return rows_; }
-    const std::string& CellText(long row, long column) const;
+    long RowCount() const { return cells_.Rows(); }
+    std::string_view CellText(long row, long column) const;
 
     wxString OnGetItemText(long item, long column) const override;
 
   private:
     friend class CListPresentation;
-    std::vector<std::string> cells_;  // row after row, `columns_` cells each
-    long columns_ = 0;
-    long rows_ = 0;
+    CCellStore cells_;
 };
 
 // The LIST presentation: the result's columns become the list's columns, its rows the list's

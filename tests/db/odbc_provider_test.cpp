@@ -302,6 +302,81 @@ TEST_P(OdbcDriverTest, LargeResultReadPartlyAndClosed) {
     EXPECT_EQ(Text(after, 0), "7");
 }
 
+// Rows come a row array at a time into bound buffers (psqlODBC), or one row at a time into
+// them (the SQLite3 driver, which allows no SQLGetData within a row array). Whatever the
+// buffers hold, every value reads as when the driver hands it out value by value:
+// values longer than their buffer (a declared size SQLite does not keep, long text, binary),
+// NULL in every bound column, and rows across several row arrays.
+TEST_P(OdbcDriverTest, BlockFetchReadsAsValueByValue) {
+    const bool sqlite = GetParam() == Driver::SQLite;
+    ScratchTable table(connection_, "odbc_block");
+    Exec(connection_, "CREATE TABLE " + table.name() +
+                          " (id integer, short varchar(5), note text, amount numeric(12,2), "
+                          "real_value double precision, bytes " +
+                          (sqlite ? "blob" : "bytea") + ", day date)");
+    const int rows = 700;  // more than two row arrays
+    const std::string longText = sqlite ? "printf('%.*c', 300 + id, 'L')" : "repeat('L', 300 + id)";
+    const std::string blob =
+        sqlite ? "zeroblob(200 + id)" : "decode(repeat('ab', 200 + id), 'hex')";
+    const std::string series =
+        sqlite ? "WITH RECURSIVE c(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM c WHERE id < " +
+                     std::to_string(rows) + ") SELECT "
+               : "SELECT ";
+    const std::string from =
+        sqlite ? " FROM c" : " FROM generate_series(1, " + std::to_string(rows) + ") AS id";
+    // Every seventh row is NULL throughout; every fifth has values longer than the buffers.
+    const std::string pick = [&] {
+        std::string p;
+        auto col = [&](const std::string& value, const std::string& longer) {
+            p += ", CASE WHEN id % 7 = 0 THEN NULL WHEN id % 5 = 0 THEN " + longer + " ELSE " +
+                 value + " END";
+        };
+        p = "id";
+        col(sqlite ? "'s' || id" : "'s' || id",
+            sqlite ? "'much longer than five ' || id" : "'short'");
+        col("'note ' || id", longText);
+        col("id * 1.25", "id * 1.25");
+        col("id / 8.0", "id / 8.0");
+        col(sqlite ? "x'00ff'" : "decode('00ff', 'hex')", blob);
+        col(sqlite ? "'2024-01-02'" : "date '2024-01-02'",
+            sqlite ? "'2024-12-31'" : "date '2024-12-31'");
+        return p;
+    }();
+    Exec(connection_, "INSERT INTO " + table.name() + " " + series + pick + from);
+
+    auto readAll = [&] {
+        std::vector<std::string> out;
+        auto rs = Exec(connection_, "SELECT * FROM " + table.name() + " ORDER BY id");
+        auto fields = rs->GetFields();
+        while (!rs->IsEOF()) {
+            std::string line;
+            for (long i = 0; i < fields.Count(); ++i) {
+                fields.Item(i).AppendText(line);
+                line += '|';
+            }
+            line += rs->GetFields().Item(2L).Value().ToText();  // a value read a second time
+            out.push_back(line);
+            rs->MoveNext();
+        }
+        return out;
+    };
+    const std::vector<std::string> block = readAll();
+    ado::detail::SetOdbcRowArraySize(1);  // bound buffers, one row a fetch
+    const std::vector<std::string> oneRow = readAll();
+    ado::detail::SetOdbcRowArraySize(0);  // value by value
+    const std::vector<std::string> single = readAll();
+    ado::detail::SetOdbcRowArraySize(ado::detail::kOdbcRowArraySize);
+    ASSERT_EQ(block.size(), static_cast<std::size_t>(rows));
+    EXPECT_EQ(block, single);
+    EXPECT_EQ(oneRow, single);
+    EXPECT_EQ(block[6].substr(0, 2), "7|");
+    EXPECT_NE(block[6].find("|NULL|NULL|"), std::string::npos) << block[6];
+    EXPECT_NE(block[4].find(std::string(305, 'L')), std::string::npos);
+    if (sqlite) {
+        EXPECT_NE(block[4].find("|much longer than five 5|"), std::string::npos);
+    }
+}
+
 // A recordset that outlives its connection reads no further and does not crash.
 TEST_P(OdbcDriverTest, RecordsetOutlivingConnection) {
     auto rs = Exec(connection_, "SELECT 1 UNION ALL SELECT 2");
@@ -517,13 +592,13 @@ TEST(OdbcConnectTest, StreamingOptionAdded) {
     const std::string pgDsn = "DSN=" + Env("TARVOLENT_ODBC_PG_DSN");
     const std::string sqliteDsn = "DSN=" + Env("TARVOLENT_ODBC_SQLITE_DSN");
     const StringCase cases[] = {
-        {pgDsn, {"UseDeclareFetch=1", "Fetch=100", "BoolsAsChar=0"}, {}},
+        {pgDsn, {"UseDeclareFetch=1", "Fetch=2000", "BoolsAsChar=0"}, {}},
         {pgDsn + ";BoolsAsChar=1", {"BoolsAsChar=1"}, {"BoolsAsChar=0"}},
         {sqliteDsn, {"StepAPI=1"}, {"UseDeclareFetch"}},
         {"Driver={SQLite3};Database=/tmp/x.db", {"StepAPI=1"}, {}},
         {"Driver={PostgreSQL Unicode};Servername=127.0.0.1;Fetch=500",
          {"UseDeclareFetch=1", "Fetch=500"},
-         {"Fetch=100"}},
+         {"Fetch=2000"}},
         {pgDsn + ";UseDeclareFetch=0", {"UseDeclareFetch=0"}, {"UseDeclareFetch=1"}},
         {"driver={SQLite3};stepapi=0", {"stepapi=0"}, {"StepAPI=1"}},
         // Driver named by its library path.

@@ -1,5 +1,6 @@
 // The PostgreSQL provider against the real test server, through the public ado:: objects.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -601,6 +602,84 @@ TEST_F(PostgresOpen, FailuresToConnectAreConnectionFailuresWithLibpqsMessage) {
         EXPECT_NE(description.back(), '\n');
         EXPECT_FALSE(conn->IsOpen());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A PostgreSQL server of the test's own in a temporary directory, so that it can be stopped
+// the hard way without touching the shared test server.
+class PrivateServer {
+  public:
+    PrivateServer() {
+        const std::string bin = Env("TARVOLENT_PG_BIN");
+        if (bin.empty()) return;
+        const bool root = geteuid() == 0;
+        const std::string as = root ? "runuser -u postgres -- " : "";
+        if (root && std::system(("chown postgres: " + dir_.path().string()).c_str()) != 0) return;
+        data_ = dir_.File("data");
+        const std::string user = root ? "postgres" : Env("USER");
+        if (Shell(as + bin + "/initdb -D " + data_ + " -A trust -U " + user + " > " +
+                  dir_.File("initdb.log") + " 2>&1") != 0) {
+            return;
+        }
+        if (Shell(as + bin + "/pg_ctl -D " + data_ + " -l " + dir_.File("pg.log") +
+                  " -w -t 60 -o \"-k " + dir_.path().string() +
+                  " -c listen_addresses= -c fsync=off\" start > /dev/null") != 0) {
+            return;
+        }
+        stop_ = as + bin + "/pg_ctl -D " + data_ + " -m immediate stop > /dev/null 2>&1";
+        conninfo_ = "host=" + dir_.path().string() + " dbname=postgres user=" + user;
+    }
+    ~PrivateServer() { Stop(); }
+    const std::string& Conninfo() const { return conninfo_; }
+    // Stops the server at once: its sessions end without a word to their clients.
+    void Stop() {
+        if (!stop_.empty()) Shell(stop_);
+        stop_.clear();
+    }
+
+  private:
+    static int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+    test_support::TempDir dir_;
+    std::string data_;
+    std::string stop_;
+    std::string conninfo_;
+};
+
+// A connection that lost its server while idle: the next statement reports the connection
+// failure, with libpq's text once, and so does every statement after it.
+TEST(PostgresLostServer, AnIdleConnectionReportsAConnectionFailure) {
+    REQUIRE_TEST_SERVERS();
+    PrivateServer server;
+    ASSERT_FALSE(server.Conninfo().empty()) << "the private server did not start";
+    auto conn = OpenPg(server.Conninfo());
+    EXPECT_EQ(conn->Execute("SELECT 1 AS v", nullptr, -1)->Collect("v").ToText(), "1");
+    server.Stop();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::string description;
+        EXPECT_EQ(CodeOf([&] { conn->Execute("SELECT 1", nullptr, -1); }, &description),
+                  ado::kErrUnspecified);
+        EXPECT_FALSE(description.empty());
+        // No line of the text appears twice.
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < description.size()) {
+            std::size_t end = description.find('\n', start);
+            if (end == std::string::npos) end = description.size();
+            std::string line = description.substr(start, end - start);
+            while (!line.empty() && (line.front() == '\t' || line.front() == ' ')) line.erase(0, 1);
+            if (!line.empty()) {
+                EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 0) << description;
+                lines.push_back(line);
+            }
+            start = end + 1;
+        }
+    }
+    conn->Close();
 }
 
 }  // namespace

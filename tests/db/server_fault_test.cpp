@@ -6,7 +6,6 @@
 // tests that run at the same time.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,11 +31,6 @@ std::uint32_t CodeOf(F&& action, std::string& description) {
     return 0;
 }
 
-// Cases that fail on the current code and are being mended by another change: the native
-// provider reports the loss of an idle connection as an error of the command (0x80040E14).
-// Remove the name once the mend is in.
-constexpr const char* kKnownFaults[] = {"NativeIdle"};
-
 enum class Road { Native, Odbc };
 enum class When { Streaming, Idle };
 
@@ -57,18 +51,6 @@ class ServerStopped : public ::testing::TestWithParam<FaultCase> {
         REQUIRE_TEST_SERVERS();
         ASSERT_TRUE(server_->ok()) << "the test's own PostgreSQL server did not start";
         ASSERT_TRUE(server_->Start());  // also after a failed case
-    }
-    // A connection failure: 0x80004005. A case listed in kKnownFaults that still gives another
-    // code says so and passes.
-    void ExpectConnectionFailure(std::uint32_t code, const std::string& what) {
-        if (code == ado::kErrUnspecified) return;
-        for (const char* known : kKnownFaults) {
-            if (std::string(GetParam().name) == known) {
-                std::printf("KNOWN FAULT %s: 0x%08X: %s\n", known, code, what.c_str());
-                return;
-            }
-        }
-        ADD_FAILURE() << "code 0x" << std::hex << code << ": " << what;
     }
     std::string ConnectionString() const {
         return GetParam().road == Road::Native ? server_->NativeString() : server_->OdbcString();
@@ -100,14 +82,14 @@ TEST_P(ServerStopped, GivesAConnectionFailureAndANewConnectWorksOnceItIsBack) {
                 for (long rows = 0; rows < 5000000 && !rs->IsEOF(); ++rows) rs->MoveNext();
             },
             description);
-        ExpectConnectionFailure(code, description);
+        EXPECT_EQ(code, ado::kErrUnspecified) << description;
         EXPECT_NO_THROW(rs->Close());
     } else {
         server_->StopImmediately();
         const std::uint32_t code =
             CodeOf([&] { doc.m_pConnection->Execute("select 1", nullptr, ado::adCmdUnspecified); },
                    description);
-        ExpectConnectionFailure(code, description);
+        EXPECT_EQ(code, ado::kErrUnspecified) << description;
     }
     EXPECT_FALSE(description.empty());
 

@@ -374,7 +374,7 @@ TEST(GuiPrompts, SessionConnectsThroughTheRealDialogs) {
                       d.SelectTab(1);
                       d.m_pDsnList->SetSelection(wxNOT_FOUND);
                   }),
-                  ExpectDialog<wxMessageDialog>([](wxMessageDialog* box) {
+                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase* box) {
                       EXPECT_EQ(box->GetMessage(), "You must specify a Data Source !");
                       EXPECT_EQ(box->GetTitle(), "Error");
                       EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_INFORMATION);

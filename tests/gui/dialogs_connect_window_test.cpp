@@ -1,7 +1,9 @@
 // Connecting and disconnecting in the real main window: the connect workflow wired into the
 // frame's three commands, the dialogs answered through the modal dialog hook.
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -12,6 +14,7 @@
 #include <functional>
 
 #include "dialog_answers.h"
+#include "frame/history_list.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/gui_connect_prompts.h"
 #include "dialogs/quick_dsn_dlg.h"
@@ -184,6 +187,124 @@ TEST_F(ConnectWindow, OdbcProviderWithADriverStringThroughTheDialog) {
     SendCommand(resources::ID_SQL_EXECUTE);
     gui_test::Pump();
     EXPECT_EQ(StatusText(), "Query completed");
+}
+
+}  // namespace
+
+namespace {
+
+// Every road that reports a line or changes the status leaves the SQL editor as the user
+// typed it, and the last typing can still be undone.
+TEST_F(ConnectWindow, WhatTheUserTypedStaysOnEveryRoadThatReportsALine) {
+    const std::string path = SqliteFileWithTable("orders");
+    frame_->displayErrors = 0;
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"Execute without a session", [&] { SendCommand(resources::ID_SQL_EXECUTE); }},
+        {"a failed connect",
+         [&] {
+             ConnectThroughDialog([&](CConnectDlg& d) {
+                 d.m_pProviderList->SetStringSelection("SQLite");
+                 d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(dir_->path().string()));
+             });
+             ASSERT_EQ(doc_->m_bConnected, 0);
+         }},
+        {"a good connect",
+         [&] {
+             ConnectThroughDialog([&](CConnectDlg& d) {
+                 d.m_pProviderList->SetStringSelection("SQLite");
+                 d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(path));
+             });
+             ASSERT_EQ(doc_->m_bConnected, 1);
+         }},
+        {"Execute of what was typed", [&] { SendCommand(resources::ID_SQL_EXECUTE); }},
+        {"a report line and a status",
+         [&] {
+             view_->AppendInfo("a line");
+             view_->UpdateData(false);
+             frame_->SetStatusText("a status");
+         }},
+        {"a failing tree fill",
+         [&] {
+             doc_->m_pConnection->Close();
+             SendCommand(resources::ID_REFRESH_TABLES);
+         }},
+    };
+    wxStyledTextCtrl* editor = view_->SqlEditor();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // Typed in two steps; the second is the last typing, the one to undo.
+        editor->ClearAll();
+        editor->AddText("select * ");
+        editor->EmptyUndoBuffer();
+        editor->AddText("from orders");
+        const std::string infoBefore = view_->m_strInfo;
+        road.run();
+        gui_test::Pump();
+        EXPECT_NE(view_->m_strInfo, infoBefore) << "the road reported no line";
+        EXPECT_EQ(editor->GetText().utf8_string(), "select * from orders");
+        ASSERT_TRUE(editor->CanUndo());
+        editor->Undo();
+        EXPECT_EQ(editor->GetText().utf8_string(), "select * ");
+    }
+    // A history pick sets the editor on purpose, whatever it held.
+    ASSERT_EQ(frame_->HistoryEntries().size(), 1u);
+    editor->SetText("typed over");
+    frame_->HistoryList()->Pick(0);
+    EXPECT_EQ(editor->GetText().utf8_string(), "select * from orders");
+}
+
+}  // namespace
+
+namespace {
+
+// A password holding separators, braces, "=" and "://", typed into Quick DSN and connected at
+// once, and one inside a libpq data source opened from a connection string: no piece of it
+// reaches the title, the status pane or the Extended information box.
+TEST_F(ConnectWindow, NoPieceOfAPasswordReachesTheWindow) {
+    REQUIRE_TEST_SERVERS();
+    const std::string password = "alpha;bravo}charlie{delta=echo://foxtrot?golf";
+    const char* pieces[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf"};
+    auto expectNoPiece = [&](const char* road) {
+        SCOPED_TRACE(road);
+        for (const std::string& shown : {Title(), StatusText(), InfoText()}) {
+            for (const char* piece : pieces) {
+                EXPECT_EQ(shown.find(piece), std::string::npos) << piece << " in " << shown;
+            }
+        }
+    };
+
+    auto quickDsn = [&](const std::string& dsn, const std::string& file) {
+        wxTEST_DIALOG(
+            SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([&](CQuickDsnDlg& d) {
+                d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_DSN)
+                    ->ChangeValue(wxString::FromUTF8(dsn));
+                d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)
+                    ->ChangeValue(wxString::FromUTF8(password));
+                d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
+            }),
+            ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
+                d->SetPath(wxString::FromUTF8(dir_->File(file)));
+                gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                return static_cast<int>(wxID_OK);
+            }),
+            gui_test::PressCancel<CUserPasswordDlg>());
+        gui_test::Pump();
+        EXPECT_EQ(test_support::ReadFile(dir_->File(file + ".CNN")), "DSN=" + dsn + ";UID=");
+    };
+
+    quickDsn("NoSuchDsnHere", "missing");
+    EXPECT_EQ(doc_->m_bConnected, 0);
+    EXPECT_EQ(StatusText(), "Error connecting");
+    expectNoPiece("a failed connect");
+
+    // The SQLite driver ignores passwords: connected, and announced by the DSN alone.
+    quickDsn(Env("TARVOLENT_ODBC_SQLITE_DSN"), "sqlite");
+    ExpectConnected(Env("TARVOLENT_ODBC_SQLITE_DSN"), "");
+    expectNoPiece("a good connect");
 }
 
 }  // namespace

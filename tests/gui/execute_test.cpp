@@ -11,9 +11,11 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
+#include "dialog_answers.h"
 #include "frame/history_list.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
@@ -21,6 +23,7 @@
 #include "view/result_list.h"
 
 using namespace gui_test;
+using gui_test::ExpectDialog;
 using namespace resources;
 
 namespace {
@@ -135,24 +138,15 @@ TEST_F(ExecuteTest, StatementWithoutResultSetAndEmptyEditor) {
 TEST_F(ExecuteTest, FailingStatementIsReportedAndNotKept) {
     ExecuteInEditor("select id from people");
     std::string shownText, shownCaption;
-    class ExpectError final : public wxExpectModal<wxMessageDialog> {
-      public:
-        ExpectError(std::string& t, std::string& c) : wxExpectModal(wxID_OK), t_(t), c_(c) {}
-
-      protected:
-        int OnInvoked(wxMessageDialog* dlg) const override {
-            t_ = dlg->GetMessage().utf8_string();
-            c_ = dlg->GetTitle().utf8_string();
-            // The clock moves while the box is up: the run's time includes it.
-            platform::SetFixedClock(1003);
-            return wxID_OK;
-        }
-
-      private:
-        std::string& t_;
-        std::string& c_;
-    };
-    wxTEST_DIALOG(ExecuteInEditor("selec id from people"), ExpectError(shownText, shownCaption));
+    wxTEST_DIALOG(ExecuteInEditor("selec id from people"),
+                  ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase* box) {
+                      EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_INFORMATION);
+                      shownText = box->GetMessage().utf8_string();
+                      shownCaption = box->GetTitle().utf8_string();
+                      // The clock moves while the box is up: the run's time includes it.
+                      platform::SetFixedClock(1003);
+                      return static_cast<int>(wxID_OK);
+                  }));
     EXPECT_NE(shownText.find("syntax error"), std::string::npos) << shownText;
     EXPECT_FALSE(shownCaption.empty());
     EXPECT_EQ(StatusText(), "malformed query, there was an error while executing the query");
@@ -260,6 +254,32 @@ TEST_F(ExecuteTest, TextOutputShowsTheTextBox) {
     WriteScreenshot("main_window_text_output.png");
 }
 
+// The text reaches the box in blocks: CR LF reads as LF wherever it falls, also across the
+// end of a block; a CR on its own stays; and a new text of the same length replaces the old.
+TEST_F(ExecuteTest, TextBoxLineEndsAcrossBlocks) {
+    frame_->outputDevice = 2;
+    view_->ShowOutputDevice(2);
+    std::string text = "a\rb\r\n";
+    text += std::string((1 << 20) - text.size() - 1, 'x');
+    text += "\r\n";  // the CR is the last byte of the first block
+    text += std::string(1 << 20, 'y') + "\r\r\n\t\r";
+    std::string expected;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        expected += text[i];
+    }
+    view_->m_strResult = text;
+    view_->UpdateData(false);
+    EXPECT_EQ(std::string(view_->ResultText()->GetTextRaw().data()), expected);
+
+    std::string same = text;
+    same[1] = 'Z';  // the same length, another text
+    view_->m_strResult = same;
+    view_->UpdateData(false);
+    expected[1] = 'Z';
+    EXPECT_EQ(std::string(view_->ResultText()->GetTextRaw().data()), expected);
+}
+
 TEST_F(ExecuteTest, CopyRecordPutsTheFirstSelectedRowOnTheClipboard) {
     ExecuteInEditor("select id, name, score from people order by id");
     PutOnClipboard("before");
@@ -279,6 +299,35 @@ TEST_F(ExecuteTest, CopyRecordPutsTheFirstSelectedRowOnTheClipboard) {
     PutOnClipboard("kept");
     SendCommand(ID_COPY_RECORD);
     EXPECT_EQ(ClipboardText(), "kept");
+}
+
+// Real key presses, as the X server delivers them: the SQL editor has the focus and sees the
+// keys first, and the frame's accelerators still act. Ctrl+E runs what the editor holds, and
+// Ctrl+H copies the selected row, a NUL of a value shown as the symbol for null.
+TEST_F(ExecuteTest, RealKeysReachTheAcceleratorsFromTheEditor) {
+    RunOnConnection("insert into people values (10, cast(x'6e00756c' as text), 1)");
+    wxStyledTextCtrl* editor = view_->SqlEditor();
+    editor->SetText("select name, id from people where id = 10");
+    wxUIActionSimulator sim;
+    sim.MouseMove(editor->GetScreenPosition() + wxPoint(20, 10));
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == editor; }));
+    sim.Char('e', wxMOD_CONTROL);
+    ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Query completed"; })) << StatusText();
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
+    EXPECT_EQ(editor->GetText(), "select name, id from people where id = 10");
+    CResultList* list = view_->ResultList();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0).utf8_string(), "n\xE2\x90\x80ul");
+
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PutOnClipboard("before");
+    ASSERT_EQ(wxWindow::FindFocus(), editor);
+    sim.Char('h', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return ClipboardText() != "before"; }));
+    EXPECT_EQ(ClipboardText(), "n\xE2\x90\x80ul\t10\t");
+    // The keys did not reach the editor as text.
+    EXPECT_EQ(editor->GetText(), "select name, id from people where id = 10");
 }
 
 TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
@@ -347,6 +396,21 @@ TEST_F(ExecuteTest, AppendInfoAddsALineAndShowsTheEnd) {
     view_->AppendInfo("\r\nsecond");
     EXPECT_EQ(view_->m_strInfo, banner + "\r\nfirst\r\n\r\nsecond");
     EXPECT_EQ(LastInfoLine(), "second");
+
+    // A line far wider than the box: its start stays in view, not its end, and a short line
+    // after it brings the box back to the first column too.
+    wxTextCtrl* box = view_->InfoBox();
+    for (const std::string& line : {"Connected to : " + std::string(600, 'w') + " at : 01:02:03",
+                                    "\r\n\r\nConnected to : " + std::string(900, 'v')}) {
+        view_->AppendInfo(line);
+        Pump(20);
+        // The column under the box's left edge, on its last visible line.
+        wxTextCoord column = -1, row = -1;
+        const wxSize size = box->GetClientSize();
+        ASSERT_NE(box->HitTest(wxPoint(3, size.y - 6), &column, &row), wxTE_HT_UNKNOWN);
+        EXPECT_EQ(column, 0) << "scrolled sideways";
+        EXPECT_EQ(row, box->GetNumberOfLines() - 1);
+    }
 }
 
 // ---- Table tree and table information list ----

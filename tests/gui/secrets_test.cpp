@@ -38,11 +38,6 @@ constexpr char kPassword[] = "Pw-K7q;x}{Zr9";
 // Each half on its own must never appear: its first six and its last six characters, which
 // the halves of 6 + 7 and of 7 + 6 characters contain.
 const std::string kHalves[] = {"Pw-K7q", "x}{Zr9"};
-// A fault of the current code that another change mends: the description of a malformed
-// connection string quotes the refused piece, here the end of the Quick DSN password, and the
-// window shows it. Set the entry to nullptr once the mend is in.
-constexpr const char* kKnownFaults[] = {"QuickDsnMalformedStringQuoted"};
-
 // Every text of a window and its children as the user sees it: labels, field values (not
 // those of masked fields), list cells, tree items, the title and the status bar.
 void CollectTexts(wxWindow* window, std::string& out) {
@@ -258,11 +253,6 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     // prompt of the connect after saving. Its fields are joined without escaping, so the ";"
     // of this password makes the connection string malformed and the connect fails; what the
     // failure says is checked like everything else.
-    const std::size_t quickDsnShownFrom = shown_.size();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const std::size_t quickDsnOutFrom = test_support::ReadFile(output.Path(1)).size();
-    const std::size_t quickDsnErrFrom = test_support::ReadFile(output.Path(2)).size();
     const std::string quickFile = dir_->File("quick");
     wxTEST_DIALOG(
         SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([&](CQuickDsnDlg& d) {
@@ -292,12 +282,10 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     Seen();
     output.Restore();
 
-    // Where the password might have gone; the texts of the Quick DSN road apart, as a known
-    // fault (see kKnownFaults).
+    // Where the password might have gone.
     struct Place {
         std::string where;
         std::string content;
-        bool known = false;
     };
     std::vector<Place> places;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_->path())) {
@@ -307,14 +295,9 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     }
     const std::string out = test_support::ReadFile(output.Path(1));
     const std::string err = test_support::ReadFile(output.Path(2));
-    places.push_back({"stdout", out.substr(0, quickDsnOutFrom)});
-    places.push_back({"stderr", err.substr(0, quickDsnErrFrom)});
-    places.push_back({"the window's texts", shown_.substr(0, quickDsnShownFrom)});
-    const bool quickDsnKnown = kKnownFaults[0] != nullptr;
-    places.push_back({"stdout after Quick DSN", out.substr(quickDsnOutFrom), quickDsnKnown});
-    places.push_back({"stderr after Quick DSN", err.substr(quickDsnErrFrom), quickDsnKnown});
-    places.push_back(
-        {"the window's texts after Quick DSN", shown_.substr(quickDsnShownFrom), quickDsnKnown});
+    places.push_back({"stdout", out});
+    places.push_back({"stderr", err});
+    places.push_back({"the window's texts", shown_});
 
     // What the scenario printed (failures of its steps among it), for the reader of the run.
     std::fputs(out.c_str(), stdout);
@@ -328,13 +311,8 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     EXPECT_NE(shown_.find(role_), std::string::npos) << "the texts were not collected";
     for (const auto& place : places) {
         for (const auto& half : kHalves) {
-            if (place.content.find(half) == std::string::npos) continue;
-            if (place.known) {
-                std::printf("KNOWN FAULT %s: \"%s\" found in %s\n", kKnownFaults[0], half.c_str(),
-                            place.where.c_str());
-            } else {
-                ADD_FAILURE() << "\"" << half << "\" found in " << place.where;
-            }
+            EXPECT_EQ(place.content.find(half), std::string::npos)
+                << "\"" << half << "\" found in " << place.where;
         }
     }
 }

@@ -103,8 +103,14 @@ Variant Field::Value() const {
 }
 
 void Field::AppendText(std::string& out) const {
-    owner_->CheckRow();
-    owner_->OpenCursor().AppendText(index_, out);
+    // The path of every cell of a result: the checks of CheckRow and OpenCursor, once each.
+    const Recordset& rs = *owner_;
+    if (rs.cursor_ && rs.started_ && !rs.eof_) {
+        rs.cursor_->AppendText(index_, out);
+        return;
+    }
+    rs.CheckRow();
+    rs.OpenCursor().AppendText(index_, out);
 }
 
 long Fields::Count() const { return static_cast<long>(owner_->OpenCursor().Columns().size()); }

@@ -15,7 +15,8 @@ class ConnectionString {
     using Pair = std::pair<std::string, std::string>;
 
     // Raises DataAccessError (unspecified error) on unbalanced braces, a pair without "=" or
-    // an empty keyword.
+    // an empty keyword. The description names the faulty piece by its place ("the 3rd piece
+    // has no \"=\""), never by its text, which may be part of a password.
     static ConnectionString Parse(std::string_view text);
 
     const std::vector<Pair>& Pairs() const { return pairs_; }
@@ -25,7 +26,8 @@ class ConnectionString {
     // Replaces the value of every pair with that keyword, or appends a pair.
     void Set(std::string_view keyword, std::string value);
     void Remove(std::string_view keyword);
-    // Joined again as "k=v;k=v", values braced where they need it.
+    // Joined again as "k=v;k=v". A value that Parse would trim or split, or one holding braces,
+    // is braced, so that the text parses back to the same pairs.
     std::string ToString() const;
 
   private:

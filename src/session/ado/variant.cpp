@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "session/ado/data_access_error.h"
 
@@ -152,8 +154,14 @@ void AppendUtf8(std::string& out, std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
-        // Runs of ASCII are copied as they are: the common case.
+        // Runs of ASCII are copied as they are: the common case, looked at 8 bytes at a time.
         std::size_t start = i;
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            i += 8;
+        }
         while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
         out.append(text.data() + start, i - start);
         if (i >= n) break;

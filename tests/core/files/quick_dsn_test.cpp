@@ -2,7 +2,9 @@
 #include "files/quick_dsn.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "core/session/scripted_prompts.h"
@@ -84,6 +86,33 @@ TEST_F(QuickDsnCommand, ReplacesAnExistingFileWhole) {
     prompts.savePaths = {path};
     workflow.OnQuickDsn();
     EXPECT_EQ(test_support::ReadFile(path), "DSN=S;UID=");
+}
+
+// A write that fails on its way (here a file size limit, which stops root as a full disk
+// does) shows the message, connects nothing and leaves the old file whole, with nothing beside.
+TEST_F(QuickDsnCommand, AFailingWriteLeavesTheOldFileWhole) {
+    const std::string path = dir.File("old.cnn");
+    const std::string old = "DSN=Old;UID=kept";
+    ASSERT_TRUE(WriteConnectionFileText(path, old));
+    prompts.quickDsnAnswers = {Answer("Sales", "u", "p", "X=" + std::string(20000, 'x'), 1)};
+    prompts.savePaths = {path};
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    workflow.OnQuickDsn();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(prompts.log, (std::vector<std::string>{
+                               "quick-dsn-dialog", "save-dialog",
+                               "message:There was an error while opening the file !|Tarvolent"}));
+    EXPECT_EQ(test_support::ReadFile(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_TRUE(frame.events.empty());
 }
 
 TEST_F(QuickDsnCommand, CancelAnywhereWritesAndConnectsNothing) {

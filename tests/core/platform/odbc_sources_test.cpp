@@ -40,9 +40,13 @@ std::string Fill(std::vector<DsnEntry>& list) {
     return out;
 }
 
-[[noreturn]] void Report(const std::string& text) {
+// Ends the case's process with `text` on stderr. std::_Exit runs no destructors, so the
+// process's own temporary directory is removed first.
+[[noreturn]] void Report(const test_support::TempDir& dir, const std::string& text) {
     std::fprintf(stderr, "[%s]\n", text.c_str());
     std::fflush(stderr);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir.path(), ignored);
     std::_Exit(0);
 }
 
@@ -56,7 +60,7 @@ TEST_F(DsnList, UserAndSystemDsnsSortedAndRefilled) {
         // A DSN added while the dialog is open shows at the next fill.
         Write("odbc.ini",
               "[zeta]\nDriver=SQLite3\n[Alpha]\nDriver=SQLite3\n[Gamma]\nDriver=SQLite3\n");
-        Report(first + " | " + Fill(list));
+        Report(dir, first + " | " + Fill(list));
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
                 "\\[ok Alpha:SQLite3 beta:SQLite3 zeta:SQLite3 \\| "
@@ -68,7 +72,7 @@ TEST_F(DsnList, NoDsnsGivesAnEmptyList) {
     auto run = [this] {
         Use("sys", "odbc.ini");
         std::vector<DsnEntry> list(1, DsnEntry{"stale", ""});
-        Report(Fill(list));
+        Report(dir, Fill(list));
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "\\[ok\\]");
 }

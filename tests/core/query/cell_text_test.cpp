@@ -37,6 +37,12 @@ TEST(FitCellText, CutsAtTheLimitInCharactersNeverInsideASequence) {
         {"a replacement counts as one character", "\xC3(xyz", 2, "\xEF\xBF\xBD("},
         {"a truncated sequence at the end", "ab\xE2\x82", 10, "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"invalid bytes past the cut are dropped", "abc\xFF", 3, "abc"},
+        {"a NUL shows as the null symbol", std::string("a\0b", 3), 10,
+         "a\xE2\x90\x80"
+         "b"},
+        {"a NUL counts as one character", std::string("\0\0xyz", 5), 3,
+         "\xE2\x90\x80\xE2\x90\x80x"},
+        {"a NUL past the cut is dropped", std::string("ab\0", 3), 2, "ab"},
         {"a surrogate is invalid", "\xED\xA0\x80", 5, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {

@@ -407,7 +407,11 @@ TEST_P(QueryRunnerCases, AProgramDirectoryThatCannotBeWrittenGivesMinusOne) {
     target.shell = &shell;
     EXPECT_EQ(runner_.RunQuery(Select(), target, &errors), -1);
     EXPECT_TRUE(shell.opened.empty());
-    EXPECT_TRUE(errors.shown.empty());  // not a data-access error: no box
+    // Not a fault of the statement: the box says which file and why.
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_NE(errors.shown[0].text.find("no-such-directory: No such file or directory"),
+              std::string::npos)
+        << errors.shown[0].text;
     EXPECT_FALSE(std::filesystem::exists(target.programDirectory));
 
     // The session and the runner go on working.

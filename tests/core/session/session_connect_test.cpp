@@ -166,11 +166,12 @@ TEST(DataSourceName, TakesDsnThenDataSourceThenProvider) {
         {"UID=scott;DSN=Sales;Data Source=other", "Sales"},
         {"Provider=SQLite;Data Source=/home/me/sales.db;", "/home/me/sales.db"},
         {"Provider=PostgreSQL;Data Source=host=db dbname=sales;", "host=db dbname=sales"},
+        // With a password, libpq's own reading comes back without it, in libpq's order.
         {"Provider=PostgreSQL;Data Source=host=db password=secret dbname=sales;",
-         "host=db dbname=sales"},
-        {"Provider=PostgreSQL;Data Source=host=db password='se cret' user=u;", "host=db user=u"},
-        {"Provider=PostgreSQL;Data Source=postgresql://u:secret@db:5432/sales?password=s&x=1;",
-         "postgresql://u@db:5432/sales?x=1"},
+         "dbname=sales host=db"},
+        {"Provider=PostgreSQL;Data Source=host=db password='se cret' user=u;", "user=u host=db"},
+        {"Provider=PostgreSQL;Data Source=postgresql://u:secret@db:5432/sales?password=s;",
+         "user=u dbname=sales host=db port=5432"},
         {"Provider=PostgreSQL;Data Source=postgresql://db/sales;", "postgresql://db/sales"},
         {"Provider=SQLite;", "SQLite"},
         {"Driver={SQLite3};Database=/tmp/sales.db", "ODBC"},
@@ -180,6 +181,40 @@ TEST(DataSourceName, TakesDsnThenDataSourceThenProvider) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DataSourceNameOf(c.connection), c.name) << c.connection;
+    }
+}
+
+// No piece of a password survives in the name, whatever form carries it.
+TEST(DataSourceName, LeavesOutEveryPassword) {
+    struct Case {
+        std::string connection;
+        std::string secret;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"Provider=PostgreSQL;Data Source={host=db password=ab://cd dbname=s};", "ab://cd",
+         "dbname=s host=db"},
+        {"Provider=PostgreSQL;Data Source={host=db\rpassword=crsecret\ndbname=s};", "crsecret",
+         "dbname=s host=db"},
+        {"Provider=PostgreSQL;Data Source={host=db\vpassword=vtsecret\fdbname=s};", "vtsecret",
+         "dbname=s host=db"},
+        {"Provider=PostgreSQL;Data Source=postgresql://db/s?pass%77ord=encsecret;", "encsecret",
+         "dbname=s host=db"},
+        {"Provider=PostgreSQL;Data Source=postgresql://u:qu?secret@db/s;", "secret",
+         "user=u dbname=s host=db"},
+        {"Provider=PostgreSQL;Data Source=postgresql://u:nosuchoption@db/s?x=1;", "nosuchoption",
+         "PostgreSQL"},
+        {"Provider=ODBC;Data Source={Driver={SQLite3}};Database=/d.db;PWD={a;b}};UID=u};", "a;b",
+         "Driver=SQLite3;Database=/d.db;UID=u"},
+        {"Provider=ODBC;Data Source={Driver=X;password=odbcsecret;Server=h};", "odbcsecret",
+         "Driver=X;Server=h"},
+        {"Provider=ODBC;Data Source={Driver=X;pwd=odbc;secret};", "secret", "ODBC"},
+        {"DSN=Sales;UID=u;PWD=semi;colon", "colon", "Sales"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = DataSourceNameOf(c.connection);
+        EXPECT_EQ(name, c.name) << c.connection;
+        EXPECT_EQ(name.find(c.secret), std::string::npos) << c.connection;
     }
 }
 

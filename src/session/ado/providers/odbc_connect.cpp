@@ -81,9 +81,10 @@ std::string OdbcConnectionString(const std::string& odbcString, const std::strin
     if (!password.empty()) cs.Set("PWD", password);
     switch (OdbcDriverFamilyOfLibrary(LibraryOf(cs))) {
         case OdbcDriverFamily::PostgreSQL:
-            // A server-side cursor, read 100 rows at a time.
+            // A server-side cursor, read 2000 rows at a time: a big result streams in
+            // blocks that cost little each, and the first rows still come at once.
             AddUnlessSet(cs, {"UseDeclareFetch", "1"});
-            AddUnlessSet(cs, {"Fetch", "100"});
+            AddUnlessSet(cs, {"Fetch", "2000"});
             // Booleans as booleans, so they read "True"/"False" as through the other providers.
             AddUnlessSet(cs, {"BoolsAsChar", "0"});
             break;

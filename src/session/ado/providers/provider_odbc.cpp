@@ -323,12 +323,15 @@ class OdbcCursor final : public detail::Cursor {
   public:
     // Takes `stmt`, which holds a result (or, with `executePending`, a prepared statement
     // that runs when the first row is asked for).
+    // With `block`, rows are fetched a row array at a time into bound buffers where the
+    // driver allows it.
     OdbcCursor(std::shared_ptr<OdbcLink> link, SQLHSTMT stmt, SQLSMALLINT count,
-               bool executePending)
+               bool executePending, bool block = false)
         : link_(std::move(link)), stmt_(stmt), executePending_(executePending) {
         link_->cursors.insert(this);
         try {
             Describe(count);
+            if (block) BindBlock();
         } catch (...) {
             Release();
             link_->cursors.erase(this);
@@ -356,13 +359,26 @@ class OdbcCursor final : public detail::Cursor {
             SQLRETURN rc = SQLExecute(stmt_);
             if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) Fail("The statement failed.");
         }
+        read_ = 0;
+        positioned_ = false;
+        if (rowsInBlock_ > 0 && blockRow_ + 1 < rowsInBlock_) {
+            ++blockRow_;
+            return true;
+        }
         SQLRETURN rc = SQLFetch(stmt_);
         if (rc == SQL_NO_DATA) {
             Release();
             return false;
         }
         if (!SQL_SUCCEEDED(rc)) Fail("Cannot read the next row.");
-        read_ = 0;
+        if (!bound_.empty()) {
+            if (rowsFetched_ == 0) {
+                Release();
+                return false;
+            }
+            rowsInBlock_ = rowsFetched_;
+            blockRow_ = 0;
+        }
         return true;
     }
 
@@ -466,7 +482,11 @@ class OdbcCursor final : public detail::Cursor {
         if (column >= cells_.size()) throw DataAccessError(kErrItemNotFound, "");
         while (read_ <= column) {
             if (!stmt_) throw DataAccessError(kErrObjectClosed, "The recordset is closed.");
-            Read(read_, cells_[read_]);
+            if (bound_.empty()) {
+                Read(read_, cells_[read_]);
+            } else {
+                ReadBound(read_, cells_[read_]);
+            }
             ++read_;
         }
         return cells_[column];
@@ -482,7 +502,10 @@ class OdbcCursor final : public detail::Cursor {
 
     // A value of any length into `out`, in as many pieces as the driver needs; false for NULL.
     // `terminator` is the size of the zero the driver puts after each piece of text.
-    bool GetLong(SQLUSMALLINT number, SQLSMALLINT cType, std::size_t terminator, std::string& out) {
+    // `out` keeps its size between values (only its first `have` bytes count), so a buffer
+    // is not filled anew for every value.
+    bool GetLong(SQLUSMALLINT number, SQLSMALLINT cType, std::size_t terminator, std::string& out,
+                 std::size_t& length) {
         constexpr std::size_t kFirstPiece = 8192;
         if (out.size() < kFirstPiece) out.resize(kFirstPiece);
         std::size_t have = 0;
@@ -494,7 +517,7 @@ class OdbcCursor final : public detail::Cursor {
             if (rc == SQL_NO_DATA) break;
             if (!SQL_SUCCEEDED(rc)) Fail("Cannot read a value.");
             if (indicator == SQL_NULL_DATA) {
-                out.clear();
+                length = 0;
                 return false;
             }
             const std::size_t capacity = room - terminator;
@@ -512,7 +535,7 @@ class OdbcCursor final : public detail::Cursor {
                                    : static_cast<std::size_t>(indicator) - capacity;
             out.resize(have + rest + terminator);
         }
-        out.resize(have);
+        length = have;
         return true;
     }
 
@@ -571,26 +594,218 @@ class OdbcCursor final : public detail::Cursor {
                 }
                 break;
             }
-            case Reading::Numeric: {
-                // The driver's exact decimal text; a double would lose digits.
-                cell.null = !GetLong(number, SQL_C_CHAR, 1, scratch_);
-                cell.bytes.clear();
-                if (!cell.null) AppendUtf8(cell.bytes, scratch_);
+            case Reading::Numeric:
+            case Reading::Text:
+            case Reading::Binary:
+                ReadLong(number, column, cell);
                 break;
-            }
-            case Reading::Text: {
-                cell.null = !GetLong(number, SQL_C_WCHAR, sizeof(SQLWCHAR), scratch_);
-                cell.bytes.clear();
+        }
+    }
+
+    // A text, decimal or binary value of any length through SQLGetData.
+    void ReadLong(SQLUSMALLINT number, std::size_t column, Cell& cell) {
+        std::size_t length = 0;
+        cell.bytes.clear();
+        switch (readings_[column]) {
+            case Reading::Numeric:
+                // The driver's exact decimal text; a double would lose digits.
+                cell.null = !GetLong(number, SQL_C_CHAR, 1, scratch_, length);
+                if (!cell.null) AppendUtf8(cell.bytes, std::string_view(scratch_.data(), length));
+                break;
+            case Reading::Binary:
+                cell.null = !GetLong(number, SQL_C_BINARY, 0, scratch_, length);
+                if (!cell.null) cell.bytes.assign(scratch_.data(), length);
+                break;
+            default:
+                cell.null = !GetLong(number, SQL_C_WCHAR, sizeof(SQLWCHAR), scratch_, length);
                 if (!cell.null) {
                     AppendUtf16(cell.bytes, reinterpret_cast<const unsigned char*>(scratch_.data()),
-                                scratch_.size() / sizeof(SQLWCHAR));
+                                length / sizeof(SQLWCHAR));
                 }
                 break;
+        }
+    }
+
+    // --- Block fetch: a row array of bound columns ------------------------------------------
+
+    // One bound column: `width` bytes a row, and each row's length or NULL.
+    struct BoundColumn {
+        SQLSMALLINT cType = 0;
+        SQLLEN width = 0;
+        std::size_t terminator = 0;  // the zero the driver puts after a text
+        std::unique_ptr<unsigned char[]> data;
+        std::unique_ptr<SQLLEN[]> indicators;
+    };
+
+    // Binds every column to a row array. A value longer than its buffer is read again with
+    // SQLGetData, which a driver must allow on bound columns (else values are read one at a
+    // time, as before) and, for more than one row at a time, within a row array (else the
+    // array is of one row). A driver that refuses the array reads one row at a time.
+    void BindBlock() {
+        if (columns_.empty()) return;
+        SQLUINTEGER extensions = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfo(link_->dbc, SQL_GETDATA_EXTENSIONS, &extensions,
+                                      sizeof extensions, nullptr))) {
+            return;
+        }
+        constexpr SQLUINTEGER kBound = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+        const SQLULEN wanted = detail::OdbcRowArraySize();
+        if ((extensions & kBound) != kBound || wanted == 0) return;
+        SQLULEN granted = 1;
+        if ((extensions & SQL_GD_BLOCK) != 0 && wanted > 1 &&
+            SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE,
+                                         reinterpret_cast<SQLPOINTER>(wanted), 0))) {
+            // The driver may grant fewer rows than asked.
+            if (!SQL_SUCCEEDED(
+                    SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &granted, 0, nullptr)) ||
+                granted < 1) {
+                granted = 1;
+                SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
             }
-            case Reading::Binary: {
-                cell.null = !GetLong(number, SQL_C_BINARY, 0, cell.bytes);
+        }
+        rowArray_ = granted > 1;
+        std::vector<BoundColumn> bound(columns_.size());
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            BoundColumn& b = bound[i];
+            // Texts get a buffer for short values; a longer one is read again on its own.
+            constexpr long kBoundChars = 255;
+            const long chars = columns_[i].definedSize > 0
+                                   ? std::min<long>(columns_[i].definedSize, kBoundChars)
+                                   : kBoundChars;
+            switch (readings_[i]) {
+                case Reading::Integer:
+                    b.cType = SQL_C_SBIGINT, b.width = sizeof(SQLBIGINT);
+                    break;
+                case Reading::Real:
+                    b.cType = SQL_C_DOUBLE, b.width = sizeof(double);
+                    break;
+                case Reading::Single:
+                    b.cType = SQL_C_FLOAT, b.width = sizeof(SQLREAL);
+                    break;
+                case Reading::Boolean:
+                    b.cType = SQL_C_BIT, b.width = 1;
+                    break;
+                case Reading::Date:
+                    b.cType = SQL_C_TYPE_DATE, b.width = sizeof(SQL_DATE_STRUCT);
+                    break;
+                case Reading::Time:
+                    b.cType = SQL_C_TYPE_TIME, b.width = sizeof(SQL_TIME_STRUCT);
+                    break;
+                case Reading::Timestamp:
+                    b.cType = SQL_C_TYPE_TIMESTAMP, b.width = sizeof(SQL_TIMESTAMP_STRUCT);
+                    break;
+                case Reading::Numeric:
+                    // Digits, sign, point and the zero.
+                    b.cType = SQL_C_CHAR, b.width = std::max<long>(chars + 3, 40), b.terminator = 1;
+                    break;
+                case Reading::Text:
+                    b.cType = SQL_C_WCHAR, b.terminator = sizeof(SQLWCHAR);
+                    b.width = static_cast<SQLLEN>((chars + 1) * sizeof(SQLWCHAR));
+                    break;
+                case Reading::Binary:
+                    b.cType = SQL_C_BINARY, b.width = kBoundChars + 1;
+                    break;
+            }
+            // In a column of a row array a fixed-size value takes exactly its C type's size (the
+            // buffer length is not looked at), so no padding here: values are copied out.
+            b.data = std::make_unique_for_overwrite<unsigned char[]>(
+                static_cast<std::size_t>(b.width) * granted);
+            b.indicators = std::make_unique_for_overwrite<SQLLEN[]>(granted);
+            if (!SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), b.cType,
+                                          b.data.get(), b.width, b.indicators.get()))) {
+                SQLFreeStmt(stmt_, SQL_UNBIND);
+                SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+                return;
+            }
+        }
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &rowsFetched_, 0))) {
+            SQLFreeStmt(stmt_, SQL_UNBIND);
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+            return;
+        }
+        bound_ = std::move(bound);
+    }
+
+    // The value of the current row of the block; one longer than its buffer is read again
+    // through SQLGetData, after placing the cursor on its row.
+    void ReadBound(std::size_t column, Cell& cell) {
+        const BoundColumn& b = bound_[column];
+        const SQLLEN indicator = b.indicators[blockRow_];
+        const unsigned char* value = b.data.get() + static_cast<std::size_t>(b.width) * blockRow_;
+        cell.null = indicator == SQL_NULL_DATA;
+        if (cell.null) return;
+        switch (readings_[column]) {
+            case Reading::Integer: {
+                SQLBIGINT v;
+                std::memcpy(&v, value, sizeof v);
+                cell.integer = v;
+                return;
+            }
+            case Reading::Real:
+                std::memcpy(&cell.real, value, sizeof cell.real);
+                return;
+            case Reading::Single: {
+                SQLREAL v;
+                std::memcpy(&v, value, sizeof v);
+                char buffer[32];
+                auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+                std::from_chars(buffer, end, cell.real);
+                return;
+            }
+            case Reading::Boolean:
+                cell.integer = value[0];
+                return;
+            case Reading::Date: {
+                SQL_DATE_STRUCT v;
+                std::memcpy(&v, value, sizeof v);
+                cell.bytes.clear();
+                AppendDate(cell.bytes, v);
+                return;
+            }
+            case Reading::Time: {
+                SQL_TIME_STRUCT v;
+                std::memcpy(&v, value, sizeof v);
+                cell.bytes.clear();
+                AppendTime(cell.bytes, v.hour, v.minute, v.second, 0);
+                return;
+            }
+            case Reading::Timestamp: {
+                SQL_TIMESTAMP_STRUCT v;
+                std::memcpy(&v, value, sizeof v);
+                cell.bytes.clear();
+                AppendDate(cell.bytes, {v.year, v.month, v.day});
+                cell.bytes += ' ';
+                AppendTime(cell.bytes, v.hour, v.minute, v.second, v.fraction);
+                return;
+            }
+            default:
                 break;
+        }
+        const std::size_t capacity = static_cast<std::size_t>(b.width) - b.terminator;
+        if (indicator == SQL_NO_TOTAL || indicator < 0 ||
+            static_cast<std::size_t>(indicator) > capacity) {
+            if (rowArray_ && !positioned_) {
+                SQLRETURN rc = SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(blockRow_ + 1),
+                                         SQL_POSITION, SQL_LOCK_NO_CHANGE);
+                if (!SQL_SUCCEEDED(rc)) Fail("Cannot read a value.");
+                positioned_ = true;
             }
+            ReadLong(static_cast<SQLUSMALLINT>(column + 1), column, cell);
+            return;
+        }
+        const auto length = static_cast<std::size_t>(indicator);
+        cell.bytes.clear();
+        switch (readings_[column]) {
+            case Reading::Numeric:
+                AppendUtf8(cell.bytes,
+                           std::string_view(reinterpret_cast<const char*>(value), length));
+                break;
+            case Reading::Binary:
+                cell.bytes.assign(reinterpret_cast<const char*>(value), length);
+                break;
+            default:
+                AppendUtf16(cell.bytes, value, length / sizeof(SQLWCHAR));
+                break;
         }
     }
 
@@ -602,6 +817,14 @@ class OdbcCursor final : public detail::Cursor {
     std::vector<Cell> cells_;
     std::size_t read_ = 0;  // cells of the current row read so far
     std::string scratch_;   // the raw text of a cell, reused from cell to cell
+    // The row array, when the columns are bound: the rows the last fetch brought, and the
+    // current one among them.
+    std::vector<BoundColumn> bound_;
+    SQLULEN rowsFetched_ = 0;
+    SQLULEN rowsInBlock_ = 0;
+    SQLULEN blockRow_ = 0;
+    bool rowArray_ = false;    // more than one row a fetch
+    bool positioned_ = false;  // SQLSetPos has placed the cursor on the current row
 };
 
 class OdbcBackend final : public detail::Backend {
@@ -634,7 +857,7 @@ class OdbcBackend final : public detail::Backend {
             if (rc == SQL_NO_DATA) return detail::NoResultSet();
             if (!SQL_SUCCEEDED(rc)) RaiseStatement(stmt.handle, "The statement failed.");
         }
-        return std::make_unique<OdbcCursor>(link_, stmt.Take(), count, false);
+        return std::make_unique<OdbcCursor>(link_, stmt.Take(), count, false, true);
     }
 
     std::unique_ptr<detail::Cursor> OpenTable(const std::string& name) override {
@@ -648,7 +871,7 @@ class OdbcBackend final : public detail::Backend {
         if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.handle, &count))) {
             RaiseStatement(stmt.handle, "The table cannot be opened.");
         }
-        return std::make_unique<OdbcCursor>(link_, stmt.Take(), count, true);
+        return std::make_unique<OdbcCursor>(link_, stmt.Take(), count, true, true);
     }
 
     std::unique_ptr<detail::Cursor> OpenTables() override {
@@ -747,6 +970,13 @@ class OdbcBackend final : public detail::Backend {
 }  // namespace
 
 namespace detail {
+
+namespace {
+std::size_t g_rowArraySize = kOdbcRowArraySize;
+}
+
+std::size_t OdbcRowArraySize() { return g_rowArraySize; }
+void SetOdbcRowArraySize(std::size_t rows) { g_rowArraySize = rows; }
 
 std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::string& userId,
                                   const std::string& password) {

@@ -6,12 +6,14 @@
 // that no completed change is rolled back by the cancel).
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "session/ado/providers/postgres_read_only.h"
 #include "session/ado/providers/providers.h"
@@ -32,10 +34,30 @@ constexpr char kInterruptedText[] =
 // Numeric columns without declared precision.
 constexpr long kNumericDefaultPrecision = 18;
 
+// libpq's text without its final line break, and each of its messages once: after a lost
+// connection libpq reports the same message again for every step that met the closed socket.
+// A message is a line with the indented lines that follow it.
 std::string TrimmedMessage(const char* message) {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
+    std::string_view text = message ? message : "";
+    std::vector<std::string_view> seen;
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        do {
+            end = text.find('\n', end);
+            end = end == std::string_view::npos ? text.size() : end + 1;
+        } while (end < text.size() && (text[end] == '\t' || text[end] == ' '));
+        std::string_view one = text.substr(start, end - start);
+        while (!one.empty() && (one.back() == '\n' || one.back() == '\r')) one.remove_suffix(1);
+        if (!one.empty() && std::find(seen.begin(), seen.end(), one) == seen.end()) {
+            seen.push_back(one);
+            if (!out.empty()) out += '\n';
+            out += one;
+        }
+        start = end;
+    }
+    return out;
 }
 
 struct PgError {
@@ -44,7 +66,9 @@ struct PgError {
 };
 
 std::uint32_t CodeOfState(const char* state) {
-    if (state == nullptr) return kErrInCommand;
+    // Only the server gives a SQLSTATE; an error without one is libpq's own, which it raises
+    // when the connection is gone or unusable, even before PQstatus says so.
+    if (state == nullptr) return kErrUnspecified;
     std::string_view s(state);
     if (s == "42P01") return kErrNoSuchTable;
     if (s.starts_with("23")) return kErrIntegrityViolation;
@@ -69,12 +93,10 @@ PgError ErrorOf(PGconn* conn, const PGresult* result) {
         result ? PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
     const bool fatal =
         severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
-    if (fatal || PQstatus(conn) == CONNECTION_BAD) {
-        error.code = kErrUnspecified;
-        if (error.description.empty()) error.description = kLostText;
-    } else {
-        error.code = CodeOfState(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
-    }
+    error.code = fatal || PQstatus(conn) == CONNECTION_BAD
+                     ? kErrUnspecified
+                     : CodeOfState(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    if (error.code == kErrUnspecified && error.description.empty()) error.description = kLostText;
     return error;
 }
 

@@ -31,6 +31,13 @@ std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::str
 std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::string& userId,
                                   const std::string& password);
 
+// The rows an ODBC fetch brings at once into bound buffers, where the driver allows it. 0
+// reads value by value without bound buffers, as for a driver that allows no SQLGetData on a
+// bound column; a test or a benchmark may set it for the next results.
+inline constexpr std::size_t kOdbcRowArraySize = 256;
+std::size_t OdbcRowArraySize();
+void SetOdbcRowArraySize(std::size_t rows);
+
 // The cursor of a statement that returned no result set.
 std::unique_ptr<Cursor> NoResultSet();
 
