@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dialogs/information_box.h"
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/sql_editor_style.h"
 #include "frame/main_frame.h"
@@ -41,11 +42,6 @@ const std::vector<dialogs::ControlTemplate>& Template() {
         {ControlKind::Button, CSqlFileDlg::ID_HELP_BUTTON, "&Help", 240, 201, 50, 14},
     };
     return table;
-}
-
-void ShowMessage(int id) {
-    wxMessageBox(wxString::FromUTF8(resources::LoadString(id)), kApplicationTitle,
-                 wxOK | wxICON_INFORMATION);
 }
 
 }  // namespace
@@ -115,7 +111,7 @@ void CSqlFileDlg::LoadPath() {
     long long length = -1;
     if (file && std::fseek(file.get(), 0, SEEK_END) == 0) length = std::ftell(file.get());
     if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        ShowMessage(resources::IDS_OPEN_FILE_ERROR);
+        ShowStringMessage(resources::IDS_OPEN_FILE_ERROR);
         return;
     }
     if (length > kSqlFileEditorLimit) {
@@ -125,7 +121,7 @@ void CSqlFileDlg::LoadPath() {
     }
     std::string bytes(static_cast<std::size_t>(length), '\0');
     if (length > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        ShowMessage(resources::IDS_OPEN_FILE_ERROR);
+        ShowStringMessage(resources::IDS_OPEN_FILE_ERROR);
         return;
     }
     // The text ends at the first zero byte.
@@ -156,7 +152,7 @@ void CSqlFileDlg::Save() {
     // The default name is the same for a new and a loaded file.
     if (!AskSaveFilePath(this, kSqlFileFilter, "SQL", "new sql file", chosen)) return;
     if (!platform::WriteFileAtomically(chosen, text)) {
-        ShowMessage(resources::IDS_SAVE_FILE_ERROR);
+        ShowStringMessage(resources::IDS_SAVE_FILE_ERROR);
         path = "NULL";
         return;
     }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "authoring/sql_file_runner.h"
+#include "dialogs/information_box.h"
 #include "dialogs/new_dlg.h"
 #include "dialogs/new_table_dlg.h"
 #include "dialogs/sql_file_dlg.h"
@@ -20,11 +21,6 @@
 #include "view/brindlex_view.h"
 
 namespace {
-
-void ShowStringMessage(wxWindow* parent, int id) {
-    wxMessageBox(wxString::FromUTF8(resources::LoadString(id)), kApplicationTitle,
-                 wxOK | wxICON_INFORMATION, parent);
-}
 
 // A run of an SQL file in the window: statements through the view's runner, report lines into
 // the Extended information box, the tree refreshed, and the progress on a gauge over the
@@ -57,7 +53,7 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
         frame_.FillTableTree();
     }
 
-    void ShowMessage(int stringId) override { ShowStringMessage(&frame_, stringId); }
+    void ShowMessage(int stringId) override { ShowStringMessage(stringId); }
 
     void Progress(std::uint64_t done, std::uint64_t total) override {
         if (total == 0) return;
@@ -128,7 +124,7 @@ void CMainFrame::NewTable() {
     CNewTableDlg dialog(this);
     if (dialog.RunModal() != dialogs::kIdOk) return;
     if (document.m_bConnected != 1) {
-        ShowStringMessage(this, resources::IDS_NOT_CONNECTED);
+        ShowStringMessage(resources::IDS_NOT_CONNECTED);
         return;
     }
     view->m_strSql = dialog.statement;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "dialogs/information_box.h"
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/save_item_dlg.h"
 #include "dialogs/settings_dlg.h"
@@ -48,10 +49,7 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 
 std::string CMainFrame::IniFilePath() const { return GetIniFilePath(m_programDirectory); }
 
-void CMainFrame::ShowMessage(int id) {
-    wxMessageBox(Wx(LoadString(id)), Wx(LoadString(IDS_APP_TITLE)), wxOK | wxICON_INFORMATION,
-                 this);
-}
+void CMainFrame::ShowMessage(int id) { ShowStringMessage(id); }
 
 // ---- Settings ----
 
@@ -118,8 +116,7 @@ void CMainFrame::SetHistoryEntries(std::vector<std::string> entries) {
 bool CMainFrame::SaveQueryList(const std::string& chosen, std::string* written) {
     std::string path = chosen;
     if (IsSqlPath(path)) {
-        wxMessageBox(Wx(SqlListSavedAsLstText(path)), Wx(LoadString(IDS_APP_TITLE)),
-                     wxOK | wxICON_INFORMATION, this);
+        ShowInformationBox(SqlListSavedAsLstText(path), LoadString(IDS_APP_TITLE));
         path = ListPathOfSqlPath(path);
         wxMessageBox(Wx(path), Wx(LoadString(IDS_APP_TITLE)), wxOK | wxICON_NONE, this);
     }

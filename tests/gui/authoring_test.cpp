@@ -47,8 +47,8 @@ ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
     });
 }
 
-ExpectDialog<wxMessageDialog> Message(const std::string& text) {
-    return ExpectDialog<wxMessageDialog>([text](wxMessageDialog* d) {
+ExpectDialog<wxMessageDialogBase> Message(const std::string& text) {
+    return ExpectDialog<wxMessageDialogBase>([text](wxMessageDialogBase* d) {
         EXPECT_EQ(d->GetMessage().utf8_string(), text);
         return static_cast<int>(wxID_OK);
     });
@@ -257,10 +257,10 @@ TEST_F(SqlFileDialogTest, CancelledSaveWritesNothingAndAFailedOneGivesNull) {
 
     // A folder of that name: the replacement is confirmed, and the write fails.
     std::filesystem::create_directory(dir_.File("x.sql"));
-    wxTEST_DIALOG(
-        dialog.Save(), SaveAs(dir_.File("x.sql")),
-        ExpectDialog<wxMessageDialog>([](wxMessageDialog*) { return static_cast<int>(wxID_YES); }),
-        Message("There was an error while saving the file !"));
+    wxTEST_DIALOG(dialog.Save(), SaveAs(dir_.File("x.sql")),
+                  ExpectDialog<wxMessageDialogBase>(
+                      [](wxMessageDialogBase*) { return static_cast<int>(wxID_YES); }),
+                  Message("There was an error while saving the file !"));
     EXPECT_EQ(dialog.path, "NULL");
 }
 
@@ -425,7 +425,7 @@ TEST_F(AuthoringTest, ALongRunShowsItsProgressBesidePaneZeroAndRemovesItAtTheEnd
     std::string statusDuring;
     wxTEST_DIALOG(frame_->RunSqlFile(WriteSql("select 1;" + padding + ";select nothing;" + padding +
                                               ";select 2;")),
-                  ExpectDialog<wxMessageDialog>([&](wxMessageDialog*) {
+                  ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase*) {
                       during = gauges();
                       statusDuring = StatusText();
                       return static_cast<int>(wxID_OK);

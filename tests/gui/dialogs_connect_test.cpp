@@ -247,7 +247,7 @@ TEST(ConnectDialog, DataSourceOver255CharactersKeepsTheDialogOpen) {
     dialog.m_pDataSourceEdit->ChangeValue(wxString('x', 256));
     bool accepted = true;
     wxTEST_DIALOG(accepted = dialog.TransferDataFromWindow(),
-                  ExpectDialog<wxMessageDialog>([](wxMessageDialog* box) {
+                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase* box) {
                       EXPECT_NE(box->GetMessage().Find("255"), wxNOT_FOUND);
                       return static_cast<int>(wxID_OK);
                   }));
@@ -426,7 +426,7 @@ TEST(GuiPrompts, SaveAsAsksBeforeReplacingTheFileWithTheDefaultExtension) {
         });
     };
     auto answer = [](int id) {
-        return ExpectDialog<wxMessageDialog>([id](wxMessageDialog* d) {
+        return ExpectDialog<wxMessageDialogBase>([id](wxMessageDialogBase* d) {
             EXPECT_EQ(d->GetMessage(), "new query.CNN already exists.\nDo you want to replace it?");
             return id;
         });

@@ -14,11 +14,11 @@
 #include <functional>
 
 #include "dialog_answers.h"
-#include "frame/history_list.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/gui_connect_prompts.h"
 #include "dialogs/quick_dsn_dlg.h"
 #include "dialogs/user_password_dlg.h"
+#include "frame/history_list.h"
 #include "gui_test_support.h"
 #include "resources/command_table.h"
 #include "session/connect_workflow.h"

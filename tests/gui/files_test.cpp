@@ -65,8 +65,8 @@ ExpectDialog<wxFileDialog> CancelFile() {
 }
 
 // A message box with exactly `text`, answered with OK.
-ExpectDialog<wxMessageDialog> Message(const std::string& text, bool icon = true) {
-    return ExpectDialog<wxMessageDialog>([text, icon](wxMessageDialog* d) {
+ExpectDialog<wxMessageDialogBase> Message(const std::string& text, bool icon = true) {
+    return ExpectDialog<wxMessageDialogBase>([text, icon](wxMessageDialogBase* d) {
         EXPECT_EQ(d->GetMessage().utf8_string(), text);
         EXPECT_EQ(d->GetTitle().utf8_string(), LoadString(IDS_APP_TITLE));
         EXPECT_EQ((d->GetMessageDialogStyle() & wxICON_INFORMATION) != 0, icon) << text;
@@ -75,8 +75,8 @@ ExpectDialog<wxMessageDialog> Message(const std::string& text, bool icon = true)
 }
 
 // A box that must not come.
-ExpectDialog<wxMessageDialog> NoMessage() {
-    static const ExpectDialog<wxMessageDialog> unexpected([](wxMessageDialog* d) {
+ExpectDialog<wxMessageDialogBase> NoMessage() {
+    static const ExpectDialog<wxMessageDialogBase> unexpected([](wxMessageDialogBase* d) {
         ADD_FAILURE() << "unexpected message: " << d->GetMessage().utf8_string();
         return static_cast<int>(wxID_OK);
     });
@@ -155,7 +155,7 @@ TEST_F(FilesTest, SettingsCancelChangesNothing) {
                       EXPECT_FALSE(d->TransferDataFromWindow());
                       return static_cast<int>(wxID_CANCEL);
                   }),
-                  ExpectDialog<wxMessageDialog>([](wxMessageDialog*) { return wxID_OK; }));
+                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase*) { return wxID_OK; }));
     EXPECT_EQ(frame_->maxRecords, 70);
 }
 
@@ -252,7 +252,7 @@ TEST_F(FilesTest, AllQueriesFailureAndCancel) {
     // A directory in the file's place: the file cannot be written.
     std::filesystem::create_directory(dir_->File("x.lst"));
     wxTEST_DIALOG(SendCommand(ID_SAVE_ALL_QUERIES), ChooseFile(dir_->File("x.lst")),
-                  ExpectDialog<wxMessageDialog>([](wxMessageDialog*) { return wxID_YES; }),
+                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase*) { return wxID_YES; }),
                   Message(kSaveError));
     EXPECT_EQ(frame_->historyChanged, 0);
     EXPECT_EQ(frame_->currentListFile, "NULL");
@@ -274,7 +274,7 @@ TEST_F(FilesTest, LastQueryIsWrittenAsItIs) {
     EXPECT_EQ(Ini().find("q.sql"), std::string::npos);
     std::filesystem::create_directory(dir_->File("d.lst"));
     wxTEST_DIALOG(SendCommand(ID_SAVE_LAST_QUERY), ChooseFile(dir_->File("d.lst")),
-                  ExpectDialog<wxMessageDialog>([](wxMessageDialog*) { return wxID_YES; }),
+                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase*) { return wxID_YES; }),
                   Message(kOpenError));
 }
 
@@ -389,7 +389,7 @@ TEST_F(FilesTest, SaveConnection) {
     EXPECT_EQ(test_support::ReadFile(path + ".CNN"), SqliteConnection() + "UID=me;Mode=1");
     std::filesystem::create_directory(dir_->File("d.cnn"));
     wxTEST_DIALOG(SendCommand(ID_SAVE_CONNECTION), ChooseFile(dir_->File("d.cnn")),
-                  ExpectDialog<wxMessageDialog>([](wxMessageDialog*) { return wxID_YES; }),
+                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase*) { return wxID_YES; }),
                   Message(kOpenError));
 }
 
@@ -515,7 +515,7 @@ TEST_F(FilesTest, SqlFileRunsOrOpensInTheSqlFileDialog) {
     const std::string file = dir_->File("make.sql");
     WriteBytes(file, "create table X (a integer);\r\ninsert into X values (1);\r\n");
     auto question = [](int answer) {
-        return ExpectDialog<wxMessageDialog>([answer](wxMessageDialog* d) {
+        return ExpectDialog<wxMessageDialogBase>([answer](wxMessageDialogBase* d) {
             EXPECT_EQ(d->GetMessage().utf8_string(),
                       "Do want to excute the file ?\nClicking No will open the file in the SQL "
                       "editor.");
