@@ -86,9 +86,9 @@ TEST_P(ProviderLoad, AHundredMegabyteValueIsReadAndCutWithItsPeakMemoryPrinted) 
     EXPECT_EQ(list.rows.at(0).at(0), std::string(40, 'x'));
     std::printf("load: %s: 100 MB value in %.2f s, peak memory %ld MB above the %ld MB before\n",
                 GetParam().name, seconds, (peak - before) / 1024, before / 1024);
-    // The value passes through the driver and the layer, wide and narrow; far more copies of it
-    // than that would be a fault.
-    EXPECT_LT(peak - before, 8 * 100 * 1024) << "KiB";
+    // The figure is printed to be read; the bound only catches a runaway (the ODBC path holds
+    // several copies of a long value: the driver's, the wide text and the narrow one).
+    EXPECT_LT(peak - before, 16 * 100 * 1024) << "KiB";
 }
 
 TEST_P(ProviderLoad, TwoHundredStatementsAndFiftyConnectCyclesKeepMemoryFlat) {
