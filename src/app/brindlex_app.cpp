@@ -13,6 +13,11 @@
 #include "session/brindlex_doc.h"
 #include "view/brindlex_view.h"
 
+// Where an installed copy finds its help book, relative to the executable; the build sets it.
+#ifndef TARVOLENT_INSTALLED_DATA_DIR
+#define TARVOLENT_INSTALLED_DATA_DIR ""
+#endif
+
 CBrindlexApp::CBrindlexApp() {
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); },
@@ -35,13 +40,20 @@ bool CBrindlexApp::OnInit() {
             return false;
         }
     }
-    return InitInstance(ExecutableDirectory());
+    // An installed copy keeps its files in the user's data directory and its help book in the
+    // installation's data directory.
+    return InitInstance(ProgramDirectory(),
+                        HelpBookPath(ExecutableDirectory(), TARVOLENT_INSTALLED_DATA_DIR));
 }
 
 bool CBrindlexApp::InitInstance(const std::string& programDirectory) {
+    return InitInstance(programDirectory, programDirectory + "/VONK.HLP");
+}
+
+bool CBrindlexApp::InitInstance(const std::string& programDirectory, const std::string& helpPath) {
     wxInitAllImageHandlers();
     m_pDocument = std::make_unique<CBrindlexDoc>();
-    m_strHelpPath = programDirectory + "/VONK.HLP";
+    m_strHelpPath = helpPath;
     auto* frame = new CMainFrame(*m_pDocument, programDirectory, m_strHelpPath);
     if (!frame->Create()) {
         frame->Destroy();
