@@ -26,3 +26,6 @@ scripts/test-servers.sh bash -c '
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L core
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
 '
+
+# The Debian package: installed, started and removed again (as root only; CI runs as root).
+scripts/test-package.sh build
