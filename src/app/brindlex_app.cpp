@@ -2,9 +2,6 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/msgdlg.h>
-
-#include <fstream>
 
 #include "dialogs/CAboutDlg.h"
 #include "frame/main_frame.h"
@@ -28,22 +25,20 @@ CBrindlexApp::~CBrindlexApp() = default;
 
 bool CBrindlexApp::OnInit() {
     SetAppName("Tarvolent");
-    // A file named on the command line opens through the document, which reads nothing from
-    // it; one that cannot be opened ends the start.
-    if (argc > 1) {
-        const std::string name = argv[1].utf8_string();
-        std::ifstream file(name, std::ios::binary);
-        if (!file) {
-            wxMessageBox(wxString::Format("Cannot open the file %s.", argv[1]),
-                         wxString::FromUTF8(resources::LoadString(resources::IDS_APP_TITLE)),
-                         wxOK | wxICON_EXCLAMATION);
-            return false;
-        }
-    }
     // An installed copy keeps its files in the user's data directory and its help book in the
     // installation's data directory.
-    return InitInstance(ProgramDirectory(),
-                        HelpBookPath(ExecutableDirectory(), TARVOLENT_INSTALLED_DATA_DIR));
+    if (!InitInstance(ProgramDirectory(),
+                      HelpBookPath(ExecutableDirectory(), TARVOLENT_INSTALLED_DATA_DIR))) {
+        return false;
+    }
+    // A file named on the command line opens, once the window shows, as File Open opens a
+    // file of its kind; one that cannot be opened is told and the program goes on.
+    if (argc > 1) {
+        const std::string name = argv[1].utf8_string();
+        CMainFrame* frame = m_pMainFrame;
+        frame->CallAfter([frame, name] { frame->OpenCommandLineFile(name); });
+    }
+    return true;
 }
 
 bool CBrindlexApp::InitInstance(const std::string& programDirectory) {

@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -99,6 +100,12 @@ void TemplateDialog::Build(const std::vector<ControlTemplate>& table) {
                 break;
             case ControlKind::TabControl:
                 new wxNotebook(this, c.id, pos, size);
+                break;
+            case ControlKind::RadioGroupStart:
+                new wxRadioButton(this, c.id, text, pos, size, wxRB_GROUP);
+                break;
+            case ControlKind::RadioButton:
+                new wxRadioButton(this, c.id, text, pos, size);
                 break;
         }
     }

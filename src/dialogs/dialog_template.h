@@ -21,6 +21,8 @@ enum class ControlKind {
     Icon,  // `resource` names the picture
     CheckBox,
     TabControl,  // a row of tabs over the rest of its area; tabs are added by the dialog
+    RadioGroupStart,  // a radio button that starts a group of its own
+    RadioButton,      // a radio button of the group started before it
 };
 
 struct ControlTemplate {

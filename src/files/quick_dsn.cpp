@@ -1,7 +1,6 @@
 #include "files/quick_dsn.h"
 
-#include <cstdio>
-
+#include "platform/atomic_file.h"
 #include "platform/path_helpers.h"
 
 std::string BuildQuickDsnConnectionString(const std::string& dataSourceName,
@@ -19,10 +18,6 @@ std::string QuickDsnFileText(const QuickDsnAnswer& answer) {
 }
 
 bool WriteConnectionFileText(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    // A full disk shows at the close.
-    if (std::fclose(file) != 0) written = false;
-    return written;
+    // Beside the target and renamed into place: a failed write keeps the old file whole.
+    return platform::WriteFileAtomically(path, text);
 }

@@ -20,6 +20,9 @@ void FrameConnectAdapter::SetTitle(const std::string& title) {
 
 void FrameConnectAdapter::FillTableTree() { frame_.FillTableTree(); }
 void FrameConnectAdapter::ClearTableTree() { frame_.ClearTableTree(); }
+void FrameConnectAdapter::LoadMappedQueryList(const std::string& connection) {
+    frame_.LoadMappedQueryList(connection);
+}
 void FrameConnectAdapter::SaveHistory() { frame_.SaveHistory(); }
 void FrameConnectAdapter::ClearHistoryList() { frame_.ClearHistory(); }
 

@@ -14,8 +14,7 @@ class FrameConnectAdapter final : public ConnectFrame {
     void SetTitle(const std::string& title) override;
     void FillTableTree() override;
     void ClearTableTree() override;
-    // The mapped query list arrives with the query list files; until then nothing is mapped.
-    void LoadMappedQueryList(const std::string&) override {}
+    void LoadMappedQueryList(const std::string& connection) override;
     void SaveHistory() override;
     void ClearHistoryList() override;
     void ClearSqlEditor() override;

@@ -305,18 +305,6 @@ void CMainFrame::BindCommands() {
 wxTreeCtrl* CMainFrame::TableTree() const { return m_pStructureBar->Tree(); }
 wxListCtrl* CMainFrame::TableInfoList() const { return m_pStructureBar->TableInfo(); }
 
-void CMainFrame::LoadSettings() {
-    autoLoad = 1;
-    autoSave = 1;
-    autoExecute = 1;
-    maxRecords = 70;
-    maxDataLength = 40;
-    outputDevice = 1;
-    autoShowText = 1;
-    displayErrors = 1;
-    fontType = 1;
-}
-
 void CMainFrame::SetStatusText(const wxString& text, int number) {
     wxFrame::SetStatusText(text, number);
     if (wxStatusBar* bar = GetStatusBar()) bar->Update();

@@ -5,6 +5,7 @@
 
 #include <wx/frame.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,8 @@ class CMainFrame : public wxFrame {
     // Pane 0 shows `text` at once.
     void SetStatusText(const wxString& text, int number = 0) override;
 
-    // The settings; LoadSettings gives each its documented default until the settings file is
-    // read.
+    // The nine settings from the INI file, each with its default when missing; once, at the
+    // end of Create.
     void LoadSettings();
 
     // The command hook every command passes first; true when it took the command.
@@ -87,18 +88,45 @@ class CMainFrame : public wxFrame {
     // Opens the help book at a topic number (the dialogs' Help buttons).
     virtual void ShowHelpTopic(int topic);
 
-    // Commands whose work arrives with the files and authoring parts of the program.
-    virtual void OnFileNew() {}
-    virtual void OnFileOpen() {}
-    virtual void OnSettings() {}
-    virtual void OnSaveConnection() {}
-    virtual void OnSaveLastQuery() {}
-    virtual void OnSaveAllQueries() {}
-    virtual void OnSaveTableStructure() {}
-    virtual void OnSaveAllTableStructures() {}
-    virtual void SaveHistory() {}
+    // The New chooser and its actions, and the run of an SQL file's statements one after the
+    // other.
+    virtual void OnFileNew();
+    void NewTable();
+    void NewSqlFile();
+    void RunSqlFile(const std::string& path);
+
+    // Settings, query lists, connection files, table definition files, File Open and Save
+    // (main_frame_files.cpp).
+    void SaveSettings();
+    virtual void OnSettings();
+    virtual void OnFileOpen();
+    // Opens `path` as File Open does after its dialog: by the extension of the name.
+    void OpenChosenFile(const std::string& path, const std::tm& startTime);
+    void OpenConnectionFile(const std::string& path, const std::tm& startTime);
+    // A file named on the command line: message 32789 when it cannot be opened, else as
+    // OpenChosenFile.
+    void OpenCommandLineFile(const std::string& path);
+    virtual void OnSaveConnection();
+    virtual void OnSaveLastQuery();
+    virtual void OnSaveAllQueries();
+    virtual void OnSaveTableStructure();
+    virtual void OnSaveAllTableStructures();
+    virtual void SaveHistory();
     // The Save command (toolbar and Ctrl+S) through the command hook.
-    virtual void OnFileSave() {}
+    virtual void OnFileSave();
+    // The history into `path` and the connection mapped to it; an SQL path is saved as .LST
+    // instead, and `written` gets the path actually written. False when it cannot be written.
+    bool SaveQueryList(const std::string& path, std::string* written = nullptr);
+    // Replaces the history with the entries of the file, sorted; false for an SQL path or a
+    // file that cannot be read (the history is then empty).
+    bool LoadQueryList(const std::string& path);
+    void LoadMappedQueryList(const std::string& connectionString);
+    bool WriteTableStructure(const std::string& tableName, const std::string& path);
+    bool WriteAllTableStructures(const std::string& path);
+    // The INI file beside the program.
+    std::string IniFilePath() const;
+    // Replaces the history list with entries in their sorted order.
+    void SetHistoryEntries(std::vector<std::string> entries);
 
     // Applies the layout rule to the view's and the structure bar's controls.
     void ApplyLayoutRule();
@@ -134,6 +162,9 @@ class CMainFrame : public wxFrame {
     void DoGiveHelp(const wxString& text, bool show) override;
 
   private:
+    // A message of the string table by number, with the information icon.
+    void ShowMessage(int id);
+    void OpenSqlFile(const std::string& path);
     bool CreateToolBar(wxWindow* parent);
     bool CreateHistoryBar(wxWindow* parent);
     void BuildMenuBar();

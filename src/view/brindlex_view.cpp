@@ -6,6 +6,8 @@
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
+#include "files/ini_profile.h"
+#include "files/settings.h"
 #include "frame/dialog_units.h"
 #include "frame/main_frame.h"
 #include "query/output_device.h"
@@ -173,8 +175,11 @@ void CBrindlexView::OnInitialUpdate() {
     m_pFrame->SetTitle("TARVOLENT - not connected");
     m_pResultList->SetSingleStyle(wxLC_HRULES, true);
     m_pResultList->SetSingleStyle(wxLC_VRULES, true);
-    m_runner.SetMaxRecords(m_pFrame->maxRecords);
-    m_runner.SetMaxDataLength(m_pFrame->maxDataLength);
+    // The view reads its two limits from the settings file itself.
+    int records = 0, length = 0;
+    ReadLimits(IniProfile(GetIniFilePath(m_programDirectory)), records, length);
+    m_runner.SetMaxRecords(records);
+    m_runner.SetMaxDataLength(length);
     ShowOutputDevice(m_pFrame->outputDevice);
     ApplyFont(m_pFrame->fontType);
     UpdateData(false);

@@ -26,6 +26,10 @@ wxString CResultList::OnGetItemText(long item, long column) const {
 }
 
 void CListPresentation::Start() {
+    // A run that fails before its header must not leave the last result's cells under the
+    // new columns.
+    list_.RemoveAllRows();
+    list_.columns_ = 0;
     list_.DeleteAllColumns();
     columns_ = 0;
 }

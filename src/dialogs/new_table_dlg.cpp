@@ -1,0 +1,221 @@
+#include "dialogs/new_table_dlg.h"
+
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include "frame/main_frame.h"
+
+using dialogs::ControlKind;
+
+namespace {
+
+const std::vector<dialogs::ControlTemplate>& ColumnTemplate() {
+    static const std::vector<dialogs::ControlTemplate> table = {
+        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 129, 7, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 129, 24, 50, 14},
+        {ControlKind::Label, wxID_ANY, "Please fill in the details of the column : ", 7, 7, 115,
+         18},
+        {ControlKind::GroupBox, wxID_ANY, "Column details : ", 7, 30, 115, 85},
+        {ControlKind::Label, wxID_ANY, "Name : ", 13, 45, 40, 9},
+        {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_NAME, "", 55, 43, 61, 12},
+        {ControlKind::Label, wxID_ANY, "Type : ", 13, 62, 40, 9},
+        {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_TYPE, "", 55, 60, 61, 12},
+        {ControlKind::Label, wxID_ANY, "Size : ", 13, 79, 40, 9},
+        {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_SIZE, "", 55, 77, 61, 12},
+        {ControlKind::Label, wxID_ANY, "Constraint : ", 13, 96, 40, 9},
+        {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_CONSTRAINT, "", 55, 94, 61, 12},
+        {ControlKind::Button, CNewColumnDlg::ID_HELP_BUTTON, "&Help", 129, 41, 50, 14},
+    };
+    return table;
+}
+
+const std::vector<dialogs::ControlTemplate>& TableTemplate() {
+    static const std::vector<dialogs::ControlTemplate> table = {
+        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 208, 7, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 208, 24, 50, 14},
+        {ControlKind::Label, wxID_ANY,
+         "This dialog box will try to get all information needed to create a new table in the "
+         "database. There may be cases where a particular datatype specified for a field may "
+         "not be supported by the database.",
+         7, 7, 195, 34},
+        {ControlKind::GroupBox, wxID_ANY, "Table details : ", 7, 44, 251, 128},
+    };
+    return table;
+}
+
+const std::vector<dialogs::ControlTemplate>& TableTemplateRest() {
+    static const std::vector<dialogs::ControlTemplate> table = {
+        {ControlKind::Label, wxID_ANY, "Table name : ", 14, 58, 50, 9},
+        {ControlKind::Edit, CNewTableDlg::IDC_TABLE_NAME, "", 66, 56, 130, 12},
+        {ControlKind::Button, CNewTableDlg::ID_ADD, "&Add", 201, 74, 50, 14},
+        {ControlKind::Button, CNewTableDlg::ID_EDIT, "&Edit", 201, 91, 50, 14},
+        {ControlKind::Button, CNewTableDlg::ID_DELETE, "&Delete", 201, 108, 50, 14},
+        {ControlKind::Label, wxID_ANY,
+         "In case this happens, please refer to the manual provided with the database software "
+         "in question.",
+         7, 177, 251, 18},
+        {ControlKind::CheckBox, CNewTableDlg::IDC_EXECUTE_AFTER_CREATE,
+         "A&utomatically execute SQL for table creation", 7, 201, 200, 10},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::function<void(int)> FrameHelp(wxWindow* parent) {
+    for (wxWindow* w = parent; w != nullptr; w = w->GetParent()) {
+        if (auto* frame = dynamic_cast<CMainFrame*>(w)) {
+            return [frame](int topic) { frame->ShowHelpTopic(topic); };
+        }
+    }
+    return {};
+}
+
+// ---- New column ----
+
+CNewColumnDlg::CNewColumnDlg(wxWindow* parent, std::function<void(int)> showHelp)
+    : TemplateDialog(parent, "New column", 186, 122),
+      m_showHelp(showHelp ? std::move(showHelp) : FrameHelp(parent)) {
+    Build(ColumnTemplate());
+    m_pNameEdit = ControlAs<wxTextCtrl>(IDC_COLUMN_NAME);
+    m_pNameEdit->SetMaxLength(kNameLimit);
+    ControlAs<wxTextCtrl>(IDC_COLUMN_TYPE)->SetMaxLength(kTypeLimit);
+    ControlAs<wxTextCtrl>(IDC_COLUMN_SIZE)->SetMaxLength(kSizeLimit);
+    ControlAs<wxTextCtrl>(IDC_COLUMN_CONSTRAINT)->SetMaxLength(kConstraintLimit);
+    Bind(wxEVT_INIT_DIALOG, &CNewColumnDlg::OnInitDialog, this);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (m_showHelp) m_showHelp(kHelpTopic);
+        },
+        WindowId(ID_HELP_BUTTON));
+}
+
+void CNewColumnDlg::OnInitDialog(wxInitDialogEvent&) {
+    if (isEdit == 1) SetTitle("Edit column");
+    TransferDataToWindow();
+    m_pNameEdit->SetFocus();
+}
+
+bool CNewColumnDlg::TransferDataToWindow() {
+    m_pNameEdit->ChangeValue(FromUtf8(name));
+    ControlAs<wxTextCtrl>(IDC_COLUMN_TYPE)->ChangeValue(FromUtf8(type));
+    ControlAs<wxTextCtrl>(IDC_COLUMN_SIZE)->ChangeValue(FromUtf8(size));
+    ControlAs<wxTextCtrl>(IDC_COLUMN_CONSTRAINT)->ChangeValue(FromUtf8(constraint));
+    return true;
+}
+
+bool CNewColumnDlg::TransferDataFromWindow() {
+    // Checked in the fields' order on the window; the first one over its limit keeps the
+    // dialog open.
+    struct Field {
+        int id;
+        std::size_t limit;
+        std::string* member;
+    };
+    const Field fields[] = {
+        {IDC_COLUMN_NAME, kNameLimit, &name},
+        {IDC_COLUMN_TYPE, kTypeLimit, &type},
+        {IDC_COLUMN_SIZE, kSizeLimit, &size},
+        {IDC_COLUMN_CONSTRAINT, kConstraintLimit, &constraint},
+    };
+    for (const Field& f : fields) {
+        wxTextCtrl* edit = ControlAs<wxTextCtrl>(f.id);
+        if (!CheckLength(edit->GetValue(), f.limit)) {
+            edit->SetFocus();
+            return false;
+        }
+    }
+    for (const Field& f : fields) *f.member = ToUtf8(ControlAs<wxTextCtrl>(f.id)->GetValue());
+    return true;
+}
+
+// ---- New table ----
+
+CNewTableDlg::CNewTableDlg(wxWindow* parent, std::function<void(int)> showHelp)
+    : TemplateDialog(parent, "New table", 265, 221),
+      m_showHelp(showHelp ? std::move(showHelp) : FrameHelp(parent)) {
+    Build(TableTemplate());
+    m_pColumnList =
+        new wxListCtrl(this, IDC_COLUMN_LIST, ConvertDialogToPixels(wxPoint(14, 74)),
+                       ConvertDialogToPixels(wxSize(182, 92)),
+                       wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_SORT_HEADER | wxBORDER_SUNKEN);
+    Build(TableTemplateRest());
+    m_pTableNameEdit = ControlAs<wxTextCtrl>(IDC_TABLE_NAME);
+    Bind(wxEVT_INIT_DIALOG, &CNewTableDlg::OnInitDialog, this);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); }, ID_ADD);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnEdit(); }, ID_EDIT);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); }, ID_DELETE);
+}
+
+void CNewTableDlg::OnInitDialog(wxInitDialogEvent&) {
+    const char* const headings[] = {"Field name", "Type", "Size", "Constraints"};
+    if (m_pColumnList->GetColumnCount() == 0) {
+        for (int i = 0; i < 4; ++i) {
+            m_pColumnList->InsertColumn(i, headings[i], wxLIST_FORMAT_LEFT, 100);
+        }
+    }
+    TransferDataToWindow();
+    m_pTableNameEdit->SetFocus();
+}
+
+bool CNewTableDlg::TransferDataToWindow() {
+    m_pTableNameEdit->ChangeValue(FromUtf8(tableName));
+    ControlAs<wxCheckBox>(IDC_EXECUTE_AFTER_CREATE)->SetValue(executeAfterCreate == 1);
+    return true;
+}
+
+bool CNewTableDlg::TransferDataFromWindow() {
+    tableName = ToUtf8(m_pTableNameEdit->GetValue());
+    executeAfterCreate = ControlAs<wxCheckBox>(IDC_EXECUTE_AFTER_CREATE)->GetValue() ? 1 : 0;
+    statement = authoring::BuildCreateTableStatement(tableName, Rows());
+    return true;
+}
+
+std::vector<authoring::ColumnDefinition> CNewTableDlg::Rows() const {
+    std::vector<authoring::ColumnDefinition> rows;
+    const int count = m_pColumnList->GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(
+            {ToUtf8(m_pColumnList->GetItemText(i, 0)), ToUtf8(m_pColumnList->GetItemText(i, 1)),
+             ToUtf8(m_pColumnList->GetItemText(i, 2)), ToUtf8(m_pColumnList->GetItemText(i, 3))});
+    }
+    return rows;
+}
+
+void CNewTableDlg::SetRow(long row, const CNewColumnDlg& column) {
+    m_pColumnList->SetItem(row, 0, FromUtf8(column.name));
+    m_pColumnList->SetItem(row, 1, FromUtf8(column.type));
+    m_pColumnList->SetItem(row, 2, FromUtf8(column.size));
+    m_pColumnList->SetItem(row, 3, FromUtf8(column.constraint));
+}
+
+void CNewTableDlg::OnAdd() {
+    CNewColumnDlg column(this, m_showHelp);
+    column.isEdit = 0;
+    if (column.RunModal() != dialogs::kIdOk) return;
+    const long row = m_pColumnList->InsertItem(m_pColumnList->GetItemCount(), wxString());
+    SetRow(row, column);
+}
+
+void CNewTableDlg::OnEdit() {
+    const long row = m_pColumnList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (row < 0) return;
+    CNewColumnDlg column(this, m_showHelp);
+    column.name = ToUtf8(m_pColumnList->GetItemText(row, 0));
+    column.type = ToUtf8(m_pColumnList->GetItemText(row, 1));
+    column.size = ToUtf8(m_pColumnList->GetItemText(row, 2));
+    column.constraint = ToUtf8(m_pColumnList->GetItemText(row, 3));
+    column.isEdit = 1;
+    if (column.RunModal() != dialogs::kIdOk) return;
+    SetRow(row, column);
+}
+
+void CNewTableDlg::OnDelete() {
+    const long row = m_pColumnList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (row >= 0) m_pColumnList->DeleteItem(row);
+}

@@ -1,0 +1,116 @@
+#include "dialogs/settings_dlg.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+using dialogs::ControlKind;
+
+namespace {
+
+const std::vector<dialogs::ControlTemplate>& Template() {
+    using D = CSettingsDlg;
+    static const std::vector<dialogs::ControlTemplate> table = {
+        {ControlKind::GroupBox, wxID_ANY, " Settings :", 4, 3, 262, 176},
+        {ControlKind::CheckBox, D::IDC_AUTO_LOAD, "Auto &load SQL list for each data-source", 12,
+         15, 240, 10},
+        {ControlKind::CheckBox, D::IDC_AUTO_SAVE, "Auto &save SQL for each data-source", 12, 27,
+         240, 10},
+        {ControlKind::CheckBox, D::IDC_AUTO_EXECUTE, "&Execute a loaded SQL file automatically",
+         12, 39, 240, 10},
+        {ControlKind::CheckBox, D::IDC_AUTO_SHOW_TEXT,
+         "Show &Text file automatically after query completion", 12, 51, 240, 10},
+        {ControlKind::CheckBox, D::IDC_DISPLAY_ERRORS, "Display error descriptions", 12, 63, 240,
+         10},
+        {ControlKind::GroupBox, wxID_ANY, " Display method ", 12, 77, 150, 50},
+        {ControlKind::RadioGroupStart, D::IDC_USE_LIST, "Use List to display results", 18, 89,
+         140, 10},
+        {ControlKind::RadioButton, D::IDC_USE_TEXT, "Use Text box to display results", 18, 101,
+         140, 10},
+        {ControlKind::RadioButton, D::IDC_USE_FILE, "Use a text File to display results", 18, 113,
+         140, 10},
+        {ControlKind::GroupBox, wxID_ANY, " Font ", 168, 77, 90, 50},
+        {ControlKind::RadioGroupStart, D::IDC_FIXED_FONT, "Use ANSI fixed font", 174, 89, 80, 10},
+        {ControlKind::RadioButton, D::IDC_VARIABLE_FONT, "Use ANSI variable font", 174, 101, 80,
+         10},
+        {ControlKind::Label, wxID_ANY, "&Limit number of displayed records to : ", 12, 137, 150,
+         9},
+        {ControlKind::Edit, D::IDC_MAX_RECORDS, "", 166, 135, 36, 12},
+        {ControlKind::Label, wxID_ANY, "&Limit maximum length of a value to : ", 12, 155, 150,
+         9},
+        {ControlKind::Edit, D::IDC_MAX_DATA_LENGTH, "", 166, 153, 36, 12},
+        {ControlKind::Icon, D::IDC_ICON, nullptr, 222, 137, 0, 0, 155},
+        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 30, 185, 60, 14},
+        {ControlKind::Button, D::IDC_HELP, "&Help", 105, 185, 60, 14},
+        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 180, 185, 60, 14},
+    };
+    return table;
+}
+
+bool Checked(const dialogs::TemplateDialog& d, int id) {
+    if (auto* box = d.ControlAs<wxCheckBox>(id)) return box->GetValue();
+    if (auto* radio = d.ControlAs<wxRadioButton>(id)) return radio->GetValue();
+    return false;
+}
+
+}  // namespace
+
+CSettingsDlg::CSettingsDlg(wxWindow* parent, std::function<void(int)> showHelp)
+    : TemplateDialog(parent, "Settings", 270, 204), m_showHelp(std::move(showHelp)) {
+    Build(Template());
+    // Digits only, and no more than the limits allow.
+    for (auto [id, limit] : {std::pair{int(IDC_MAX_RECORDS), kMaxRecordsLimit},
+                             std::pair{int(IDC_MAX_DATA_LENGTH), kMaxDataLengthLimit}}) {
+        auto* edit = ControlAs<wxTextCtrl>(id);
+        edit->SetMaxLength(limit);
+        edit->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+    }
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (m_showHelp) m_showHelp(kHelpTopic);
+        },
+        WindowId(IDC_HELP));
+    Bind(wxEVT_INIT_DIALOG, &CSettingsDlg::OnInitDialog, this);
+}
+
+void CSettingsDlg::OnInitDialog(wxInitDialogEvent&) { TransferDataToWindow(); }
+
+bool CSettingsDlg::TransferDataToWindow() {
+    const std::pair<int, int> flags[] = {{IDC_AUTO_LOAD, autoLoad},
+                                         {IDC_AUTO_SAVE, autoSave},
+                                         {IDC_AUTO_EXECUTE, autoExecute},
+                                         {IDC_AUTO_SHOW_TEXT, autoShowText},
+                                         {IDC_DISPLAY_ERRORS, displayErrors}};
+    for (auto [id, value] : flags) ControlAs<wxCheckBox>(id)->SetValue(value != 0);
+    ControlAs<wxTextCtrl>(IDC_MAX_RECORDS)->ChangeValue(FromUtf8(maxRecords));
+    ControlAs<wxTextCtrl>(IDC_MAX_DATA_LENGTH)->ChangeValue(FromUtf8(maxDataLength));
+    // Another output device checks none of the three.
+    const int devices[] = {IDC_USE_LIST, IDC_USE_TEXT, IDC_USE_FILE};
+    for (int i = 0; i < 3; ++i) ControlAs<wxRadioButton>(devices[i])->SetValue(outputDevice == i + 1);
+    ControlAs<wxRadioButton>(fontType == 1 ? IDC_FIXED_FONT : IDC_VARIABLE_FONT)->SetValue(true);
+    return true;
+}
+
+bool CSettingsDlg::TransferDataFromWindow() {
+    const wxString records = ControlAs<wxTextCtrl>(IDC_MAX_RECORDS)->GetValue();
+    const wxString length = ControlAs<wxTextCtrl>(IDC_MAX_DATA_LENGTH)->GetValue();
+    if (!CheckLength(records, kMaxRecordsLimit) || !CheckLength(length, kMaxDataLengthLimit))
+        return false;
+    autoLoad = Checked(*this, IDC_AUTO_LOAD) ? 1 : 0;
+    autoSave = Checked(*this, IDC_AUTO_SAVE) ? 1 : 0;
+    autoExecute = Checked(*this, IDC_AUTO_EXECUTE) ? 1 : 0;
+    autoShowText = Checked(*this, IDC_AUTO_SHOW_TEXT) ? 1 : 0;
+    displayErrors = Checked(*this, IDC_DISPLAY_ERRORS) ? 1 : 0;
+    maxRecords = ToUtf8(records);
+    maxDataLength = ToUtf8(length);
+    if (Checked(*this, IDC_USE_TEXT))
+        outputDevice = 2;
+    else if (Checked(*this, IDC_USE_LIST))
+        outputDevice = 1;
+    else
+        outputDevice = 3;
+    fontType = Checked(*this, IDC_FIXED_FONT) ? 1 : 0;
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "files/table_structure.h"
+
+#include <exception>
+
+#include "platform/atomic_file.h"
+#include "query/type_names.h"
+#include "session/ado/ado.h"
+
+bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out) {
+    out += "Table name : " + table + "\r\n";
+    try {
+        ado::RecordsetPtr columns = connection.Execute(table, nullptr, ado::adCmdTable);
+        ado::Fields fields = columns->GetFields();
+        const long n = fields.Count();
+        std::string block;
+        for (long i = 0; i < n; ++i) {
+            const ado::Field field = fields.Item(i);
+            block += field.Name() + "\t\t" + GetTypeName(field.Type()) + "\t\t" +
+                     std::to_string(field.DefinedSize()) + "\r\n";
+        }
+        columns->Close();
+        out += block;
+        return true;
+    } catch (const ado::DataAccessError&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool WriteTableStructureFile(ado::Connection& connection, const std::string& table,
+                             const std::string& path) {
+    std::string text;
+    const bool complete = AppendTableBlock(connection, table, text);
+    // What was read up to a failure is kept, as the user's table definition so far.
+    return platform::WriteFileAtomically(path, text) && complete;
+}
+
+bool WriteAllTableStructuresFile(ado::Connection& connection,
+                                 const std::vector<std::string>& tables, const std::string& path) {
+    std::string text;
+    bool complete = true;
+    for (const std::string& table : tables) {
+        if (!AppendTableBlock(connection, table, text)) {
+            complete = false;
+            break;
+        }
+        text += "\r\n\r\n";
+    }
+    return platform::WriteFileAtomically(path, text) && complete;
+}

@@ -1,0 +1,31 @@
+// Table definition files: per table the line "Table name : <name>", then one line per column,
+// name, two tabs, type name, two tabs, defined size; lines end with CR LF. The columns are read
+// by opening the table through the connection, which fetches no row.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ado {
+class Connection;
+}
+
+inline constexpr char kTableStructureFilter[] =
+    "Table definition files (*.tbl)|*.tbl|SQL command files (*.sql)|*.sql|Text files "
+    "(*.txt)|*.txt|All Files (*.*)|*.*||";
+inline constexpr char kTableStructureExtension[] = "TBL";
+inline constexpr char kAllTablesDefaultName[] = "New Table";
+
+// Appends the block of `table` to `out`; false when the table could not be opened or read,
+// with the block's name line already appended.
+bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out);
+
+// The file of one table: its block and nothing after it. False when the table could not be
+// read (the file then holds what was written up to the failure) or the file could not be
+// written (an existing file stays as it was).
+bool WriteTableStructureFile(ado::Connection& connection, const std::string& table,
+                             const std::string& path);
+// The file of every table, in the order given, each block followed by two empty lines. A table
+// that cannot be read ends the file after its name line; the tables after it are not written.
+bool WriteAllTableStructuresFile(ado::Connection& connection,
+                                 const std::vector<std::string>& tables, const std::string& path);

@@ -1,0 +1,152 @@
+// The authoring commands of the main frame: the New chooser, the table designer's statement
+// and SQL files with the run of their statements.
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "authoring/sql_file_runner.h"
+#include "dialogs/new_dlg.h"
+#include "dialogs/new_table_dlg.h"
+#include "dialogs/sql_file_dlg.h"
+#include "frame/main_frame.h"
+#include "resources/command_table.h"
+#include "session/brindlex_doc.h"
+#include "session/connect_workflow.h"
+#include "view/brindlex_view.h"
+
+namespace {
+
+void ShowStringMessage(wxWindow* parent, int id) {
+    wxMessageBox(wxString::FromUTF8(resources::LoadString(id)), kApplicationTitle,
+                 wxOK | wxICON_INFORMATION, parent);
+}
+
+// A run of an SQL file in the window: statements through the view's runner, report lines into
+// the Extended information box, the tree refreshed, and the progress on a gauge over the
+// key-state panes of the status bar (pane 0 keeps its text).
+class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
+  public:
+    CFrameSqlFileRun(CMainFrame& frame, CBrindlexView& view) : frame_(frame), view_(view) {}
+    ~CFrameSqlFileRun() override {
+        FlushReport();
+        if (gauge_ != nullptr) gauge_->Destroy();
+    }
+
+    int RunStatement(const std::string& statement) override {
+        // The busy cursor comes with the first statement, after any message of the start.
+        if (!busy_) busy_.emplace();
+        return view_.RunQuery(statement);
+    }
+
+    void Report(const std::string& line) override {
+        // The lines reach the box in batches: one line per statement, whatever the batch, but
+        // a long run does not redraw the box for each of thousands of statements.
+        if (pending_) report_ += "\r\n";
+        report_ += line;
+        pending_ = true;
+        if (Clock::now() - lastFlush_ > std::chrono::milliseconds(200)) FlushReport();
+    }
+
+    void RefreshTables() override {
+        FlushReport();
+        frame_.FillTableTree();
+    }
+
+    void ShowMessage(int stringId) override { ShowStringMessage(&frame_, stringId); }
+
+    void Progress(std::uint64_t done, std::uint64_t total) override {
+        if (total == 0) return;
+        const int permille = static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
+        if (permille == shown_) return;
+        shown_ = permille;
+        if (gauge_ == nullptr) MakeGauge();
+        if (gauge_ != nullptr) {
+            gauge_->SetValue(permille);
+            gauge_->Update();
+        }
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void FlushReport() {
+        if (pending_) view_.AppendInfo(report_);
+        report_.clear();
+        pending_ = false;
+        lastFlush_ = Clock::now();
+    }
+
+    void MakeGauge() {
+        wxStatusBar* bar = frame_.GetStatusBar();
+        if (bar == nullptr || !bar->IsShown() || bar->GetFieldsCount() < 4) return;
+        wxRect first, last;
+        bar->GetFieldRect(1, first);
+        bar->GetFieldRect(3, last);
+        gauge_ = new wxGauge(bar, wxID_ANY, 1000, first.GetTopLeft(),
+                             wxSize(last.GetRight() - first.GetLeft() + 1, first.GetHeight()),
+                             wxGA_HORIZONTAL | wxGA_SMOOTH);
+    }
+
+    CMainFrame& frame_;
+    CBrindlexView& view_;
+    std::string report_;
+    bool pending_ = false;
+    Clock::time_point lastFlush_ = Clock::now();
+    wxGauge* gauge_ = nullptr;
+    int shown_ = -1;
+    std::optional<wxBusyCursor> busy_;
+};
+
+}  // namespace
+
+void CMainFrame::OnFileNew() {
+    CNewDlg dialog(this);
+    if (dialog.RunModal() != dialogs::kIdOk) return;
+    switch (dialog.choice) {
+        case 0:
+            OnNewConnection();
+            break;
+        case 1:
+            NewTable();
+            break;
+        case 2:
+            NewSqlFile();
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainFrame::NewTable() {
+    CBrindlexView* view = GetActiveView();
+    CBrindlexDoc& document = GetActiveDocument();
+    CNewTableDlg dialog(this);
+    if (dialog.RunModal() != dialogs::kIdOk) return;
+    if (document.m_bConnected != 1) {
+        ShowStringMessage(this, resources::IDS_NOT_CONNECTED);
+        return;
+    }
+    view->m_strSql = dialog.statement;
+    view->UpdateData(false);
+    if (dialog.executeAfterCreate == 1) OnSqlExecute();
+}
+
+void CMainFrame::NewSqlFile() {
+    CSqlFileDlg dialog(this, nullptr, ProgramDirectory());
+    dialog.loadFile = 0;
+    dialog.fixedFont = fontType;
+    if (dialog.RunModal() != dialogs::kIdOk) return;
+    if (dialog.executeAfterSave == 1) RunSqlFile(dialog.path);
+}
+
+void CMainFrame::RunSqlFile(const std::string& path) {
+    CBrindlexView* view = GetActiveView();
+    const bool connected = GetActiveDocument().m_bConnected == 1;
+    CFrameSqlFileRun run(*this, *view);
+    authoring::RunSqlFileStatements(path, connected, run);
+}

@@ -1,0 +1,368 @@
+// The main window's file commands: settings, query lists, connection files, table definition
+// files, File Open and the Save command. Each handler moves data between the windows and the
+// rules in files/.
+#include <wx/busyinfo.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/treectrl.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dialogs/save_file_dialog.h"
+#include "dialogs/save_item_dlg.h"
+#include "dialogs/settings_dlg.h"
+#include "dialogs/sql_file_dlg.h"
+#include "files/connection_file.h"
+#include "files/ini_profile.h"
+#include "files/open_dispatch.h"
+#include "files/query_list.h"
+#include "files/settings.h"
+#include "files/table_structure.h"
+#include "frame/main_frame.h"
+#include "platform/atomic_file.h"
+#include "platform/path_helpers.h"
+#include "resources/command_table.h"
+#include "session/ado/ado.h"
+#include "session/brindlex_doc.h"
+#include "session/connect_workflow.h"
+#include "view/brindlex_view.h"
+
+using namespace resources;
+
+namespace {
+
+wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+std::string CMainFrame::IniFilePath() const { return GetIniFilePath(m_programDirectory); }
+
+void CMainFrame::ShowMessage(int id) {
+    wxMessageBox(Wx(LoadString(id)), Wx(LoadString(IDS_APP_TITLE)), wxOK | wxICON_INFORMATION,
+                 this);
+}
+
+// ---- Settings ----
+
+void CMainFrame::LoadSettings() {
+    const Settings s = ReadSettings(IniProfile(IniFilePath()));
+    autoLoad = s.autoLoad;
+    autoSave = s.autoSave;
+    autoExecute = s.autoExecute;
+    maxRecords = s.maxRecords;
+    maxDataLength = s.maxDataLength;
+    outputDevice = s.outputDevice;
+    autoShowText = s.autoShowText;
+    displayErrors = s.displayErrors;
+    fontType = s.fontType;
+}
+
+void CMainFrame::SaveSettings() {
+    const Settings s{autoLoad,     autoSave,      autoExecute,
+                     maxRecords,   maxDataLength, outputDevice,
+                     autoShowText, displayErrors, fontType};
+    IniProfile ini(IniFilePath());
+    // A file that cannot be written is not reported: the settings hold for this run.
+    WriteSettings(ini, s);
+}
+
+void CMainFrame::OnSettings() {
+    CSettingsDlg dialog(this, [this](int topic) { ShowHelpTopic(topic); });
+    dialog.autoLoad = autoLoad;
+    dialog.autoSave = autoSave;
+    dialog.autoExecute = autoExecute;
+    dialog.autoShowText = autoShowText;
+    dialog.displayErrors = displayErrors;
+    dialog.outputDevice = outputDevice;
+    dialog.fontType = fontType;
+    dialog.maxRecords = std::to_string(maxRecords);
+    dialog.maxDataLength = std::to_string(maxDataLength);
+    if (dialog.RunModal() != dialogs::kIdOk) return;
+
+    autoLoad = dialog.autoLoad;
+    autoSave = dialog.autoSave;
+    autoExecute = dialog.autoExecute;
+    maxRecords = LeadingNumber(dialog.maxRecords);
+    maxDataLength = LeadingNumber(dialog.maxDataLength);
+    CBrindlexView* view = GetActiveView();
+    view->SetMaxRecords(maxRecords);
+    view->SetMaxDataLength(maxDataLength);
+    autoShowText = dialog.autoShowText;
+    outputDevice = dialog.outputDevice;
+    fontType = dialog.fontType;
+    displayErrors = dialog.displayErrors;
+    // File keeps whichever of list and text box is showing.
+    if (outputDevice == 1 || outputDevice == 2) view->ShowOutputDevice(outputDevice);
+    view->ApplyFont(fontType);
+    view->Refresh();
+    SaveSettings();
+}
+
+// ---- Query lists ----
+
+void CMainFrame::SetHistoryEntries(std::vector<std::string> entries) {
+    wxArrayString items;
+    items.reserve(entries.size());
+    for (const std::string& e : entries) items.push_back(Wx(e));
+    m_history = std::move(entries);
+    m_pHistoryList->Set(items);
+}
+
+bool CMainFrame::SaveQueryList(const std::string& chosen, std::string* written) {
+    std::string path = chosen;
+    if (IsSqlPath(path)) {
+        wxMessageBox(Wx(SqlListSavedAsLstText(path)), Wx(LoadString(IDS_APP_TITLE)),
+                     wxOK | wxICON_INFORMATION, this);
+        path = ListPathOfSqlPath(path);
+        wxMessageBox(Wx(path), Wx(LoadString(IDS_APP_TITLE)), wxOK | wxICON_NONE, this);
+    }
+    if (!WriteQueryListFile(path, m_history)) return false;
+    IniProfile ini(IniFilePath());
+    MapListFile(ini, GetActiveDocument().m_strConnection, path);
+    if (written != nullptr) *written = path;
+    return true;
+}
+
+bool CMainFrame::LoadQueryList(const std::string& path) {
+    ClearHistory();
+    if (IsSqlPath(path)) {
+        GetActiveView()->AppendInfo(SqlListNotLoadedText(path));
+        return false;
+    }
+    std::vector<std::string> entries;
+    if (!ReadQueryListFile(path, entries)) return false;
+    SortHistoryEntries(entries);
+    SetHistoryEntries(std::move(entries));
+    return true;
+}
+
+void CMainFrame::LoadMappedQueryList(const std::string& connectionString) {
+    if (autoLoad != 1) return;
+    const std::string value = LookUpMappedListFile(IniProfile(IniFilePath()), connectionString);
+    if (IsNoListFile(value)) return;
+    currentListFile = value;
+    LoadQueryList(value);
+    historyChanged = 0;
+}
+
+void CMainFrame::SaveHistory() {
+    if (currentListFile != kNoListFile) {
+        // Not reported: the SAVE button and the disconnect stay silent.
+        SaveQueryList(currentListFile);
+        return;
+    }
+    OnSaveAllQueries();
+}
+
+void CMainFrame::OnSaveAllQueries() {
+    std::string path;
+    if (AskSaveFilePath(this, kQueryListFilter, kQueryListExtension, kAllQueriesDefaultName,
+                        path)) {
+        std::string written;
+        if (!SaveQueryList(path, &written)) {
+            ShowMessage(IDS_SAVE_FILE_ERROR);
+        } else {
+            // The file actually written, so that a later SAVE writes it again without asking.
+            currentListFile = written;
+        }
+    }
+    historyChanged = 0;
+}
+
+void CMainFrame::OnSaveLastQuery() {
+    std::string path;
+    if (!AskSaveFilePath(this, kQueryListFilter, kQueryListExtension, kLastQueryDefaultName,
+                         path))
+        return;
+    if (!platform::WriteFileAtomically(path, lastQuery)) ShowMessage(IDS_OPEN_FILE_ERROR);
+}
+
+// ---- Connection files ----
+
+void CMainFrame::OnSaveConnection() {
+    if (GetActiveDocument().m_bConnected != 1) {
+        ShowMessage(IDS_CONNECT_FIRST);
+        return;
+    }
+    std::string path;
+    if (!AskSaveFilePath(this, kSaveConnectionFilter, kConnectionFileExtension,
+                         kSaveConnectionDefaultName, path))
+        return;
+    if (!WriteConnectionFile(path, GetActiveDocument().m_strConnection))
+        ShowMessage(IDS_OPEN_FILE_ERROR);
+}
+
+void CMainFrame::OpenConnectionFile(const std::string& path, const std::tm& startTime) {
+    std::string connection;
+    if (!ReadConnectionFile(path, connection)) {
+        ShowMessage(IDS_OPEN_FILE_ERROR);
+        return;
+    }
+    if (m_pWorkflow->ConnectWith(connection, startTime) != 1)
+        SetStatusText(Wx(kErrorConnectingText));
+}
+
+// ---- Table definition files ----
+
+bool CMainFrame::WriteTableStructure(const std::string& tableName, const std::string& path) {
+    wxBusyCursor busy;
+    ado::Connection none;
+    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
+    return WriteTableStructureFile(connection ? *connection : none, tableName, path);
+}
+
+bool CMainFrame::WriteAllTableStructures(const std::string& path) {
+    // Every table in the order the tree shows them, as the tree is now.
+    std::vector<std::string> tables;
+    wxTreeCtrl* tree = TableTree();
+    const wxTreeItemId root = tree->GetRootItem();
+    if (root.IsOk()) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = tree->GetFirstChild(root, cookie); item.IsOk();
+             item = tree->GetNextChild(root, cookie)) {
+            tables.push_back(tree->GetItemText(item).utf8_string());
+        }
+    }
+    wxBusyCursor busy;
+    ado::Connection none;
+    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
+    return WriteAllTableStructuresFile(connection ? *connection : none, tables, path);
+}
+
+void CMainFrame::OnSaveTableStructure() {
+    if (GetActiveDocument().m_bConnected != 1) {
+        ShowMessage(IDS_CONNECT_FIRST);
+        return;
+    }
+    std::string path;
+    if (!AskSaveFilePath(this, kTableStructureFilter, kTableStructureExtension, currentTable,
+                         path))
+        return;
+    if (!WriteTableStructure(currentTable, path)) ShowMessage(IDS_OPEN_FILE_ERROR);
+}
+
+void CMainFrame::OnSaveAllTableStructures() {
+    if (GetActiveDocument().m_bConnected != 1) {
+        ShowMessage(IDS_CONNECT_FIRST);
+        return;
+    }
+    std::string path;
+    if (!AskSaveFilePath(this, kTableStructureFilter, kTableStructureExtension,
+                         kAllTablesDefaultName, path))
+        return;
+    if (!WriteAllTableStructures(path)) ShowMessage(IDS_SAVE_FILE_ERROR);
+}
+
+// ---- File Open ----
+
+void CMainFrame::OnFileOpen() {
+    const std::tm startTime = CurrentLocalTime();
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(),
+                        Wx(WildcardOfFilter(kFileOpenFilter)), wxFD_OPEN);
+    dialog.SetFilterIndex(0);
+    if (dialog.ShowModal() != wxID_OK) return;
+    std::string path = dialog.GetPath().utf8_string();
+    if (path.empty()) return;
+    // A name typed without extension that names no file takes the default extension.
+    std::error_code error;
+    if (FileNameExtension(path).empty() && !std::filesystem::exists(path, error))
+        path = WithDefaultExtension(path, kFileOpenExtension);
+    OpenChosenFile(path, startTime);
+}
+
+void CMainFrame::OpenChosenFile(const std::string& path, const std::tm& startTime) {
+    const OpenAction action = OpenActionOf(path);
+    if (OpenActionNeedsSession(action) && GetActiveDocument().m_bConnected != 1) {
+        ShowMessage(IDS_CONNECT_FIRST);
+        return;
+    }
+    switch (action) {
+        case OpenAction::TableDefinition: {
+            std::string text;
+            if (!ReadWholeFile(path, text)) {
+                ShowMessage(IDS_OPEN_FILE_ERROR);
+                return;
+            }
+            GetActiveView()->m_strSql = text;
+            GetActiveView()->UpdateData(false);
+            return;
+        }
+        case OpenAction::SqlFile:
+            OpenSqlFile(path);
+            return;
+        case OpenAction::ConnectionFile:
+            OpenConnectionFile(path, startTime);
+            return;
+        case OpenAction::QueryList:
+            LoadQueryList(path);
+            currentListFile = path;
+            return;
+    }
+}
+
+void CMainFrame::OpenCommandLineFile(const std::string& path) {
+    const std::tm startTime = CurrentLocalTime();
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) {
+        ShowMessage(IDS_OPEN_FILE_ERROR);
+        return;
+    }
+    probe.close();
+    OpenChosenFile(path, startTime);
+}
+
+void CMainFrame::OpenSqlFile(const std::string& path) {
+    wxMessageDialog ask(this, Wx(kExecuteSqlFileQuestion), Wx(LoadString(IDS_APP_TITLE)),
+                        wxYES_NO | wxCANCEL | wxICON_NONE);
+    switch (ask.ShowModal()) {
+        case wxID_YES:
+            RunSqlFile(path);
+            break;
+        case wxID_NO: {
+            CSqlFileDlg dialog(this, nullptr, ProgramDirectory());
+            dialog.path = path;
+            dialog.loadFile = 1;
+            dialog.fixedFont = fontType;
+            if (dialog.RunModal() == dialogs::kIdOk && dialog.executeAfterSave == 1)
+                RunSqlFile(dialog.path);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// ---- Save ----
+
+void CMainFrame::OnFileSave() {
+    CSaveItemDlg dialog(this);
+    if (dialog.RunModal() != dialogs::kIdOk) return;
+    switch (dialog.selectedItem) {
+        case SaveItemKind::Connection:
+            OnSaveConnection();
+            break;
+        case SaveItemKind::LastQuery:
+            OnSaveLastQuery();
+            break;
+        case SaveItemKind::AllQueries:
+            OnSaveAllQueries();
+            break;
+        case SaveItemKind::TableStructure:
+            OnSaveTableStructure();
+            break;
+        case SaveItemKind::AllTableStructures:
+            OnSaveAllTableStructures();
+            break;
+    }
+}

@@ -1,0 +1,57 @@
+// What the SQL file tests watch a run through: the statements as the database received them,
+// the report lines, the tree refreshes and the messages, recorded in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "authoring/sql_file_runner.h"
+#include "query/query_runner.h"
+#include "session/brindlex_doc.h"
+
+namespace authoring_test {
+
+// A presentation that keeps the rows of the last result, as the window's list does.
+class KeptRows final : public CPresentation {
+  public:
+    void Start() override { rows.clear(); }
+    void Column(int, const std::string&) override {}
+    void EndHeader() override {}
+    void RowStart(int) override { rows.emplace_back(); }
+    void Cell(int, int, const std::string& text) override { rows.back().push_back(text); }
+    void RowEnd() override {}
+    void Finish() override {}
+    std::vector<std::vector<std::string>> rows;
+};
+
+// Runs each statement with the real query runner on `doc`'s connection.
+class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
+  public:
+    explicit RecordingSqlFileTarget(CBrindlexDoc& doc) : runner_(doc) {}
+    int RunStatement(const std::string& statement) override {
+        statements.push_back(statement);
+        events.push_back("run");
+        return runner_.RunQuery(statement, presentation, nullptr);
+    }
+    void Report(const std::string& line) override {
+        reports.push_back(line);
+        events.push_back(line);
+    }
+    void RefreshTables() override { events.push_back("refresh"); }
+    void ShowMessage(int id) override { events.push_back("message " + std::to_string(id)); }
+    void Progress(std::uint64_t done, std::uint64_t total) override {
+        lastDone = done;
+        lastTotal = total;
+    }
+
+    std::vector<std::string> statements;
+    std::vector<std::string> reports;
+    std::vector<std::string> events;
+    std::uint64_t lastDone = 0, lastTotal = 0;
+    KeptRows presentation;
+
+  private:
+    CQueryRunner runner_;
+};
+
+}  // namespace authoring_test
