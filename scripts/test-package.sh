@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package test: builds the Debian package from the build folder, installs it with apt-get,
 # starts the installed `tarvolent` from the PATH under Xvfb as an ordinary user with a file to
-# open (as the menu entry's "Open with" does), and removes the package again.
+# open (as the menu entry's "Open with" does: a connection file to the installed sample
+# database), and removes the package again.
 # Installing needs root: it runs as root, through sudo in CI, and is skipped elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,21 +57,27 @@ for f in /usr/share/tarvolent/VONK.HLP /usr/share/tarvolent/sample.db \
   [ -f "$f" ] || fail "the package did not install $f"
 done
 
-# An ordinary user, who cannot write /usr/bin, opens an SQL file with the installed program.
+# An ordinary user, who cannot write /usr/bin, opens a connection file with the installed program.
 chmod 755 "$work"
 home=$work/home
 mkdir -p "$home"
-printf 'select 1;\r\n' >"$work/query.sql"
+printf 'Provider=SQLite;Data Source=/usr/share/tarvolent/sample.db;' >"$work/sample.cnn"
 as_user=(env -i PATH=/usr/bin:/bin HOME="$home")
 if [ "$(id -u)" -eq 0 ] || [ ${#sudo[@]} -gt 0 ]; then
   "${sudo[@]}" chown nobody:nogroup "$home"
   as_user=("${sudo[@]}" setpriv --reuid=nobody --regid=nogroup --clear-groups -- "${as_user[@]}")
 fi
 start_xvfb
-"${as_user[@]}" DISPLAY="$DISPLAY" tarvolent "$work/query.sql" >"$work/program.log" 2>&1 &
+"${as_user[@]}" DISPLAY="$DISPLAY" tarvolent "$work/sample.cnn" >"$work/program.log" 2>&1 &
 program_pid=$!
 wait_for_window "TARVOLENT - not connected" >/dev/null ||
   { cat "$work/program.log" >&2; fail "the installed tarvolent showed no main window"; }
+# The connection file asks for a user ID and password, then connects to the installed sample.
+prompt=$(wait_for_window "User ID and Password" 10) || fail "the connection file asked nothing"
+xdotool windowfocus --sync "$prompt" 2>/dev/null || true
+xdotool key Return
+wait_for_window "Connected to : /usr/share/tarvolent/sample.db" 10 >/dev/null ||
+  fail "the installed program did not connect to the installed sample database"
 [ -d "$home/.local/share/tarvolent" ] || fail "the user's program directory was not created"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
