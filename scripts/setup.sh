@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config clang-format
-  libsqlite3-dev libpq-dev unixodbc-dev unixodbc libwxgtk3.2-dev
+  libsqlite3-dev libpq-dev unixodbc-dev unixodbc libwxgtk3.2-dev libglib2.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # run
   xdg-utils

@@ -1,5 +1,6 @@
 #include "app/brindlex_app.h"
 
+#include <glib.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -16,6 +17,9 @@
 #endif
 
 CBrindlexApp::CBrindlexApp() {
+    // The desktop matches a window to its menu entry and icon by this name (the window class on
+    // X11, the application id on Wayland); it must be set before the toolkit starts.
+    g_set_prgname("org.tarvolent.Tarvolent");
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); },
         resources::ToWindowId(resources::ID_APP_ABOUT));
