@@ -25,10 +25,13 @@ prefix=$work/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/tarvolent share/tarvolent/VONK.HLP share/applications/org.tarvolent.Tarvolent.desktop \
          share/metainfo/org.tarvolent.Tarvolent.metainfo.xml \
-         share/icons/hicolor/scalable/apps/org.tarvolent.Tarvolent.svg \
-         share/icons/hicolor/16x16/apps/org.tarvolent.Tarvolent.png \
-         share/icons/hicolor/256x256/apps/org.tarvolent.Tarvolent.png; do
+         share/icons/hicolor/scalable/apps/org.tarvolent.Tarvolent.svg; do
   [ -f "$prefix/$f" ] || fail "the installation lacks $f"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/org.tarvolent.Tarvolent.png
+  [ "$(identify -format %wx%h "$icon" 2>/dev/null)" = "${size}x${size}" ] ||
+    fail "the ${size} px icon is missing or of another size"
 done
 
 # The user: as root, nobody, who cannot write the root-owned prefix; else the current user with
