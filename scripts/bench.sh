@@ -15,6 +15,7 @@ for bench in build-bench/bench/*/tarvolent_*_bench; do
   case "$bench" in
     # The window benchmark brings its own display.
     */tarvolent_gui_bench) bench/gui/run_gui_bench.sh "$bench" build-bench/src/tarvolent ;;
+    */tarvolent_history_bench) xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" ;;
     *) scripts/test-servers.sh "$bench" ;;
   esac
 done

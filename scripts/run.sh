@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The run command: installs what is missing, configures and builds Tarvolent, then starts it.
-# The build puts the help book VONK.HLP and the sample database sample.db beside the program;
-# connect to the sample with the SQLite provider and the path the script prints.
+# The run command: installs what is missing, configures and builds Tarvolent, then starts it
+# connected to the sample database. The build puts the help book VONK.HLP and the sample
+# database sample.db beside the program; the connection file sample.cnn written next to them is
+# opened at start, as File Open opens one. Arguments replace the connection file: a file named
+# there opens instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +22,10 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
   --target tarvolent tarvolent_help tarvolent_sample
 
 program="$build/src/tarvolent"
-if [ -f "$build/src/sample.db" ]; then
+if [ "$#" -eq 0 ] && [ -f "$build/src/sample.db" ]; then
+  connection=$(scripts/sample-connection.sh "$build/src")
   echo "Sample database: $(cd "$build/src" && pwd)/sample.db"
+  echo "Connection file: $connection (confirm the User ID and Password prompt; the sample needs none)"
+  exec "$program" "$connection"
 fi
 exec "$program" "$@"

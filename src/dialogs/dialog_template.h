@@ -21,8 +21,10 @@ enum class ControlKind {
     Icon,  // `resource` names the picture
     CheckBox,
     TabControl,  // a row of tabs over the rest of its area; tabs are added by the dialog
-    RadioGroupStart,  // a radio button that starts a group of its own
-    RadioButton,      // a radio button of the group started before it
+    // A radio button that starts a group of its own.
+    RadioGroupStart,
+    // A radio button of the group started before it.
+    RadioButton,
 };
 
 struct ControlTemplate {

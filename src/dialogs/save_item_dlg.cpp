@@ -14,8 +14,8 @@ const std::vector<dialogs::ControlTemplate>& Template() {
         {ControlKind::RadioButton, D::IDC_ALL_QUERIES, "&All queries", 7, 29, 110, 10},
         {ControlKind::RadioButton, D::IDC_TABLE_STRUCTURE, "Current &table strcuture", 7, 41, 110,
          10},
-        {ControlKind::RadioButton, D::IDC_ALL_TABLE_STRUCTURES, "All table &structures", 7, 53,
-         110, 10},
+        {ControlKind::RadioButton, D::IDC_ALL_TABLE_STRUCTURES, "All table &structures", 7, 53, 110,
+         10},
         {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 129, 7, 50, 14},
         {ControlKind::Button, dialogs::kIdCancel, "Cancel", 129, 25, 50, 14},
     };

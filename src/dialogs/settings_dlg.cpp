@@ -17,28 +17,26 @@ const std::vector<dialogs::ControlTemplate>& Template() {
          15, 240, 10},
         {ControlKind::CheckBox, D::IDC_AUTO_SAVE, "Auto &save SQL for each data-source", 12, 27,
          240, 10},
-        {ControlKind::CheckBox, D::IDC_AUTO_EXECUTE, "&Execute a loaded SQL file automatically",
-         12, 39, 240, 10},
+        {ControlKind::CheckBox, D::IDC_AUTO_EXECUTE, "&Execute a loaded SQL file automatically", 12,
+         39, 240, 10},
         {ControlKind::CheckBox, D::IDC_AUTO_SHOW_TEXT,
          "Show &Text file automatically after query completion", 12, 51, 240, 10},
         {ControlKind::CheckBox, D::IDC_DISPLAY_ERRORS, "Display error descriptions", 12, 63, 240,
          10},
-        {ControlKind::GroupBox, wxID_ANY, " Display method ", 12, 77, 150, 50},
-        {ControlKind::RadioGroupStart, D::IDC_USE_LIST, "Use List to display results", 18, 89,
-         140, 10},
-        {ControlKind::RadioButton, D::IDC_USE_TEXT, "Use Text box to display results", 18, 101,
-         140, 10},
-        {ControlKind::RadioButton, D::IDC_USE_FILE, "Use a text File to display results", 18, 113,
-         140, 10},
-        {ControlKind::GroupBox, wxID_ANY, " Font ", 168, 77, 90, 50},
-        {ControlKind::RadioGroupStart, D::IDC_FIXED_FONT, "Use ANSI fixed font", 174, 89, 80, 10},
-        {ControlKind::RadioButton, D::IDC_VARIABLE_FONT, "Use ANSI variable font", 174, 101, 80,
+        {ControlKind::GroupBox, wxID_ANY, " Display method ", 12, 77, 136, 50},
+        {ControlKind::RadioGroupStart, D::IDC_USE_LIST, "Use List to display results", 18, 89, 128,
          10},
-        {ControlKind::Label, wxID_ANY, "&Limit number of displayed records to : ", 12, 137, 150,
-         9},
+        {ControlKind::RadioButton, D::IDC_USE_TEXT, "Use Text box to display results", 18, 101, 128,
+         10},
+        {ControlKind::RadioButton, D::IDC_USE_FILE, "Use a text File to display results", 18, 113,
+         128, 10},
+        {ControlKind::GroupBox, wxID_ANY, " Font ", 152, 77, 110, 50},
+        {ControlKind::RadioGroupStart, D::IDC_FIXED_FONT, "Use ANSI fixed font", 158, 89, 100, 10},
+        {ControlKind::RadioButton, D::IDC_VARIABLE_FONT, "Use ANSI variable font", 158, 101, 100,
+         10},
+        {ControlKind::Label, wxID_ANY, "&Limit number of displayed records to : ", 12, 137, 150, 9},
         {ControlKind::Edit, D::IDC_MAX_RECORDS, "", 166, 135, 36, 12},
-        {ControlKind::Label, wxID_ANY, "&Limit maximum length of a value to : ", 12, 155, 150,
-         9},
+        {ControlKind::Label, wxID_ANY, "&Limit maximum length of a value to : ", 12, 155, 150, 9},
         {ControlKind::Edit, D::IDC_MAX_DATA_LENGTH, "", 166, 153, 36, 12},
         {ControlKind::Icon, D::IDC_ICON, nullptr, 222, 137, 0, 0, 155},
         {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 30, 185, 60, 14},
@@ -88,7 +86,8 @@ bool CSettingsDlg::TransferDataToWindow() {
     ControlAs<wxTextCtrl>(IDC_MAX_DATA_LENGTH)->ChangeValue(FromUtf8(maxDataLength));
     // Another output device checks none of the three.
     const int devices[] = {IDC_USE_LIST, IDC_USE_TEXT, IDC_USE_FILE};
-    for (int i = 0; i < 3; ++i) ControlAs<wxRadioButton>(devices[i])->SetValue(outputDevice == i + 1);
+    for (int i = 0; i < 3; ++i)
+        ControlAs<wxRadioButton>(devices[i])->SetValue(outputDevice == i + 1);
     ControlAs<wxRadioButton>(fontType == 1 ? IDC_FIXED_FONT : IDC_VARIABLE_FONT)->SetValue(true);
     return true;
 }

@@ -45,7 +45,8 @@ bool SectionName(std::string_view line, std::string_view& name) {
     line = Trim(line);
     if (line.empty() || line.front() != '[') return false;
     std::size_t close = line.find(']');
-    name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    name =
+        Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     return true;
 }
 
@@ -61,8 +62,8 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
 
 // Where key and section lie in the text: indexes into the lines, -1 when missing.
 struct Place {
-    int section = -1;  // the section's header line
-    int key = -1;      // the key's line
+    int section = -1;    // the section's header line
+    int key = -1;        // the key's line
     int lastEntry = -1;  // the section's last line that is neither blank nor a comment
 };
 
@@ -93,6 +94,16 @@ Place Find(const std::vector<Line>& lines, std::string_view section, std::string
     return place;
 }
 
+// A key or value is one line: a line break in it (a connection string read from a file may end
+// with one) would start a line of its own in the file, so it counts as a blank.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return line;
+}
+
 bool ReadWhole(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -104,6 +115,8 @@ bool ReadWhole(const std::string& path, std::string& text) {
 
 std::string IniValueOf(const std::string& text, std::string_view section, std::string_view key,
                        std::string_view fallback) {
+    const std::string keyLine = OneLine(key);
+    key = Trim(keyLine);
     const std::vector<Line> lines = SplitLines(text);
     const Place place = Find(lines, section, key);
     if (place.key < 0) return std::string(fallback);
@@ -114,6 +127,10 @@ std::string IniValueOf(const std::string& text, std::string_view section, std::s
 
 std::string IniTextWithValue(const std::string& text, std::string_view section,
                              std::string_view key, std::string_view value) {
+    const std::string keyLine = OneLine(key);
+    key = Trim(keyLine);
+    const std::string valueLine = OneLine(value);
+    value = valueLine;
     const std::vector<Line> lines = SplitLines(text);
     // New lines end as the file's lines do; a new file takes CR LF.
     const bool lf = !lines.empty() && text.find("\r\n") == std::string::npos;

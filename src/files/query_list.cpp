@@ -46,9 +46,10 @@ std::vector<std::string> QueryListEntries(std::string_view text) {
 }
 
 void SortHistoryEntries(std::vector<std::string>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-        return platform::CompareNoCase(a, b) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const std::string& a, const std::string& b) {
+                         return platform::CompareNoCase(a, b) < 0;
+                     });
 }
 
 bool WriteQueryListFile(const std::string& path, const std::vector<std::string>& entries,
@@ -66,7 +67,9 @@ bool ReadQueryListFile(const std::string& path, std::vector<std::string>& entrie
 }
 
 bool IsSqlPath(std::string_view path) {
-    return platform::EqualsNoCase(GetExtensionOfPath(path), "SQL");
+    // Without a dot there is no extension (the helper would give the whole path).
+    return path.find('.') != std::string_view::npos &&
+           platform::EqualsNoCase(GetExtensionOfPath(path), "SQL");
 }
 
 std::string ListPathOfSqlPath(std::string_view path) {
@@ -95,7 +98,8 @@ std::string MakeListMapKey(std::string_view connectionString) {
 }
 
 std::string LookUpMappedListFile(const IniProfile& ini, std::string_view connectionString) {
-    std::string value = ini.GetString(kListMapSection, MakeListMapKey(connectionString), kNoListFile);
+    std::string value =
+        ini.GetString(kListMapSection, MakeListMapKey(connectionString), kNoListFile);
     const bool hasPassword = StripPasswordPair(connectionString) != connectionString;
     if (IsNoListFile(value) && hasPassword)
         value = ini.GetString(kListMapSection, DollarKey(connectionString), kNoListFile);

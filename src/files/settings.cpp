@@ -53,7 +53,9 @@ int LeadingNumber(std::string_view text) {
     return static_cast<int>(n);
 }
 
-int FlagOfTrueFalse(std::string_view value) { return platform::EqualsNoCase(value, "TRUE") ? 1 : 0; }
+int FlagOfTrueFalse(std::string_view value) {
+    return platform::EqualsNoCase(value, "TRUE") ? 1 : 0;
+}
 int FlagOfYesNo(std::string_view value) { return platform::EqualsNoCase(value, "YES") ? 1 : 0; }
 int FontTypeOf(std::string_view value) { return platform::EqualsNoCase(value, "FIX") ? 1 : 0; }
 

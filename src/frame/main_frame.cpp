@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
@@ -21,6 +20,7 @@
 #include "dialogs/gui_connect_prompts.h"
 #include "frame/dialog_units.h"
 #include "frame/frame_connect_adapter.h"
+#include "frame/history_list.h"
 #include "platform/clock.h"
 #include "files/history_order.h"
 #include "frame/layout_rule.h"
@@ -191,9 +191,8 @@ bool CMainFrame::CreateHistoryBar(wxWindow* parent) {
     new wxStaticText(m_pHistoryBar, wxID_ANY, "SQL : ", DialogUnitsToPixels(2, 1));
     // A read-only combo box: a drop-down list whose text cannot be typed into, which reports
     // both its focus and its opening.
-    m_pHistoryList =
-        new wxComboBox(m_pHistoryBar, IDC_HISTORY, wxString(), DialogUnitsToPixels(26, 0),
-                       wxSize(DialogXToPixels(259), -1), 0, nullptr, wxCB_READONLY | wxCB_DROPDOWN);
+    m_pHistoryList = new CHistoryList(m_pHistoryBar, IDC_HISTORY, DialogUnitsToPixels(26, 0),
+                                      wxSize(DialogXToPixels(259), -1), m_history);
     m_pSaveButton = new wxButton(m_pHistoryBar, IDC_SAVE_HISTORY, "SAVE",
                                  DialogUnitsToPixels(285, 0), wxDefaultSize, wxBU_EXACTFIT);
     // The toolkit's controls are taller than the template's 12 units; the bar takes their
@@ -430,7 +429,7 @@ void CMainFrame::OnSqlExecute() {
 int CMainFrame::InsertHistoryEntry(const std::string& entry) {
     const int at = history_order::SortedInsertPosition(m_history, entry);
     m_history.insert(m_history.begin() + at, entry);
-    m_pHistoryList->Insert(wxString::FromUTF8(entry), static_cast<unsigned>(at));
+    m_pHistoryList->EntryInserted(static_cast<unsigned>(at));
     return at;
 }
 
@@ -442,7 +441,7 @@ int CMainFrame::AddToHistory(const std::string& statement) {
 
 void CMainFrame::ClearHistory() {
     m_history.clear();
-    m_pHistoryList->Clear();
+    m_pHistoryList->EntriesReplaced();
 }
 
 void CMainFrame::OnHistorySetFocus() {

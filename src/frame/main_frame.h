@@ -11,7 +11,7 @@
 #include <vector>
 
 class wxButton;
-class wxComboBox;
+class CHistoryList;
 class wxHtmlHelpController;
 class wxListCtrl;
 class wxPanel;
@@ -133,7 +133,7 @@ class CMainFrame : public wxFrame {
 
     wxToolBar* ToolBar() const { return m_pToolBar; }
     wxPanel* HistoryBar() const { return m_pHistoryBar; }
-    wxComboBox* HistoryList() const { return m_pHistoryList; }
+    CHistoryList* HistoryList() const { return m_pHistoryList; }
     wxButton* SaveButton() const { return m_pSaveButton; }
     wxTreeCtrl* TableTree() const;
     wxListCtrl* TableInfoList() const;
@@ -184,7 +184,7 @@ class CMainFrame : public wxFrame {
     wxPanel* m_pRebar = nullptr;
     wxToolBar* m_pToolBar = nullptr;
     wxPanel* m_pHistoryBar = nullptr;
-    wxComboBox* m_pHistoryList = nullptr;
+    CHistoryList* m_pHistoryList = nullptr;
     wxButton* m_pSaveButton = nullptr;
     CStructureBar* m_pStructureBar = nullptr;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;

@@ -2,7 +2,6 @@
 // files, File Open and the Save command. Each handler moves data between the windows and the
 // rules in files/.
 #include <wx/busyinfo.h>
-#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/treectrl.h>
@@ -22,6 +21,7 @@
 #include "files/query_list.h"
 #include "files/settings.h"
 #include "files/table_structure.h"
+#include "frame/history_list.h"
 #include "frame/main_frame.h"
 #include "platform/atomic_file.h"
 #include "platform/path_helpers.h"
@@ -69,9 +69,8 @@ void CMainFrame::LoadSettings() {
 }
 
 void CMainFrame::SaveSettings() {
-    const Settings s{autoLoad,     autoSave,      autoExecute,
-                     maxRecords,   maxDataLength, outputDevice,
-                     autoShowText, displayErrors, fontType};
+    const Settings s{autoLoad,     autoSave,     autoExecute,   maxRecords, maxDataLength,
+                     outputDevice, autoShowText, displayErrors, fontType};
     IniProfile ini(IniFilePath());
     // A file that cannot be written is not reported: the settings hold for this run.
     WriteSettings(ini, s);
@@ -112,11 +111,8 @@ void CMainFrame::OnSettings() {
 // ---- Query lists ----
 
 void CMainFrame::SetHistoryEntries(std::vector<std::string> entries) {
-    wxArrayString items;
-    items.reserve(entries.size());
-    for (const std::string& e : entries) items.push_back(Wx(e));
     m_history = std::move(entries);
-    m_pHistoryList->Set(items);
+    m_pHistoryList->EntriesReplaced();
 }
 
 bool CMainFrame::SaveQueryList(const std::string& chosen, std::string* written) {
@@ -182,8 +178,7 @@ void CMainFrame::OnSaveAllQueries() {
 
 void CMainFrame::OnSaveLastQuery() {
     std::string path;
-    if (!AskSaveFilePath(this, kQueryListFilter, kQueryListExtension, kLastQueryDefaultName,
-                         path))
+    if (!AskSaveFilePath(this, kQueryListFilter, kQueryListExtension, kLastQueryDefaultName, path))
         return;
     if (!platform::WriteFileAtomically(path, lastQuery)) ShowMessage(IDS_OPEN_FILE_ERROR);
 }
@@ -246,8 +241,7 @@ void CMainFrame::OnSaveTableStructure() {
         return;
     }
     std::string path;
-    if (!AskSaveFilePath(this, kTableStructureFilter, kTableStructureExtension, currentTable,
-                         path))
+    if (!AskSaveFilePath(this, kTableStructureFilter, kTableStructureExtension, currentTable, path))
         return;
     if (!WriteTableStructure(currentTable, path)) ShowMessage(IDS_OPEN_FILE_ERROR);
 }

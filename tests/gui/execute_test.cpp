@@ -2,7 +2,6 @@
 // edit and clipboard commands and the help commands, against real SQLite files and the
 // PostgreSQL server.
 #include <wx/clipbrd.h>
-#include <wx/combobox.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
@@ -15,6 +14,7 @@
 
 #include <filesystem>
 
+#include "frame/history_list.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
 #include "resources/command_table.h"
@@ -43,7 +43,7 @@ void PutOnClipboard(const std::string& text) {
     wxTheClipboard->Close();
 }
 
-std::vector<std::string> ChoiceEntries(wxComboBox* choice) {
+std::vector<std::string> ChoiceEntries(const CHistoryList* choice) {
     std::vector<std::string> out;
     for (unsigned i = 0; i < choice->GetCount(); ++i)
         out.push_back(choice->GetString(i).utf8_string());

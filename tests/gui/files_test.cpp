@@ -1,7 +1,6 @@
 // The file commands in the real window: Settings, the history's list files and their map,
 // connection files, table definition files, File Open and the Save command.
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -19,6 +18,7 @@
 #include "dialogs/sql_file_dlg.h"
 #include "dialogs/user_password_dlg.h"
 #include "files/settings.h"
+#include "frame/history_list.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
 #include "resources/command_table.h"
@@ -205,8 +205,7 @@ TEST_F(FilesTest, SaveButtonAsksOnceThenWritesTheKnownFile) {
     ExecuteInEditor("SELECT 3");
     ASSERT_EQ(frame_->historyChanged, 1);
     const std::string path = dir_->File("mine");
-    wxTEST_DIALOG(Click(frame_->SaveButton()),
-                  ChooseFile(path, [](wxFileDialog* d) {
+    wxTEST_DIALOG(Click(frame_->SaveButton()), ChooseFile(path, [](wxFileDialog* d) {
                       EXPECT_EQ(d->GetFilename(), "list1");
                       EXPECT_EQ(d->GetWildcard(),
                                 "SQL List files (*.lst)|*.lst|SQL command files (*.sql)|*.sql|"
@@ -215,14 +214,15 @@ TEST_F(FilesTest, SaveButtonAsksOnceThenWritesTheKnownFile) {
     EXPECT_EQ(test_support::ReadFile(path + ".LST"), "select 1\r\nselect 2\r\nSELECT 3");
     EXPECT_EQ(frame_->currentListFile, path + ".LST");
     EXPECT_EQ(frame_->historyChanged, 0);
-    EXPECT_NE(Ini().find("[CONNECTION_LIST_MAP]\r\nProvider$SQLite;Data Source$" + dir_->File("test.db") +
-                         ";=" + path + ".LST\r\n"),
+    EXPECT_NE(Ini().find("[CONNECTION_LIST_MAP]\r\nProvider$SQLite;Data Source$" +
+                         dir_->File("test.db") + ";=" + path + ".LST\r\n"),
               std::string::npos)
         << Ini();
     // The next SAVE writes the known file without a dialog, and leaves historyChanged set.
     ExecuteInEditor("select 0");
     wxTEST_DIALOG(Click(frame_->SaveButton()), NoMessage());
-    EXPECT_EQ(test_support::ReadFile(path + ".LST"), "select 0\r\nselect 1\r\nselect 2\r\nSELECT 3");
+    EXPECT_EQ(test_support::ReadFile(path + ".LST"),
+              "select 0\r\nselect 1\r\nselect 2\r\nSELECT 3");
     EXPECT_EQ(frame_->historyChanged, 1);
 }
 
@@ -305,9 +305,9 @@ TEST_F(FilesTest, NoMappingOrAutoLoadOffLeavesTheHistory) {
     frame_->LoadMappedQueryList(doc_->m_strConnection);
     EXPECT_EQ(frame_->HistoryEntries(), Entries{"select 1"});
     WriteBytes(dir_->File("l.lst"), "x");
-    WriteBytes(dir_->File("TARVOLENT.INI"), "[CONNECTION_LIST_MAP]\r\nDSN$Sales=" +
-                                                dir_->File("l.lst") + "\r\nDSN$Gone=" +
-                                                dir_->File("gone.lst") + "\r\n");
+    WriteBytes(dir_->File("TARVOLENT.INI"),
+               "[CONNECTION_LIST_MAP]\r\nDSN$Sales=" + dir_->File("l.lst") +
+                   "\r\nDSN$Gone=" + dir_->File("gone.lst") + "\r\n");
     frame_->autoLoad = 0;
     frame_->LoadMappedQueryList("DSN=Sales");
     EXPECT_EQ(frame_->HistoryEntries(), Entries{"select 1"});
@@ -319,6 +319,39 @@ TEST_F(FilesTest, NoMappingOrAutoLoadOffLeavesTheHistory) {
     frame_->LoadMappedQueryList("DSN=Gone");
     EXPECT_TRUE(frame_->HistoryEntries().empty());
     EXPECT_EQ(frame_->currentListFile, dir_->File("gone.lst"));
+}
+
+TEST_F(FilesTest, HistoryListOfAHundredThousandEntries) {
+    Entries many;
+    for (int i = 0; i < 100000; ++i) many.push_back("select " + std::to_string(100000 + i));
+    WriteBytes(dir_->File("many.lst"), [&] {
+        std::string text;
+        for (std::size_t i = many.size(); i-- > 0;) text += many[i] + (i ? "\r\n" : "");
+        return text;
+    }());
+    ConnectSqlite();
+    ASSERT_TRUE(frame_->LoadQueryList(dir_->File("many.lst")));
+    CHistoryList* list = frame_->HistoryList();
+    EXPECT_EQ(list->GetCount(), 100000u);
+    EXPECT_EQ(frame_->HistoryEntries(), many);  // sorted, nothing cut
+    list->Popup();
+    EXPECT_TRUE(PumpUntil([&] { return list->IsPopupShown(); }));
+    list->Dismiss();
+    Pump();
+    // A pick puts the entry into the editor; Down on the closed list picks the next one.
+    frame_->autoExecute = 0;
+    list->Pick(41);
+    EXPECT_EQ(Editor(), "select 100041");
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_DOWN;
+    down.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(list->GetSelection(), 42);
+    EXPECT_EQ(Editor(), "select 100042");
+    // A new entry before the selected one keeps the selection on the same entry.
+    frame_->AddToHistory("select 0");
+    EXPECT_EQ(list->GetSelection(), 43);
+    EXPECT_EQ(list->GetValue(), "select 100042");
 }
 
 TEST_F(FilesTest, AnSqlPathIsNotLoadedAsAList) {
@@ -381,30 +414,31 @@ TEST_F(FilesTest, TableStructureCommands) {
     frame_->FillTableTree();
     // Before a table is chosen the name line alone is written, and told as a failure.
     wxTEST_DIALOG(SendCommand(ID_SAVE_TABLE_STRUCTURE),
-                  ChooseFile(dir_->File("none"), [](wxFileDialog* d) {
-                      EXPECT_EQ(d->GetFilename(), "");
-                      EXPECT_EQ(d->GetWildcard(),
-                                "Table definition files (*.tbl)|*.tbl|SQL command files "
-                                "(*.sql)|*.sql|Text files (*.txt)|*.txt|All Files (*.*)|*.*");
-                  }),
+                  ChooseFile(dir_->File("none"),
+                             [](wxFileDialog* d) {
+                                 EXPECT_EQ(d->GetFilename(), "");
+                                 EXPECT_EQ(
+                                     d->GetWildcard(),
+                                     "Table definition files (*.tbl)|*.tbl|SQL command files "
+                                     "(*.sql)|*.sql|Text files (*.txt)|*.txt|All Files (*.*)|*.*");
+                             }),
                   Message(kOpenError));
     EXPECT_EQ(test_support::ReadFile(dir_->File("none.TBL")), "Table name : \r\n");
     frame_->currentTable = "T";
-    wxTEST_DIALOG(SendCommand(ID_SAVE_TABLE_STRUCTURE),
-                  ChooseFile(dir_->File("T"), [](wxFileDialog* d) {
-                      EXPECT_EQ(d->GetFilename(), "T");
-                  }));
+    wxTEST_DIALOG(
+        SendCommand(ID_SAVE_TABLE_STRUCTURE),
+        ChooseFile(dir_->File("T"), [](wxFileDialog* d) { EXPECT_EQ(d->GetFilename(), "T"); }));
     EXPECT_EQ(test_support::ReadFile(dir_->File("T.TBL")),
               "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n");
     wxTEST_DIALOG(SendCommand(ID_SAVE_ALL_TABLE_STRUCTURES),
-                  ChooseFile(dir_->File("all"), [](wxFileDialog* d) {
-                      EXPECT_EQ(d->GetFilename(), "New Table");
-                  }));
+                  ChooseFile(dir_->File("all"),
+                             [](wxFileDialog* d) { EXPECT_EQ(d->GetFilename(), "New Table"); }));
     // In the order of the tree.
     ASSERT_EQ(TreeTables(), (Entries{"two words", "T"}));
     const std::string all = test_support::ReadFile(dir_->File("all.TBL"));
-    EXPECT_EQ(all, "Table name : two words\r\nx\t\tdouble\t\t8\r\n\r\n\r\n"
-                   "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n\r\n\r\n");
+    EXPECT_EQ(all,
+              "Table name : two words\r\nx\t\tdouble\t\t8\r\n\r\n\r\n"
+              "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n\r\n\r\n");
     // A table dropped behind the tree's back fails the file at its name line.
     RunOnConnection("drop table T");
     wxTEST_DIALOG(SendCommand(ID_SAVE_ALL_TABLE_STRUCTURES), ChooseFile(dir_->File("all2")),
@@ -536,16 +570,15 @@ TEST_F(FilesTest, SaveCommandOffersTheFiveItems) {
     wxTEST_DIALOG(SendCommand(ID_FILE_SAVE), PressOk<CSaveItemDlg>([](CSaveItemDlg& d) {
                       d.ControlAs<wxRadioButton>(1054)->SetValue(true);
                   }),
-                  ChooseFile(dir_->File("last"), [](wxFileDialog* d) {
-                      EXPECT_EQ(d->GetFilename(), "new query");
-                  }));
+                  ChooseFile(dir_->File("last"),
+                             [](wxFileDialog* d) { EXPECT_EQ(d->GetFilename(), "new query"); }));
     EXPECT_TRUE(std::filesystem::exists(dir_->File("last.LST")));
     // Cancel saves nothing and shows nothing further.
     wxTEST_DIALOG(SendCommand(ID_FILE_SAVE), PressCancel<CSaveItemDlg>(), NoMessage());
     // The choices map to their commands.
     const std::pair<int, SaveItemKind> choices[] = {
-        {1052, SaveItemKind::Connection},     {1054, SaveItemKind::LastQuery},
-        {1053, SaveItemKind::AllQueries},     {1055, SaveItemKind::TableStructure},
+        {1052, SaveItemKind::Connection},         {1054, SaveItemKind::LastQuery},
+        {1053, SaveItemKind::AllQueries},         {1055, SaveItemKind::TableStructure},
         {1056, SaveItemKind::AllTableStructures},
     };
     for (auto [id, kind] : choices) {

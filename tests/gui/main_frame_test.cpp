@@ -1,7 +1,6 @@
 // The main window as it starts: menu, keys, toolbar, prompts, bars, layout and title.
 #include <wx/accel.h>
 #include <wx/button.h>
-#include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -15,6 +14,7 @@
 #include <wx/utils.h>
 
 #include "dialogs/CAboutDlg.h"
+#include "frame/history_list.h"
 #include "gui_test_support.h"
 #include "resources/command_table.h"
 #include "view/result_list.h"

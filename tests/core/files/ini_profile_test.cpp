@@ -39,15 +39,15 @@ TEST(IniRead, ValuesByTheRulesOfTheFile) {
         const char* expected;
     };
     const Case cases[] = {
-        {"SETTINGS", "AUTO_LOAD", "true"},          // case of section and key ignored, blanks cut
-        {"settings", "empty", ""},                  // present but empty: not the default
-        {"SETTINGS", "MISSING", "default"},         // missing key
-        {"NOWHERE", "KEY", "default"},              // missing section
-        {"SETTINGS", "DUP", "first"},               // the first key wins
-        {"SETTINGS", "LATE", "default"},            // the first section wins
-        {"OTHER", "key", "other section"},          // LF line ends
+        {"SETTINGS", "AUTO_LOAD", "true"},   // case of section and key ignored, blanks cut
+        {"settings", "empty", ""},           // present but empty: not the default
+        {"SETTINGS", "MISSING", "default"},  // missing key
+        {"NOWHERE", "KEY", "default"},       // missing section
+        {"SETTINGS", "DUP", "first"},        // the first key wins
+        {"SETTINGS", "LATE", "default"},     // the first section wins
+        {"OTHER", "key", "other section"},   // LF line ends
         {"SETTINGS", "no equals sign here", "default"},
-        {"", "loose", "default"},                   // lines before any section belong to none
+        {"", "loose", "default"},  // lines before any section belong to none
         {"bin", "B", "\x01\x02\xff"},
     };
     for (const Case& c : cases) {
@@ -88,6 +88,13 @@ TEST(IniWrite, KeepsEveryOtherLineAndItsLineEnds) {
     // A new section at the end; a file with LF line ends keeps LF.
     EXPECT_EQ(IniTextWithValue("[A]\nx=1\n", "B", "y", "2"), "[A]\nx=1\n[B]\ny=2\n");
     EXPECT_EQ(IniTextWithValue("", "B", "y", "2"), "[B]\r\ny=2\r\n");
+    // A line break in a key or value cannot start a line of its own; the key is found again.
+    const std::string broken = IniTextWithValue("", "M", "DSN$Sales\r\n[SETTINGS]", "a\nb");
+    EXPECT_EQ(broken, "[M]\r\nDSN$Sales  [SETTINGS]=a b\r\n");
+    EXPECT_EQ(IniValueOf(broken, "M", "DSN$Sales\r\n[SETTINGS]", "d"), "a b");
+    EXPECT_EQ(IniValueOf(broken, "SETTINGS", "x", "d"), "d");
+    EXPECT_EQ(IniTextWithValue("[M]\r\nDSN$Sales=1\r\n", "M", "DSN$Sales\r\n", "2"),
+              "[M]\r\nDSN$Sales=2\r\n");
     // Only the first of duplicate keys changes.
     EXPECT_EQ(IniTextWithValue("[S]\r\nK=1\r\nK=2\r\n", "S", "k", "9"), "[S]\r\nK=9\r\nK=2\r\n");
 }

@@ -11,11 +11,11 @@ TEST(OpenDispatch, ActionOfEachExtension) {
         OpenAction action;
     };
     const Case cases[] = {
-        {"/d/T.Tbl", OpenAction::TableDefinition}, {"/d/t.tbl", OpenAction::TableDefinition},
-        {"/d/a.SQL", OpenAction::SqlFile},         {"/d/a.sql", OpenAction::SqlFile},
-        {"/d/c.cnn", OpenAction::ConnectionFile},  {"/d/C.CNN", OpenAction::ConnectionFile},
-        {"/d/l.lst", OpenAction::QueryList},       {"/d/l.txt", OpenAction::QueryList},
-        {"/d/noext", OpenAction::QueryList},       {"/d.tbl/noext", OpenAction::QueryList},
+        {"/d/T.Tbl", OpenAction::TableDefinition},  {"/d/t.tbl", OpenAction::TableDefinition},
+        {"/d/a.SQL", OpenAction::SqlFile},          {"/d/a.sql", OpenAction::SqlFile},
+        {"/d/c.cnn", OpenAction::ConnectionFile},   {"/d/C.CNN", OpenAction::ConnectionFile},
+        {"/d/l.lst", OpenAction::QueryList},        {"/d/l.txt", OpenAction::QueryList},
+        {"/d/noext", OpenAction::QueryList},        {"/d.tbl/noext", OpenAction::QueryList},
         {"/d/a.b.cnn", OpenAction::ConnectionFile}, {"/d/trailing.", OpenAction::QueryList},
     };
     for (const Case& c : cases) EXPECT_EQ(OpenActionOf(c.path), c.action) << c.path;

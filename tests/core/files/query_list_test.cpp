@@ -43,7 +43,9 @@ TEST(QueryListFile, LinesAsTheReaderTakesThem) {
         {"final line break", "a\r\nb\r\n", {"a", "b", ""}},
         {"LF line ends", "a\nb", {"a", "b"}},
         {"lone CR kept", "a\rb", {"a\rb"}},
-        {"binary bytes", std::string("\x00\xff\x01\r\n\x7f", 6), {std::string("\x00\xff\x01", 3), "\x7f"}},
+        {"binary bytes",
+         std::string("\x00\xff\x01\r\n\x7f", 6),
+         {std::string("\x00\xff\x01", 3), "\x7f"}},
     };
     for (const Case& c : cases) EXPECT_EQ(QueryListEntries(c.text), c.entries) << c.name;
 
@@ -82,6 +84,7 @@ TEST(QueryListSqlRule, WhichPathsAndWhere) {
         {"/q/list.lst", false, nullptr},
         {"list.sql", true, "list.LST"},
         {"/top.sql", true, "/top.LST"},
+        {"SQL", false, nullptr},  // no dot: no extension
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsSqlPath(c.path), c.sql) << c.path;

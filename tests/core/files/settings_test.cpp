@@ -36,12 +36,23 @@ TEST(SettingsRead, RulesOfEachKind) {
         int trueFalse, yesNo, number, device, font;
     };
     const Case cases[] = {
-        {"TRUE", 1, 0, 0, 3, 0},     {"true", 1, 0, 0, 3, 0},      {"1", 0, 0, 1, 3, 0},
-        {"YES", 0, 1, 0, 3, 0},      {"yes", 0, 1, 0, 3, 0},       {"", 0, 0, 0, 3, 0},
-        {"LIST", 0, 0, 0, 1, 0},     {"text", 0, 0, 0, 2, 0},      {"FILE", 0, 0, 0, 3, 0},
-        {"SCREEN", 0, 0, 0, 3, 0},   {"fix", 0, 0, 0, 3, 1},       {"VAR", 0, 0, 0, 3, 0},
-        {"12abc", 0, 0, 12, 3, 0},   {"abc", 0, 0, 0, 3, 0},       {"-5", 0, 0, -5, 3, 0},
-        {"+7x", 0, 0, 7, 3, 0},      {"TRUEX", 0, 0, 0, 3, 0},
+        {"TRUE", 1, 0, 0, 3, 0},
+        {"true", 1, 0, 0, 3, 0},
+        {"1", 0, 0, 1, 3, 0},
+        {"YES", 0, 1, 0, 3, 0},
+        {"yes", 0, 1, 0, 3, 0},
+        {"", 0, 0, 0, 3, 0},
+        {"LIST", 0, 0, 0, 1, 0},
+        {"text", 0, 0, 0, 2, 0},
+        {"FILE", 0, 0, 0, 3, 0},
+        {"SCREEN", 0, 0, 0, 3, 0},
+        {"fix", 0, 0, 0, 3, 1},
+        {"VAR", 0, 0, 0, 3, 0},
+        {"12abc", 0, 0, 12, 3, 0},
+        {"abc", 0, 0, 0, 3, 0},
+        {"-5", 0, 0, -5, 3, 0},
+        {"+7x", 0, 0, 7, 3, 0},
+        {"TRUEX", 0, 0, 0, 3, 0},
         // Ten digits: only nine take part.
         {"1234567890", 0, 0, 123456789, 3, 0},
         {"LISTLISTL", 0, 0, 0, 3, 0},
@@ -63,10 +74,11 @@ TEST(SettingsRead, RulesOfEachKind) {
 
 TEST(SettingsRead, FromTheFile) {
     test_support::TempDir dir;
-    Settings s = ReadFrom(dir,
-                          "AUTO_LOAD=true\r\nAUTO_SAVE=1\r\nAUTO_EXECUTE=YES\r\nMAX_RECORDS=12abc\r\n"
-                          "MAX_DATA_LENGTH=1234567890\r\nOUTPUT_DEVICE=text\r\nAUTO_SHOW_TEXT=no\r\n"
-                          "DISPLAY_ERRORS=Yes\r\nFONT_TYPE=var\r\n");
+    Settings s =
+        ReadFrom(dir,
+                 "AUTO_LOAD=true\r\nAUTO_SAVE=1\r\nAUTO_EXECUTE=YES\r\nMAX_RECORDS=12abc\r\n"
+                 "MAX_DATA_LENGTH=1234567890\r\nOUTPUT_DEVICE=text\r\nAUTO_SHOW_TEXT=no\r\n"
+                 "DISPLAY_ERRORS=Yes\r\nFONT_TYPE=var\r\n");
     EXPECT_EQ(s.autoLoad, 1);
     EXPECT_EQ(s.autoSave, 0);
     EXPECT_EQ(s.autoExecute, 0);

@@ -50,8 +50,8 @@ TEST_F(TableStructureTest, AllTablesEachFollowedByTwoEmptyLines) {
 
 TEST_F(TableStructureTest, FailingTableEndsTheFileAfterItsNameLine) {
     const std::string path = dir_.File("all.TBL");
-    EXPECT_FALSE(WriteAllTableStructuresFile(connection_, {"T", "my table", "gone", "T", "T"},
-                                             path));
+    EXPECT_FALSE(
+        WriteAllTableStructuresFile(connection_, {"T", "my table", "gone", "T", "T"}, path));
     EXPECT_EQ(test_support::ReadFile(path),
               "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n\r\n\r\n"
               "Table name : my table\r\na b\t\tdouble\t\t8\r\n\r\n\r\n"
