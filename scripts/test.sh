@@ -46,3 +46,6 @@ else
   echo "The fuzz run failed" >&2
   exit 1
 fi
+
+# The Debian package: installed, started and removed again (as root only; CI runs as root).
+scripts/test-package.sh build
