@@ -6,12 +6,14 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config clang-format
-  libsqlite3-dev libpq-dev unixodbc-dev unixodbc libwxgtk3.2-dev
+  libsqlite3-dev libpq-dev unixodbc-dev unixodbc libwxgtk3.2-dev libglib2.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # run
   xdg-utils
   # tests and benchmarks: real servers and drivers, a display, the command-line clients
   postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool imagemagick procps
+  # installing: icon renders, desktop entry and metainfo checks, the Debian package
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -13,16 +13,39 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOLENT_SANITIZE=ON \
-  -DTARVOLENT_GUI=OFF -DTARVOLENT_BENCH=OFF
+  -DTARVOLENT_GUI=ON -DTARVOLENT_BENCH=OFF
 cmake --build build-asan -j "$jobs"
+
+# A short run of every fuzz target (about 20 s each, all at once) beside the tests.
+mkdir -p build-fuzz
+scripts/fuzz.sh "${TARVOLENT_FUZZ_SECONDS:-20}" > build-fuzz/fuzz-run.log 2>&1 &
+fuzz_pid=$!
 
 # The ODBC drivers are loaded into the test process and keep a few allocations for its lifetime;
 # leaks of the project's own code are still found by the core tests, which load no driver.
+# The window tests run with leak checks too; tests/gui/lsan.supp names the system libraries
+# whose process-wide caches are not ours to free. Their stacks are unwound in full, as the
+# system libraries keep no frame pointers and a short stack would hide where a leak came from.
+# The window's load cases run in the normal build only, where their figures mean something.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 scripts/test-servers.sh bash -c '
   set -e
   ctest --test-dir build --output-on-failure -j '"$jobs"'
+  grep -h "^load: " build/Testing/Temporary/LastTest.log || true
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L core
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
+  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions='"$PWD"'/tests/gui/lsan.supp \
+    GTEST_FILTER=-WindowLoad.* ctest --test-dir build-asan --output-on-failure -L gui
 '
+
+if wait "$fuzz_pid"; then
+  grep '^fuzz \|^  known fault' build-fuzz/fuzz-run.log
+else
+  cat build-fuzz/fuzz-run.log
+  echo "The fuzz run failed" >&2
+  exit 1
+fi
+
+# The Debian package: installed, started and removed again (as root only; CI runs as root).
+scripts/test-package.sh build

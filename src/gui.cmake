@@ -13,6 +13,9 @@ endif()
 add_library(tarvolent_gui STATIC ${GUI_SOURCES})
 target_include_directories(tarvolent_gui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tarvolent_gui PUBLIC tarvolent_core ${wxWidgets_LIBRARIES})
+# GLib, under the toolkit, names the program to the desktop.
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+target_link_libraries(tarvolent_gui PRIVATE PkgConfig::GLIB)
 # Whatever builds on the window layer (the program, the window tests, the benchmark) compiles
 # with the same wxWidgets flags.
 target_include_directories(tarvolent_gui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})

@@ -1,5 +1,6 @@
 #include "app/brindlex_app.h"
 
+#include <glib.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -10,7 +11,15 @@
 #include "session/brindlex_doc.h"
 #include "view/brindlex_view.h"
 
+// Where an installed copy finds its help book, relative to the executable; the build sets it.
+#ifndef TARVOLENT_INSTALLED_DATA_DIR
+#define TARVOLENT_INSTALLED_DATA_DIR ""
+#endif
+
 CBrindlexApp::CBrindlexApp() {
+    // The desktop matches a window to its menu entry and icon by this name (the window class on
+    // X11, the application id on Wayland); it must be set before the toolkit starts.
+    g_set_prgname("org.tarvolent.Tarvolent");
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); },
         resources::ToWindowId(resources::ID_APP_ABOUT));
@@ -20,7 +29,12 @@ CBrindlexApp::~CBrindlexApp() = default;
 
 bool CBrindlexApp::OnInit() {
     SetAppName("Tarvolent");
-    if (!InitInstance(ExecutableDirectory())) return false;
+    // An installed copy keeps its files in the user's data directory and its help book in the
+    // installation's data directory.
+    if (!InitInstance(ProgramDirectory(),
+                      HelpBookPath(ExecutableDirectory(), TARVOLENT_INSTALLED_DATA_DIR))) {
+        return false;
+    }
     // A file named on the command line opens, once the window shows, as File Open opens a
     // file of its kind; one that cannot be opened is told and the program goes on.
     if (argc > 1) {
@@ -32,9 +46,13 @@ bool CBrindlexApp::OnInit() {
 }
 
 bool CBrindlexApp::InitInstance(const std::string& programDirectory) {
+    return InitInstance(programDirectory, programDirectory + "/VONK.HLP");
+}
+
+bool CBrindlexApp::InitInstance(const std::string& programDirectory, const std::string& helpPath) {
     wxInitAllImageHandlers();
     m_pDocument = std::make_unique<CBrindlexDoc>();
-    m_strHelpPath = programDirectory + "/VONK.HLP";
+    m_strHelpPath = helpPath;
     auto* frame = new CMainFrame(*m_pDocument, programDirectory, m_strHelpPath);
     if (!frame->Create()) {
         frame->Destroy();

@@ -19,8 +19,10 @@ class CBrindlexApp : public wxApp {
     int OnExit() override;
 
     // The start-up steps: the session, the frame with its view, the help path. False ends the
-    // program at once.
+    // program at once. The help book is `helpPath`, by default VONK.HLP in the program
+    // directory.
     bool InitInstance(const std::string& programDirectory);
+    bool InitInstance(const std::string& programDirectory, const std::string& helpPath);
 
     // Shows the About box.
     void OnAppAbout();

@@ -66,7 +66,7 @@ CSqlFileDlg::CSqlFileDlg(wxWindow* parent, IShell* shell, std::string programDir
         m_ownShell = std::make_unique<CDesktopShell>();
         m_shell = m_ownShell.get();
     }
-    if (m_programDirectory.empty()) m_programDirectory = ExecutableDirectory();
+    if (m_programDirectory.empty()) m_programDirectory = ProgramDirectory();
     if (!m_showHelp) {
         if (auto* frame = dynamic_cast<CMainFrame*>(parent)) {
             m_showHelp = [frame](int topic) { frame->ShowHelpTopic(topic); };

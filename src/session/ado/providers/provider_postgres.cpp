@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "session/ado/providers/postgres_read_only.h"
 #include "session/ado/providers/providers.h"
 
 namespace ado {
@@ -159,7 +160,9 @@ bool IsSeveralCommandsRefusal(const PGresult* result) {
            std::strcmp(function, "exec_parse_message") == 0;
 }
 
-bool IsWordChar(char c) {
+}  // namespace
+
+static bool IsWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
            static_cast<unsigned char>(c) >= 0x80;
 }
@@ -246,6 +249,8 @@ bool OnlyReads(std::string_view sql) {
     }
     return withQuery;
 }
+
+namespace {
 
 // How a column's value becomes text and which variant it gives.
 enum class Form : std::uint8_t {

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The installed-copy test: installs the build into a staging prefix, starts the installed program
+# under Xvfb as a user who cannot write that prefix, saves the settings, and checks that the
+# program keeps TARVOLENT.INI and SQL.TXT in that user's data directory and finds its help book
+# where it was installed.
+set -euo pipefail
+build=$(cd "${1:?usage: test-installed-copy.sh BUILD_FOLDER}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+unset XDG_DATA_HOME
+. "$here/x-session.sh"
+
+work=$(mktemp -d /tmp/tarvolent-installed.XXXXXX)
+XVFB_PID=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=$work/usr
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/tarvolent share/tarvolent/VONK.HLP share/applications/org.tarvolent.Tarvolent.desktop \
+         share/metainfo/org.tarvolent.Tarvolent.metainfo.xml \
+         share/icons/hicolor/scalable/apps/org.tarvolent.Tarvolent.svg; do
+  [ -f "$prefix/$f" ] || fail "the installation lacks $f"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/org.tarvolent.Tarvolent.png
+  [ "$(identify -format %wx%h "$icon" 2>/dev/null)" = "${size}x${size}" ] ||
+    fail "the ${size} px icon is missing or of another size"
+done
+
+# The user: as root, nobody, who cannot write the root-owned prefix; else the current user with
+# the prefix made read-only.
+home=$work/home
+mkdir -p "$home" "$work/xdg"
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work"
+  chown nobody:nogroup "$home" "$work/xdg"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+else
+  chmod -R a-w "$prefix"
+  as_user=()
+fi
+if "${as_user[@]}" test -w "$prefix/bin"; then fail "the test user can write $prefix/bin"; fi
+
+start_xvfb
+stamp=$work/stamp
+touch "$stamp"
+
+# Starts the installed program with the arguments "$@" as the test user, with a clean
+# environment (and XDG_DATA_HOME when it is set).
+start_program() {
+  local xdg=()
+  [ -n "${XDG_DATA_HOME:-}" ] && xdg=(XDG_DATA_HOME="$XDG_DATA_HOME")
+  "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" "${xdg[@]}" \
+    "$prefix/bin/tarvolent" "$@" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  wait_for_window "TARVOLENT - not connected" >/dev/null ||
+    { cat "$work/program.log" >&2; fail "the installed program showed no main window"; }
+}
+stop_program() {
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+}
+
+# 1. Without XDG_DATA_HOME the program directory is ~/.local/share/tarvolent, made private to
+#    the user on first use.
+start_program
+user_dir=$home/.local/share/tarvolent
+[ -d "$user_dir" ] || fail "$user_dir was not created"
+[ "$(stat -c %a "$user_dir")" = 700 ] || fail "$user_dir is not private: $(stat -c %a "$user_dir")"
+[ "$(stat -c %U "$user_dir")" = "$("${as_user[@]}" id -un)" ] || fail "$user_dir has the wrong owner"
+
+# 2. The help book is found where it was installed: Help using opens the help window.
+main=$(wait_for_window "TARVOLENT - not connected")
+# Chooses a menu item by the keyboard (menu key, then item keys) until a window titled $1 shows;
+# a slow display may swallow the first try.
+menu_command() {
+  local title=$1 menu=$2
+  shift 2
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+    xdotool key --window "$main" "$menu"
+    sleep 0.5
+    xdotool key "$@"
+    wait_for_window "$title" 5 && return 0
+    xdotool key Escape
+  done
+  return 1
+}
+menu_command "Help: " alt+h Return >/dev/null ||
+  fail "Help using opened no help window from the installed book"
+
+# 3. View > Settings: results to a text file, not shown automatically; OK saves the settings.
+#    The dialog's controls are found by their place in the dialog's 270 x 204 units.
+settings=$(menu_command "^Settings$" alt+v e) || fail "View > Settings opened no Settings dialog"
+click_in_dialog() {  # window, x and y in dialog units
+  local w h
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  w=$WIDTH h=$HEIGHT
+  xdotool mousemove --window "$1" $(($2 * w / 270)) $(($3 * h / 204)) click 1
+  sleep 0.2
+}
+click_in_dialog "$settings" 18 56    # "Show Text file automatically after query completion" off
+click_in_dialog "$settings" 24 118   # "Use a text File to display results"
+click_in_dialog "$settings" 60 192   # OK
+for _ in $(seq 50); do [ -f "$user_dir/TARVOLENT.INI" ] && break; sleep 0.1; done
+[ -f "$user_dir/TARVOLENT.INI" ] || fail "saving the settings wrote no $user_dir/TARVOLENT.INI"
+grep -q "OUTPUT_DEVICE=FILE" "$user_dir/TARVOLENT.INI" ||
+  fail "TARVOLENT.INI lacks the chosen output device: $(cat "$user_dir/TARVOLENT.INI")"
+stop_program
+
+# 4. The next start reads those settings from the user's directory: a query run on the installed
+#    sample database (a connection file named on the command line, as "Open with" passes it)
+#    writes its result to SQL.TXT there.
+printf 'Provider=SQLite;Data Source=%s;' "$prefix/share/tarvolent/sample.db" >"$home/sample.cnn"
+start_program "$home/sample.cnn"
+prompt=$(wait_for_window "User ID and Password" 10) || fail "the connection file asked nothing"
+xdotool windowfocus --sync "$prompt" 2>/dev/null || true
+xdotool key Return
+main=$(wait_for_window "Connected to" 10) || fail "the connection file did not connect"
+xdotool mousemove --window "$main" 369 163 click 1
+xdotool type --delay 5 "select name, city from customers order by id"
+xdotool key ctrl+e
+for _ in $(seq 50); do [ -f "$user_dir/SQL.TXT" ] && break; sleep 0.1; done
+[ -f "$user_dir/SQL.TXT" ] || fail "the query wrote no $user_dir/SQL.TXT"
+grep -q "Lindqvist" "$user_dir/SQL.TXT" || fail "SQL.TXT lacks the result: $(cat "$user_dir/SQL.TXT")"
+stop_program
+
+# 5. With XDG_DATA_HOME the program directory is $XDG_DATA_HOME/tarvolent.
+XDG_DATA_HOME="$work/xdg" start_program
+[ -d "$work/xdg/tarvolent" ] || fail "$work/xdg/tarvolent was not created"
+stop_program
+
+# Nothing was written into the installation.
+written=$(find "$prefix" -newer "$stamp" 2>/dev/null || true)
+[ -z "$written" ] || fail "the program wrote into the installation: $written"
+echo "installed copy: TARVOLENT.INI and SQL.TXT in the user's data directory," \
+     "help book from $prefix/share/tarvolent"

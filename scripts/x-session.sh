@@ -1,0 +1,34 @@
+# Helpers for the scripts that drive the real program on a display of their own: sourced, not run.
+
+# Starts Xvfb on a free display that any local user may reach, and sets DISPLAY and XVFB_PID.
+start_xvfb() {
+  local n
+  for n in $(shuf -i 300-599 -n 40); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+  done
+  echo "no free display for Xvfb" >&2
+  return 1
+}
+
+# Waits until a window whose title contains $1 shows, up to $2 seconds (20 by default); prints
+# its id.
+wait_for_window() {
+  local title=$1 seconds=${2:-20} id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --name "$title" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}

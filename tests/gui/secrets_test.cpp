@@ -1,0 +1,320 @@
+// One scenario: a password typed on every road that takes one, then everything that can be
+// saved is saved. No half of the password may be found in any file under the program
+// directory, in any saved file, on stdout or stderr, or in any text the window showed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/stc/stc.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "dialog_answers.h"
+#include "dialogs/connect_dlg.h"
+#include "dialogs/quick_dsn_dlg.h"
+#include "dialogs/user_password_dlg.h"
+#include "gui_test_support.h"
+#include "resources/command_table.h"
+#include "session/ado/ado.h"
+
+namespace {
+
+using gui_test::ExpectDialog;
+using gui_test::PressOk;
+using test_support::Env;
+
+constexpr char kPassword[] = "Pw-K7q;x}{Zr9";
+// Each half on its own must never appear: its first six and its last six characters, which
+// the halves of 6 + 7 and of 7 + 6 characters contain.
+const std::string kHalves[] = {"Pw-K7q", "x}{Zr9"};
+// Every text of a window and its children as the user sees it: labels, field values (not
+// those of masked fields), list cells, tree items, the title and the status bar.
+void CollectTexts(wxWindow* window, std::string& out) {
+    out += window->GetLabel().utf8_string() + "\n";
+    // A masked field shows dots, not what it holds.
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window); text && !text->HasFlag(wxTE_PASSWORD))
+        out += text->GetValue().utf8_string();
+    if (auto* editor = dynamic_cast<wxStyledTextCtrl*>(window))
+        out += editor->GetText().utf8_string();
+    if (auto* choice = dynamic_cast<wxChoice*>(window)) {
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            out += choice->GetString(i).utf8_string() + "\n";
+    }
+    if (auto* list = dynamic_cast<wxListCtrl*>(window)) {
+        for (long row = 0; row < list->GetItemCount(); ++row) {
+            for (int column = 0; column < list->GetColumnCount(); ++column)
+                out += list->GetItemText(row, column).utf8_string() + "\t";
+        }
+    }
+    if (auto* tree = dynamic_cast<wxTreeCtrl*>(window)) {
+        std::function<void(wxTreeItemId)> walk = [&](wxTreeItemId item) {
+            out += tree->GetItemText(item).utf8_string() + "\n";
+            wxTreeItemIdValue cookie;
+            for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
+                 child = tree->GetNextChild(item, cookie))
+                walk(child);
+        };
+        if (tree->GetRootItem().IsOk()) walk(tree->GetRootItem());
+    }
+    if (auto* status = dynamic_cast<wxStatusBar*>(window)) {
+        for (int pane = 0; pane < status->GetFieldsCount(); ++pane)
+            out += status->GetStatusText(pane).utf8_string() + "\n";
+    }
+    for (wxWindow* child : window->GetChildren()) CollectTexts(child, out);
+}
+
+// Stdout and stderr of this process go to files while it lives.
+class CapturedOutput {
+  public:
+    CapturedOutput() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int fd : {1, 2}) {
+            saved_[fd - 1] = ::dup(fd);
+            FILE* file = std::fopen(Path(fd).c_str(), "w");
+            ::dup2(::fileno(file), fd);
+            std::fclose(file);
+        }
+    }
+    ~CapturedOutput() { Restore(); }
+    void Restore() {
+        if (saved_[0] < 0) return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int fd : {1, 2}) {
+            ::dup2(saved_[fd - 1], fd);
+            ::close(saved_[fd - 1]);
+            saved_[fd - 1] = -1;
+        }
+    }
+    std::string Path(int fd) const { return dir_.File(fd == 1 ? "stdout" : "stderr"); }
+
+  private:
+    test_support::TempDir dir_;
+    int saved_[2] = {-1, -1};
+};
+
+class Secrets : public gui_test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        REQUIRE_TEST_SERVERS();
+        MainWindowTest::SetUp();
+        // A role of its own that logs in with the password over TCP.
+        role_ = test_support::UniqueName("secret_role");
+        admin_ = ado::Connection::Create();
+        admin_->Open("Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};", "",
+                     "");
+        admin_->Execute("CREATE ROLE " + role_ + " LOGIN PASSWORD '" + kPassword + "'", nullptr,
+                        -1);
+        admin_->Execute("GRANT ALL ON SCHEMA public TO " + role_, nullptr, -1);
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        if (admin_) {
+            admin_->Execute("DROP OWNED BY " + role_, nullptr, -1);
+            admin_->Execute("DROP ROLE " + role_, nullptr, -1);
+        }
+    }
+
+    void Seen() { CollectTexts(frame_, shown_); }
+
+    // Connects through the Connect dialog, then runs a statement with its result in SQL.TXT.
+    void ConnectAndRun(const std::function<void(CConnectDlg&)>& fill) {
+        wxTEST_DIALOG(SendCommand(resources::ID_NEW_CONNECTION),
+                      PressOk<CConnectDlg>([&](CConnectDlg& d) {
+                          fill(d);
+                          CollectTexts(&d, shown_);
+                      }));
+        gui_test::Pump();
+        Seen();
+        EXPECT_EQ(doc_->m_bConnected, 1) << InfoText();
+        RunToFile();
+        SaveEverything("road" + std::to_string(++roads_));
+    }
+    void RunToFile() {
+        if (doc_->m_bConnected != 1) return;
+        frame_->outputDevice = 3;
+        frame_->autoShowText = 0;
+        ExecuteInEditor("select 'row' as r, 42 as n");
+        gui_test::Pump();
+        Seen();
+        frame_->outputDevice = 1;
+        ExecuteInEditor("select 'row' as r, 42 as n");
+        gui_test::Pump();
+        Seen();
+    }
+    // A save dialog answered with `path`.
+    static ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
+        return ExpectDialog<wxFileDialog>([path](wxFileDialog* d) {
+            d->SetPath(wxString::FromUTF8(path));
+            gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+            return static_cast<int>(wxID_OK);
+        });
+    }
+    // Everything the connected window can save, each under a name of its own, and an SQL file
+    // run.
+    void SaveEverything(const std::string& tag) {
+        if (doc_->m_bConnected != 1) return;
+        frame_->SaveSettings();
+        EXPECT_TRUE(frame_->SaveQueryList(dir_->File(tag + ".LST")));
+        EXPECT_TRUE(frame_->WriteAllTableStructures(dir_->File(tag + ".TBL")));
+        wxTEST_DIALOG(frame_->OnSaveConnection(), SaveAs(dir_->File(tag + ".CNN")));
+        wxTEST_DIALOG(frame_->OnSaveLastQuery(), SaveAs(dir_->File(tag + "-last.LST")));
+        const std::string batch = dir_->File(tag + "-batch.SQL");
+        std::ofstream(batch, std::ios::binary)
+            << "create table " << tag << "_t (a integer);\r\ninsert into " << tag
+            << "_t values (1);\r\nselect a, 'x' from " << tag << "_t;\r\ndrop table " << tag
+            << "_t;\r\n";
+        frame_->RunSqlFile(batch);
+        gui_test::Pump();
+        Seen();
+        EXPECT_NE(InfoText().find("query OK"), std::string::npos) << InfoText();
+    }
+    std::string PgUserPassword(CConnectDlg& d) {
+        d.m_pUserIdEdit->ChangeValue(wxString::FromUTF8(role_));
+        d.m_pPasswordEdit->ChangeValue(wxString::FromUTF8(kPassword));
+        return role_;
+    }
+
+    std::string role_;
+    int roads_ = 0;
+    ado::ConnectionPtr admin_;
+    std::string shown_;
+};
+
+TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
+    const std::string tcp = Env("TARVOLENT_PG_TCP_CONNINFO");
+    const std::string port = Env("TARVOLENT_PG_PORT");
+    CapturedOutput output;
+
+    // The Connect dialog with each provider.
+    ConnectAndRun([&](CConnectDlg& d) {
+        d.m_pProviderList->SetStringSelection("PostgreSQL");
+        d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(tcp));
+        PgUserPassword(d);
+    });
+    ConnectAndRun([&](CConnectDlg& d) {
+        d.m_pProviderList->SetStringSelection("ODBC");
+        d.m_pDataSourceEdit->ChangeValue(
+            wxString::FromUTF8("Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=" + port +
+                               ";Database=tarvolent_test"));
+        PgUserPassword(d);
+    });
+    ConnectAndRun([&](CConnectDlg& d) {
+        d.m_pProviderList->SetStringSelection("SQLite");
+        d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(dir_->File("secret.db")));
+        PgUserPassword(d);
+    });
+    // The DSN tab.
+    ConnectAndRun([&](CConnectDlg& d) {
+        d.SelectTab(1);
+        d.m_pDsnList->SetStringSelection(wxString::FromUTF8(Env("TARVOLENT_ODBC_PG_DSN")));
+        PgUserPassword(d);
+    });
+    // A refused connect with the password: the error the window shows.
+    wxTEST_DIALOG(
+        SendCommand(resources::ID_NEW_CONNECTION), PressOk<CConnectDlg>([&](CConnectDlg& d) {
+            d.m_pProviderList->SetStringSelection("PostgreSQL");
+            d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(tcp + " dbname=no_such_database"));
+            PgUserPassword(d);
+        }));
+    gui_test::Pump();
+    Seen();
+
+    // The prompt of a connection file: the file saved on the DSN road, reopened, the password
+    // typed at the user ID and password prompt.
+    const std::string connectionFile = dir_->File("road4.CNN");
+    ASSERT_FALSE(test_support::ReadFile(connectionFile).empty());
+    wxTEST_DIALOG(
+        frame_->OpenConnectionFile(connectionFile, std::tm{}),
+        PressOk<CUserPasswordDlg>([&](CUserPasswordDlg& d) {
+            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_USER_ID)
+                ->ChangeValue(wxString::FromUTF8(role_));
+            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_PASSWORD)->ChangeValue(kPassword);
+        }));
+    gui_test::Pump();
+    Seen();
+    EXPECT_EQ(doc_->m_bConnected, 1) << InfoText();
+    RunToFile();
+    SaveEverything("prompt");
+
+    // Quick DSN: the password in its dialog, the file saved, then the user ID and password
+    // prompt of the connect after saving. Its fields are joined without escaping, so the ";"
+    // of this password makes the connection string malformed and the connect fails; what the
+    // failure says is checked like everything else.
+    const std::string quickFile = dir_->File("quick");
+    wxTEST_DIALOG(
+        SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([&](CQuickDsnDlg& d) {
+            d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_DSN)
+                ->ChangeValue(wxString::FromUTF8(Env("TARVOLENT_ODBC_PG_DSN")));
+            d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_USER_NAME)
+                ->ChangeValue(wxString::FromUTF8(role_));
+            d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)->ChangeValue(kPassword);
+            d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
+        }),
+        ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
+            d->SetPath(wxString::FromUTF8(quickFile));
+            gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+            return static_cast<int>(wxID_OK);
+        }),
+        PressOk<CUserPasswordDlg>([&](CUserPasswordDlg& d) {
+            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_USER_ID)
+                ->ChangeValue(wxString::FromUTF8(role_));
+            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_PASSWORD)->ChangeValue(kPassword);
+        }));
+    gui_test::Pump();
+    Seen();
+    RunToFile();
+
+    SendCommand(resources::ID_DISCONNECT);
+    gui_test::Pump();
+    Seen();
+    output.Restore();
+
+    // Where the password might have gone.
+    struct Place {
+        std::string where;
+        std::string content;
+    };
+    std::vector<Place> places;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_->path())) {
+        if (entry.is_regular_file())
+            places.push_back(
+                {entry.path().string(), test_support::ReadFile(entry.path().string())});
+    }
+    const std::string out = test_support::ReadFile(output.Path(1));
+    const std::string err = test_support::ReadFile(output.Path(2));
+    places.push_back({"stdout", out});
+    places.push_back({"stderr", err});
+    places.push_back({"the window's texts", shown_});
+
+    // What the scenario printed (failures of its steps among it), for the reader of the run.
+    std::fputs(out.c_str(), stdout);
+    std::fputs(err.c_str(), stderr);
+
+    ASSERT_TRUE(std::filesystem::exists(dir_->File("SQL.TXT")));
+    ASSERT_TRUE(std::filesystem::exists(dir_->File("TARVOLENT.INI")));
+    for (const char* saved : {"road1.LST", "road2.TBL", "road3.CNN", "prompt-last.LST"})
+        ASSERT_TRUE(std::filesystem::exists(dir_->File(saved))) << saved;
+    ASSERT_TRUE(std::filesystem::exists(quickFile + ".CNN"));
+    EXPECT_NE(shown_.find(role_), std::string::npos) << "the texts were not collected";
+    for (const auto& place : places) {
+        for (const auto& half : kHalves) {
+            EXPECT_EQ(place.content.find(half), std::string::npos)
+                << "\"" << half << "\" found in " << place.where;
+        }
+    }
+}
+
+}  // namespace

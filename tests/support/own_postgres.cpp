@@ -1,0 +1,65 @@
+#include "support/own_postgres.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace test_support {
+
+namespace {
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+}  // namespace
+
+OwnPostgres::OwnPostgres() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
+        if (bin_.empty() || entry.path().string() > bin_) bin_ = entry.path().string();
+    }
+    if (bin_.empty()) return;
+    bin_ += "/bin/";
+    dir_ = holder_.path().string();
+    // The server refuses to run as root: as root, the cluster belongs to postgres.
+    if (::geteuid() == 0) {
+        asPostgres_ = "runuser -u postgres -- ";
+        Shell("chown postgres: " + dir_);
+    }
+    ok_ = Shell(asPostgres_ + bin_ + "initdb -D " + dir_ + "/data -U tarvolent -A trust " +
+                "-E UTF8 --locale=C.UTF-8 >" + dir_ + "/initdb.log 2>&1") &&
+          Start();
+}
+
+OwnPostgres::~OwnPostgres() { StopImmediately(); }
+
+bool OwnPostgres::Running() const {
+    return Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data status >/dev/null 2>&1");
+}
+
+bool OwnPostgres::Start() {
+    if (Running()) return true;
+    return Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data -l " + dir_ +
+                 "/server.log -w -t 60 -o \"-k " + dir_ +
+                 " -c listen_addresses= -c fsync=off\" start >/dev/null");
+}
+
+void OwnPostgres::StopImmediately() {
+    if (dir_.empty()) return;
+    Shell(asPostgres_ + bin_ + "pg_ctl -D " + dir_ + "/data -m immediate stop >/dev/null 2>&1");
+}
+
+std::string OwnPostgres::Conninfo() const {
+    return "host=" + dir_ + " dbname=postgres user=tarvolent";
+}
+
+std::string OwnPostgres::NativeString() const {
+    return "Provider=PostgreSQL;Data Source={" + Conninfo() + "};";
+}
+
+std::string OwnPostgres::OdbcString() const {
+    return "Driver={PostgreSQL Unicode};Servername=" + dir_ +
+           ";Port=5432;Database=postgres;Username=tarvolent;";
+}
+
+}  // namespace test_support
