@@ -28,12 +28,16 @@
 #include <string>
 
 #include "../common/bench_stats.h"
+#include "../common/process_memory.h"
 #include "frame/main_frame.h"
 #include "session/brindlex_doc.h"
 #include "view/brindlex_view.h"
 #include "view/result_list.h"
 
 namespace {
+
+using bench::ResetPeak;
+using bench::StatusKb;
 
 class BenchApp final : public wxApp {
   public:
@@ -43,18 +47,6 @@ class BenchApp final : public wxApp {
 void Pump() {
     for (int i = 0; i < 3; ++i) wxTheApp->Yield(true);
 }
-
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, n, field) == 0) return std::stol(line.substr(n));
-    }
-    return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 const char* const kStatement = "select * from t";
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/process_memory.h"
 #include "files/query_list.h"
 #include "frame/history_list.h"
 #include "frame/main_frame.h"
@@ -26,6 +27,9 @@
 #include "view/result_list.h"
 
 namespace {
+
+using bench::PeakKb;
+using bench::ResetPeak;
 
 using Clock = std::chrono::steady_clock;
 
@@ -40,17 +44,6 @@ void Pump(int rounds = 3) {
         wxTheApp->ProcessPendingEvents();
     }
 }
-
-long PeakKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();

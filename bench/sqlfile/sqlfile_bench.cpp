@@ -19,11 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "../common/process_memory.h"
 #include "frame/main_frame.h"
 #include "session/brindlex_doc.h"
 #include "view/brindlex_view.h"
 
 namespace {
+
+using bench::PeakKb;
+using bench::ResetPeak;
 
 namespace fs = std::filesystem;
 
@@ -35,17 +39,6 @@ class BenchApp final : public wxApp {
 void Pump() {
     for (int i = 0; i < 3; ++i) wxTheApp->Yield(true);
 }
-
-long PeakKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);

@@ -4,25 +4,11 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "resources/pictures.h"
+
 using dialogs::ControlKind;
 
 namespace {
-
-const wxColour kKey(255, 0, 255);
-
-template <class Draw>
-wxBitmap Paint(Draw draw) {
-    wxBitmap bitmap(32, 32, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(wxBrush(kKey));
-        dc.Clear();
-        draw(dc);
-    }
-    wxImage image = bitmap.ConvertToImage();
-    image.SetMaskColour(kKey.Red(), kKey.Green(), kKey.Blue());
-    return wxBitmap(image);
-}
 
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
@@ -46,7 +32,7 @@ const std::vector<dialogs::ControlTemplate>& Template() {
 }  // namespace
 
 wxBitmap NewConnectionPicture() {
-    return Paint([](wxDC& dc) {
+    return resources::PaintPicture(32, 32, [](wxDC& dc) {
         // A server cabinet with a plug on its cable.
         dc.SetPen(wxPen(wxColour(40, 40, 40)));
         dc.SetBrush(wxBrush(wxColour(170, 170, 180)));
@@ -68,7 +54,7 @@ wxBitmap NewConnectionPicture() {
 }
 
 wxBitmap NewTablePicture() {
-    return Paint([](wxDC& dc) {
+    return resources::PaintPicture(32, 32, [](wxDC& dc) {
         // A grid with a coloured header row.
         dc.SetPen(wxPen(wxColour(40, 60, 110)));
         dc.SetBrush(wxBrush(wxColour(255, 255, 255)));
@@ -82,7 +68,7 @@ wxBitmap NewTablePicture() {
 }
 
 wxBitmap NewSqlFilePicture() {
-    return Paint([](wxDC& dc) {
+    return resources::PaintPicture(32, 32, [](wxDC& dc) {
         // A page with a folded corner and lines of text.
         dc.SetPen(wxPen(wxColour(60, 60, 60)));
         dc.SetBrush(wxBrush(wxColour(255, 255, 240)));

@@ -7,23 +7,6 @@
 namespace resources {
 namespace {
 
-// Pictures are drawn on a key colour that becomes transparent.
-const wxColour kKey(255, 0, 255);
-
-template <class Draw>
-wxBitmap Paint(int w, int h, Draw draw) {
-    wxBitmap bitmap(w, h, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(wxBrush(kKey));
-        dc.Clear();
-        draw(dc);
-    }
-    wxImage image = bitmap.ConvertToImage();
-    image.SetMaskColour(kKey.Red(), kKey.Green(), kKey.Blue());
-    return wxBitmap(image);
-}
-
 void Plug(wxDC& dc) {
     dc.SetPen(wxPen(wxColour(40, 40, 40)));
     dc.SetBrush(wxBrush(wxColour(200, 200, 200)));
@@ -138,11 +121,11 @@ const Drawing kDrawings[kToolbarPictureCount] = {
 
 wxBitmap ToolbarPicture(int index) {
     if (index < 0 || index >= kToolbarPictureCount) return wxBitmap();
-    return Paint(16, 16, kDrawings[index]);
+    return PaintPicture(16, 16, kDrawings[index]);
 }
 
 wxBitmap ServerCabinetPicture() {
-    return Paint(16, 16, [](wxDC& dc) {
+    return PaintPicture(16, 16, [](wxDC& dc) {
         dc.SetPen(wxPen(wxColour(40, 40, 40)));
         dc.SetBrush(wxBrush(wxColour(150, 150, 160)));
         dc.DrawRectangle(3, 0, 10, 16);
@@ -157,7 +140,7 @@ wxBitmap ServerCabinetPicture() {
 }
 
 wxBitmap TablePicture() {
-    return Paint(16, 16, [](wxDC& dc) {
+    return PaintPicture(16, 16, [](wxDC& dc) {
         dc.SetPen(wxPen(wxColour(40, 60, 110)));
         dc.SetBrush(wxBrush(*wxWHITE));
         dc.DrawRectangle(1, 2, 14, 12);
@@ -170,7 +153,7 @@ wxBitmap TablePicture() {
 }
 
 wxBitmap ProgramPicture(int size) {
-    return Paint(size, size, [size](wxDC& dc) {
+    return PaintPicture(size, size, [size](wxDC& dc) {
         const double s = size / 32.0;
         auto px = [s](double v) { return static_cast<int>(v * s + 0.5); };
         // A database drum with a lightning bolt: the program talks to data sources.

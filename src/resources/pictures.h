@@ -4,9 +4,30 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/dcmemory.h>
 #include <wx/icon.h>
+#include <wx/image.h>
 
 namespace resources {
+
+// Pictures are drawn on a key colour that becomes transparent.
+inline const wxColour kPictureKey(255, 0, 255);
+
+// A `w` x `h` picture drawn by `draw` on the key colour, with the key made transparent.
+template <class Draw>
+wxBitmap PaintPicture(int w, int h, Draw draw) {
+    wxBitmap bitmap(w, h, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(kPictureKey));
+        dc.Clear();
+        draw(dc);
+    }
+    wxImage image = bitmap.ConvertToImage();
+    image.SetMaskColour(kPictureKey.Red(), kPictureKey.Green(), kPictureKey.Blue());
+    return wxBitmap(image);
+}
 
 // Number of pictures on the toolbar strip; button n (separators not counted) takes picture n.
 inline constexpr int kToolbarPictureCount = 10;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "dialogs/running_dlg.h"
+#include "dialogs/sql_editor_style.h"
 #include "files/ini_profile.h"
 #include "files/settings.h"
 #include "frame/dialog_units.h"
@@ -74,16 +75,6 @@ void SetBoxTextRaw(wxStyledTextCtrl& box, const std::string& text) {
     }
     flush();
 }
-
-const char* const kSqlKeywords =
-    "add all alter and any as asc begin between by cascade case check column commit constraint "
-    "create cross default delete desc distinct drop else end escape except exists foreign from "
-    "full group having in index inner insert intersect into is join key left like limit not "
-    "null offset on or order outer primary references right rollback select set table then "
-    "transaction union unique update values view when where with";
-const char* const kSqlTypes =
-    "bigint binary bit blob boolean char date datetime decimal double float int integer "
-    "numeric real smallint text time timestamp tinyint varbinary varchar";
 
 // A page with nothing on it: the view draws nothing of its own.
 class CEmptyPrintout final : public wxPrintout {
@@ -182,33 +173,13 @@ void CBrindlexView::SetUpResultText() {
 }
 
 void CBrindlexView::SetUpEditor() {
-    wxStyledTextCtrl* e = m_pSqlEditor;
-    e->SetLexer(wxSTC_LEX_SQL);
-    e->SetKeyWords(0, kSqlKeywords);
-    e->SetKeyWords(1, kSqlTypes);
-    e->SetEOLMode(wxSTC_EOL_LF);
-    e->SetWrapMode(wxSTC_WRAP_NONE);
-    e->SetMarginWidth(1, 0);
-    e->SetUseHorizontalScrollBar(true);
+    m_pSqlEditor->SetEOLMode(wxSTC_EOL_LF);
     ApplyFont(1);
 }
 
 void CBrindlexView::ApplyFont(int fontType) {
-    wxStyledTextCtrl* e = m_pSqlEditor;
-    const wxFont font =
-        wxSystemSettings::GetFont(fontType == 1 ? wxSYS_ANSI_FIXED_FONT : wxSYS_ANSI_VAR_FONT);
-    e->StyleSetFont(wxSTC_STYLE_DEFAULT, const_cast<wxFont&>(font));
-    e->StyleClearAll();
-    // SQL colouring: keywords, types, strings, numbers, comments.
-    e->StyleSetForeground(wxSTC_SQL_WORD, wxColour(0, 0, 160));
-    e->StyleSetBold(wxSTC_SQL_WORD, true);
-    e->StyleSetForeground(wxSTC_SQL_WORD2, wxColour(0, 110, 140));
-    e->StyleSetForeground(wxSTC_SQL_STRING, wxColour(150, 40, 0));
-    e->StyleSetForeground(wxSTC_SQL_CHARACTER, wxColour(150, 40, 0));
-    e->StyleSetForeground(wxSTC_SQL_NUMBER, wxColour(120, 0, 120));
-    e->StyleSetForeground(wxSTC_SQL_COMMENT, wxColour(0, 120, 0));
-    e->StyleSetForeground(wxSTC_SQL_COMMENTLINE, wxColour(0, 120, 0));
-    e->StyleSetForeground(wxSTC_SQL_OPERATOR, wxColour(60, 60, 60));
+    StyleSqlEditor(m_pSqlEditor, wxSystemSettings::GetFont(fontType == 1 ? wxSYS_ANSI_FIXED_FONT
+                                                                         : wxSYS_ANSI_VAR_FONT));
 }
 
 void CBrindlexView::OnInitialUpdate() {
