@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/timer.h>
 
@@ -42,13 +43,16 @@ class WhenIndicatorShows final : public wxTimer {
     }
     void Notify() override {
         CRunningDlg* indicator = frame_.WorkWatcher().Indicator();
-        if (indicator != nullptr && (!ready_ || ready_())) {
+        const bool late = Clock::now() - start_ > std::chrono::seconds(10);
+        if (indicator != nullptr && !late && (!ready_ || ready_())) {
             Stop();
             shown = true;
             actedAt = Clock::now();
             act_(*indicator);
-        } else if (Clock::now() - start_ > std::chrono::seconds(10)) {
-            Stop();
+        } else if (late && indicator != nullptr) {
+            // Past the time a case may wait, whatever runs is stopped: the case then fails on
+            // `shown` instead of waiting for a statement that would run for minutes.
+            Click(indicator->FindWindow(wxID_CANCEL));
         }
     }
     bool shown = false;
@@ -170,7 +174,18 @@ TEST_F(BackgroundRunTest, StoppedSqlFileRunEndsWithTheStoppedStatement) {
         file << "create table before_stop(x);\n"
              << kSqliteLong << ";\ncreate table after_stop(x);\n";
     }
-    WhenIndicatorShows stopper(*frame_, PressStop);
+    // The indicator may show for the tree's refresh after the first statement too; the Stop is
+    // for the long statement.
+    WhenIndicatorShows stopper(*frame_, PressStop, [this] {
+        CRunningDlg* indicator = frame_->WorkWatcher().Indicator();
+        for (wxWindow* child : indicator->GetChildren()) {
+            auto* text = dynamic_cast<wxStaticText*>(child);
+            if (text != nullptr &&
+                text->GetLabel().utf8_string().find("with recursive") != std::string::npos)
+                return true;
+        }
+        return false;
+    });
     frame_->RunSqlFile(path);
     EXPECT_TRUE(stopper.shown);
     const std::string info = InfoText();
