@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/bench_stats.h"
+#include "../common/bench_window.h"
 #include "frame/main_frame.h"
 #include "resources/command_table.h"
 #include "session/brindlex_doc.h"
@@ -56,44 +58,19 @@ int Prepare(const std::string& file, long rows) {
     return rc == SQLITE_OK ? 0 : 1;
 }
 
-struct Hash {
-    unsigned long long value = 1469598103934665603ULL;
-    void Add(const std::string& text) {
-        for (unsigned char c : text) {
-            value ^= c;
-            value *= 1099511628211ULL;
-        }
-        value ^= 0xFF;
-        value *= 1099511628211ULL;
-    }
-};
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 int Run(const std::string& file, int rounds) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("tarvolent-execute-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     CBrindlexDoc doc;
-    if (doc.OpenSession("Provider=SQLite;Data Source=" + file + ";", "", "") != 1) {
-        std::fprintf(stderr, "cannot open the database: %s\n", doc.LastOpenError().c_str());
-        return 1;
-    }
-    auto* frame = new CMainFrame(doc, dir.string(), (dir / "VONK.HLP").string());
-    if (!frame->Create()) return 1;
+    CMainFrame* frame = bench::OpenBenchWindow(doc, file, dir);
+    if (frame == nullptr) return 1;
     CBrindlexView* view = frame->GetActiveView();
-    view->OnInitialUpdate();
-    frame->SetSize(1000, 800);
-    frame->Show();
     Pump();
 
     const char* statements[2] = {"select 1", "select * from big"};
     std::vector<double> times[2];
-    Hash hash;
+    bench::OutputHash hash;
     for (int round = -3; round < rounds; ++round) {  // three rounds to warm up
         for (int s = 0; s < 2; ++s) {
             view->SqlEditor()->SetText(statements[s]);
@@ -110,15 +87,17 @@ int Run(const std::string& file, int rounds) {
                 for (long r = 0; r < list->GetItemCount(); ++r) {
                     for (int c = 0; c < list->GetColumnCount(); ++c) {
                         hash.Add(list->GetItemText(r, c).utf8_string());
+                        hash.Add("\xff", 1);
                     }
                 }
                 const wxString info = view->InfoBox()->GetValue();
                 hash.Add(info.AfterLast('\n').utf8_string());
+                hash.Add("\xff", 1);
             }
         }
     }
-    std::printf("select1 %.1f first70 %.1f hash %016llx\n", Median(times[0]), Median(times[1]),
-                hash.value);
+    std::printf("select1 %.1f first70 %.1f hash %016llx\n", bench::StatsOf(times[0]).median,
+                bench::StatsOf(times[1]).median, hash.value);
     std::fflush(stdout);
     frame->Destroy();
     Pump();

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "../common/bench_stats.h"
+#include "../common/bench_window.h"
 #include "../common/process_memory.h"
 #include "frame/main_frame.h"
 #include "session/brindlex_doc.h"
@@ -123,16 +124,9 @@ int Present(const std::string& file, const std::string& mode) {
     int status = 0;
     {
         CBrindlexDoc doc;
-        if (doc.OpenSession("Provider=SQLite;Data Source=" + file + ";", "", "") != 1) {
-            std::fprintf(stderr, "cannot open the database: %s\n", doc.LastOpenError().c_str());
-            return 1;
-        }
-        auto* frame = new CMainFrame(doc, dir.string(), (dir / "VONK.HLP").string());
-        if (!frame->Create()) return 1;
+        CMainFrame* frame = bench::OpenBenchWindow(doc, file, dir);
+        if (frame == nullptr) return 1;
         CBrindlexView* view = frame->GetActiveView();
-        view->OnInitialUpdate();
-        frame->SetSize(1000, 800);
-        frame->Show();
         const int device = mode == "list" ? 1 : mode == "file" ? 3 : 2;
         frame->outputDevice = device;
         view->ShowOutputDevice(device);
