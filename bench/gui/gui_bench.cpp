@@ -179,7 +179,7 @@ int Present(const std::string& file, const std::string& mode) {
         } else {
             wxCharBuffer shown = view->ResultText()->GetTextRaw();
             hash.Add(shown.data(), shown.length());
-            textBytes = mode == "text" ? view->m_strResult.size() : shown.length();
+            textBytes = mode == "text" ? view->ResultString().size() : shown.length();
         }
         std::printf("%.4f %ld %llu %ld %llu %.4f\n", seconds, above, textBytes, rows, hash.value,
                     floorSeconds);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,14 @@ class CPresentationBatch {
     void EndHeader() { ops_.push_back({Kind::EndHeader, 0, 0}); }
     // One whole row, its cells in `cells` (text) ending at `ends`.
     void Row(int row, const std::string& cells, const std::vector<std::size_t>& ends);
+    // The same row built cell by cell, each text copied once, straight into the batch.
+    void BeginRow(int row) { ops_.push_back({Kind::Row, row, 0}); }
+    void AddCell(std::string_view text) {
+        texts_.append(text);
+        ends_.push_back(texts_.size());
+        ++ops_.back().count;
+    }
+    void EndRow() { ++rows_; }
     void Finish() { ops_.push_back({Kind::Finish, 0, 0}); }
 
     bool Empty() const { return ops_.empty(); }

@@ -1,8 +1,30 @@
 #include "query/cell_text.h"
 
+#include <cstring>
+
 #include "session/ado/variant.h"
 
 namespace {
+
+// True when every byte is ASCII and none is zero, as in most cells: such a text is valid, has
+// a character per byte and no NUL to show, so fitting it is at most a cut.
+bool PlainAscii(const std::string& text) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+    const char* p = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        // A high bit set, or a zero byte (the classic test: exact once no high bit is set).
+        if ((v & kHigh) != 0 || ((v - kOnes) & ~v & kHigh) != 0) return false;
+    }
+    for (; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == 0 || c >= 0x80) return false;
+    }
+    return true;
+}
 
 // Returns false, changing nothing, when `text` holds invalid UTF-8 and `repairAllowed` is set.
 bool Fit(std::string& text, std::uint32_t limit, bool repairAllowed) {
@@ -48,6 +70,10 @@ void ShowNulBytes(std::string& text) {
 }  // namespace
 
 void FitCellText(std::string& text, std::uint32_t limit) {
+    if (PlainAscii(text)) {
+        if (text.size() > limit) text.resize(limit);
+        return;
+    }
     if (!Fit(text, limit, true)) {
         std::string repaired;
         repaired.reserve(text.size() + 8);

@@ -123,17 +123,12 @@ class CBatchingPresentation final : public CPresentation {
         batch_.EndHeader();
         Hand();
     }
-    void RowStart(int row) override {
-        row_ = row;
-        cells_.clear();
-        ends_.clear();
-    }
+    void RowStart(int row) override { batch_.BeginRow(row); }
     void Cell(int /*row*/, int /*column*/, const std::string& text) override {
-        cells_ += text;
-        ends_.push_back(cells_.size());
+        batch_.AddCell(text);
     }
     void RowEnd() override {
-        batch_.Row(row_, cells_, ends_);
+        batch_.EndRow();
         run_.CountRow();
         if (batch_.Rows() >= 512 || (batch_.Rows() % 16 == 0 && Clock::now() - last_ > kGap) ||
             batch_.Rows() == 1) {
@@ -156,9 +151,6 @@ class CBatchingPresentation final : public CPresentation {
     CWorkRun::Side& run_;
     CPresentationBatch batch_;
     Clock::time_point last_;
-    int row_ = 0;
-    std::string cells_;
-    std::vector<std::size_t> ends_;
 };
 
 }  // namespace

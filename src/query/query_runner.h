@@ -10,6 +10,7 @@
 #include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/presentation.h"
+#include "query/text_blocks.h"
 #include "query/type_names.h"
 
 class CBrindlexDoc;
@@ -36,7 +37,7 @@ struct CResultTarget {
     // LIST: the window's result list.
     CPresentation* list = nullptr;
     // TEXT: the view's result text, and how to show it emptied at once.
-    std::string* text = nullptr;
+    CTextBlocks* text = nullptr;
     std::function<void()> showText;
     // FILE: where SQL.TXT goes, whether to open it afterwards, and through what.
     std::string programDirectory;

@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file.h"
 #include "query/presentation.h"
+#include "query/text_blocks.h"
 
 class IShell;
 
@@ -19,7 +20,7 @@ class CTextPresentation final : public CPresentation {
   public:
     // `result` is the view's result text. `showEmptied`, when given, is called right after
     // the text has been emptied at the start, so that the text box is cleared at once.
-    explicit CTextPresentation(std::string& result, std::function<void()> showEmptied = {})
+    explicit CTextPresentation(CTextBlocks& result, std::function<void()> showEmptied = {})
         : result_(result), showEmptied_(std::move(showEmptied)) {}
 
     void Start() override;
@@ -31,7 +32,7 @@ class CTextPresentation final : public CPresentation {
     void Finish() override {}
 
   private:
-    std::string& result_;
+    CTextBlocks& result_;
     std::function<void()> showEmptied_;
     bool firstCell_ = true;
 };

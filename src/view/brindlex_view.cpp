@@ -33,10 +33,10 @@ wxString ToBoxText(const std::string& text) {
     return wxString::FromUTF8(out);
 }
 
-std::string FromBoxText(const wxString& text) {
-    const std::string in = text.utf8_string();
+// The box's bytes back as the view's text: every LF not already after a CR gets one.
+std::string FromBoxText(std::string_view in) {
     std::string out;
-    out.reserve(in.size());
+    out.reserve(in.size() + in.size() / 32);
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] == '\n' && (i == 0 || in[i - 1] != '\r')) out.push_back('\r');
         out.push_back(in[i]);
@@ -44,36 +44,46 @@ std::string FromBoxText(const wxString& text) {
     return out;
 }
 
-// The view's text into the box as UTF-8 bytes, CR LF read as LF, in blocks: a result of a
-// hundred megabytes never exists a second time beside the box's own copy.
-void SetBoxTextRaw(wxStyledTextCtrl& box, const std::string& text) {
-    constexpr std::size_t kBlock = 1 << 20;
+std::string FromBoxText(const wxString& text) {
+    const std::string bytes = text.utf8_string();
+    return FromBoxText(std::string_view(bytes));
+}
+
+// The view's text into the box as UTF-8 bytes, CR LF read as LF, block by block: each block
+// of the text is freed as soon as the box holds it, so a result of a hundred megabytes never
+// exists a second time beside the box's own copy.
+void MoveTextIntoBox(wxStyledTextCtrl& box, CTextBlocks& text) {
     box.ClearAll();
     box.Allocate(static_cast<int>(std::min<std::size_t>(text.size() + 1, INT_MAX)));
-    std::string block;
-    block.reserve(kBlock);
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    std::size_t from = 0;
-    auto flush = [&] {
-        if (!block.empty()) box.AppendTextRaw(block.data(), static_cast<int>(block.size()));
-        block.clear();
-    };
-    while (from < size) {
-        const void* cr = std::memchr(data + from, '\r', size - from);
-        std::size_t to = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : size;
-        // The CR of CR LF is left out; a CR on its own stays.
-        const bool skip = to < size && to + 1 < size && data[to + 1] == '\n';
-        const std::size_t end = to < size && !skip ? to + 1 : to;
-        for (std::size_t at = from; at < end;) {
-            const std::size_t piece = std::min(end - at, kBlock - block.size());
-            block.append(data + at, piece);
-            at += piece;
-            if (block.size() == kBlock) flush();
+    std::string out;
+    out.reserve(CTextBlocks::kBlockSize);
+    // A CR at the end of a block waits for the next block's first byte.
+    bool heldCr = false;
+    text.Drain([&](std::string_view block) {
+        out.clear();
+        std::size_t from = 0;
+        if (heldCr) {
+            if (block.empty() || block[0] != '\n') out.push_back('\r');
+            heldCr = false;
         }
-        from = skip ? to + 1 : end;
-    }
-    flush();
+        while (from < block.size()) {
+            const void* cr = std::memchr(block.data() + from, '\r', block.size() - from);
+            const std::size_t to =
+                cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - block.data())
+                   : block.size();
+            out.append(block.data() + from, to - from);
+            if (to == block.size()) break;
+            // The CR of CR LF is left out; a CR on its own stays.
+            if (to + 1 == block.size()) {
+                heldCr = true;
+            } else if (block[to + 1] != '\n') {
+                out.push_back('\r');
+            }
+            from = to + 1;
+        }
+        if (!out.empty()) box.AppendTextRaw(out.data(), static_cast<int>(out.size()));
+    });
+    if (heldCr) box.AppendTextRaw("\r", 1);
 }
 
 // A page with nothing on it: the view draws nothing of its own.
@@ -254,9 +264,11 @@ void CBrindlexView::UpdateData(bool saveAndValidate) {
         m_strSql = m_pSqlEditor->GetText().utf8_string();
         m_editorSql = m_strSql;
         m_strInfo = FromBoxText(m_pInfoBox->GetValue());
-        m_strResult = FromBoxText(m_pResultText->GetValue());
+        // The result box holds the result text itself: whatever it shows is taken as the
+        // result, without a copy.
+        if (m_strResult.Changed()) m_strResult.clear();
+        m_strResult.MarkUnchanged();
         m_pushedInfo = m_strInfo;
-        m_pushedResult = FingerprintOf(m_strResult);
         return;
     }
     PushTexts();
@@ -276,12 +288,13 @@ void CBrindlexView::PushTexts() {
     // written.
     if (m_strSql != m_editorSql) SetSqlText(m_strSql);
     PushInfo();
-    const TextFingerprint result = FingerprintOf(m_strResult);
-    if (!m_resultPushed || result != m_pushedResult) {
-        SetBoxTextRaw(*m_pResultText, m_strResult);
-        m_pushedResult = result;
-        m_resultPushed = true;
-    }
+    if (m_strResult.Changed()) MoveTextIntoBox(*m_pResultText, m_strResult);
+}
+
+std::string CBrindlexView::ResultString() const {
+    if (m_strResult.Changed()) return m_strResult.str();
+    const wxCharBuffer shown = m_pResultText->GetTextRaw();
+    return FromBoxText(std::string_view(shown.data(), shown.length()));
 }
 
 void CBrindlexView::PushInfo() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "query/query_runner.h"
+#include "query/text_blocks.h"
 #include "view/desktop.h"
 
 class wxStyledTextCtrl;
@@ -24,16 +25,6 @@ class CResultList;
 inline constexpr const char* kVersionLine = "TARVOLENT Version 1.0";
 // The banner the Extended information box starts with; lines end with CR LF between them.
 std::string WelcomeBanner();
-
-// The length and hash of a text, enough to tell whether a box still shows it.
-struct TextFingerprint {
-    std::size_t size = 0;
-    std::size_t hash = 0;
-    bool operator==(const TextFingerprint&) const = default;
-};
-inline TextFingerprint FingerprintOf(const std::string& text) {
-    return {text.size(), std::hash<std::string_view>{}(text)};
-}
 
 class CBrindlexView final : public wxPanel {
   public:
@@ -82,10 +73,14 @@ class CBrindlexView final : public wxPanel {
     wxStaticText* InfoLabel() const { return m_pInfoLabel; }
     wxTextCtrl* InfoBox() const { return m_pInfoBox; }
     CBrindlexDoc& GetDocument() const { return m_document; }
+    // The result text, CR LF line ends: what is waiting to be pushed, else what the box shows.
+    std::string ResultString() const;
 
     std::string m_strSql;
     std::string m_strInfo;
-    std::string m_strResult;
+    // The result text as a run or a command sets it. Pushing the texts moves it into the
+    // result box, which from then on holds its one copy; ResultString() reads it from there.
+    CTextBlocks m_strResult;
     // Which text field had the keyboard focus last: 0 none yet, 1 the SQL editor, 2 the
     // Extended information box, 3 the history list of the frame.
     int m_nLastFocus = 0;
@@ -115,7 +110,4 @@ class CBrindlexView final : public wxPanel {
     // only what changed and the info box grows by appending.
     std::string m_editorSql;
     std::string m_pushedInfo;
-    // The result text is only fingerprinted: a big result is kept once, not twice.
-    TextFingerprint m_pushedResult;
-    bool m_resultPushed = false;
 };

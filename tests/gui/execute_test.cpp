@@ -247,11 +247,36 @@ TEST_F(ExecuteTest, TextOutputShowsTheTextBox) {
     ExecuteInEditor("select id, name from people where id = 7");
     EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
     const std::string expected = "id\tname\t\r\n" + std::string(146, '-') + "\r\n7\tSmith\r\n";
-    EXPECT_EQ(view_->m_strResult, expected);
+    EXPECT_EQ(view_->ResultString(), expected);
     wxString shown = view_->ResultText()->GetValue();
     EXPECT_EQ(shown.utf8_string(), "id\tname\t\n" + std::string(146, '-') + "\n7\tSmith\n");
     EXPECT_EQ(view_->ResultList()->GetItemCount(), 0);
     WriteScreenshot("main_window_text_output.png");
+}
+
+// Once pushed, the box holds the result's one copy: reading the texts back and pushing them
+// again leaves it as it is, an edit in the box becomes the result, and the next run replaces
+// it whole.
+TEST_F(ExecuteTest, TheResultBoxHoldsTheOneCopyOfTheResult) {
+    frame_->outputDevice = 2;
+    view_->ShowOutputDevice(2);
+    ExecuteInEditor("select id from people where id = 7");
+    const std::string expected = "id\t\r\n" + std::string(146, '-') + "\r\n7\r\n";
+    EXPECT_TRUE(view_->m_strResult.empty());
+    EXPECT_FALSE(view_->m_strResult.Changed());
+    view_->UpdateData(true);
+    view_->UpdateData(false);
+    EXPECT_EQ(view_->ResultString(), expected);
+    EXPECT_EQ(std::string(view_->ResultText()->GetTextRaw().data()),
+              "id\t\n" + std::string(146, '-') + "\n7\n");
+
+    view_->ResultText()->AppendText("typed\n");
+    view_->UpdateData(true);
+    view_->UpdateData(false);
+    EXPECT_EQ(view_->ResultString(), expected + "typed\r\n");
+
+    ExecuteInEditor("select name from people where id = 7");
+    EXPECT_EQ(view_->ResultString(), "name\t\r\n" + std::string(146, '-') + "\r\nSmith\r\n");
 }
 
 // The text reaches the box in blocks: CR LF reads as LF wherever it falls, also across the

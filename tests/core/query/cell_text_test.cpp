@@ -44,6 +44,17 @@ TEST(FitCellText, CutsAtTheLimitInCharactersNeverInsideASequence) {
          "\xE2\x90\x80\xE2\x90\x80x"},
         {"a NUL past the cut is dropped", std::string("ab\0", 3), 2, "ab"},
         {"a surrogate is invalid", "\xED\xA0\x80", 5, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Texts are looked at eight bytes at a time: a NUL or a non-ASCII byte anywhere in a
+        // word or in the bytes after the last whole word.
+        {"a NUL at the end of the first word", std::string("abcdefg\0ijklmnopq", 17), 20,
+         "abcdefg\xE2\x90\x80ijklmnopq"},
+        {"a NUL in the bytes after the words", std::string("abcdefghijklmnop\0", 17), 20,
+         "abcdefghijklmnop\xE2\x90\x80"},
+        {"a two-byte character in the second word", "abcdefghij\xC3\xA4klmnop", 11,
+         "abcdefghij\xC3\xA4"},
+        {"the lowest and highest ASCII bytes", "\x01\x7F\x01\x7F\x01\x7F\x01\x7F\x01", 8,
+         "\x01\x7F\x01\x7F\x01\x7F\x01\x7F"},
+        {"a long ASCII text is cut", std::string(17, 'k'), 9, std::string(9, 'k')},
     };
     for (const auto& c : cases) {
         std::string text = c.input;

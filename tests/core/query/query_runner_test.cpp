@@ -88,13 +88,14 @@ TEST_F(QueryRunnerOnSqlite, NulBytesShowAsTheNullSymbolInEveryPresentation) {
     ASSERT_EQ(runner_.RunQuery(statement, list, nullptr), 2);
     EXPECT_EQ(list.rows, (std::vector<std::vector<std::string>>{{"a" + nul, "af"}, {nul, "la"}}));
 
-    std::string text;
+    CTextBlocks text;
     CResultTarget toText;
     toText.device = OutputDevice::Text;
     toText.text = &text;
     ASSERT_EQ(runner_.RunQuery(statement, toText, nullptr), 2);
-    EXPECT_EQ(text.find('\0'), std::string::npos);
-    EXPECT_NE(text.find("a" + nul + "\taf\r\n" + nul + "\tla\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.str().find('\0'), std::string::npos);
+    EXPECT_NE(text.str().find("a" + nul + "\taf\r\n" + nul + "\tla\r\n"), std::string::npos)
+        << text.str();
 
     CResultTarget toFile;
     toFile.device = OutputDevice::File;
@@ -105,7 +106,7 @@ TEST_F(QueryRunnerOnSqlite, NulBytesShowAsTheNullSymbolInEveryPresentation) {
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.back(), '\0');
     EXPECT_EQ(file.find('\0'), file.size() - 1);
-    EXPECT_EQ(file.substr(0, file.size() - 1), text);
+    EXPECT_EQ(file.substr(0, file.size() - 1), text.str());
 }
 
 TEST_F(QueryRunnerOnSqlite, AMegabyteValueWithNulBytesIsShownWhole) {

@@ -28,12 +28,12 @@ void Present(CPresentation& p, const std::vector<std::string>& header,
 }
 
 TEST(TextPresentation, ReplacesThePreviousText) {
-    std::string text = "old";
+    CTextBlocks text = "old";
     CTextPresentation p(text);
     Present(p, {"A", "B"}, {{"1", "2"}, {"", "x"}});
-    EXPECT_EQ(text, "A\tB\t\r\n" + std::string(146, '-') + "\r\n1\t2\r\n\tx\r\n");
+    EXPECT_EQ(text.str(), "A\tB\t\r\n" + std::string(146, '-') + "\r\n1\t2\r\n\tx\r\n");
     Present(p, {"C"}, {});
-    EXPECT_EQ(text, "C\t\r\n" + std::string(146, '-') + "\r\n");
+    EXPECT_EQ(text.str(), "C\t\r\n" + std::string(146, '-') + "\r\n");
 }
 
 TEST(FilePresentation, WritesLargeResultsWholeAndLeavesNoTemporaryFile) {

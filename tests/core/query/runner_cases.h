@@ -313,39 +313,39 @@ TEST_P(QueryRunnerCases, AMegabyteValueIsCutOrPassedWhole) {
     EXPECT_EQ(list.rows[0][0], std::string(40, 'q'));
 
     runner_.SetMaxDataLength(-1);
-    std::string text;
+    CTextBlocks text;
     CResultTarget target;
     target.device = OutputDevice::Text;
     target.text = &text;
     ASSERT_EQ(runner_.RunQuery(statement, target, nullptr), 1);
-    EXPECT_EQ(text, ResultText({"v"}, {{huge}}));
+    EXPECT_EQ(text.str(), ResultText({"v"}, {{huge}}));
 }
 
 // ---- TEXT and FILE ------------------------------------------------------------------------
 
 TEST_P(QueryRunnerCases, TheTextHoldsHeaderSeparatorAndRows) {
-    std::string text = "the previous result";
+    CTextBlocks text = "the previous result";
     int emptiedShown = 0;
     CResultTarget target;
     target.device = OutputDevice::Text;
     target.text = &text;
     target.showText = [&] {
-        EXPECT_EQ(text, "");
+        EXPECT_EQ(text.str(), "");
         ++emptiedShown;
     };
     ASSERT_EQ(runner_.RunQuery("select 1 as \"A\", 2 as \"B\"", target, nullptr), 1);
-    EXPECT_EQ(text, "A\tB\t\r\n" + std::string(146, '-') + "\r\n1\t2\r\n");
+    EXPECT_EQ(text.str(), "A\tB\t\r\n" + std::string(146, '-') + "\r\n1\t2\r\n");
     EXPECT_EQ(emptiedShown, 1);
 }
 
 TEST_P(QueryRunnerCases, TabsAndLineBreaksInValuesGoIntoTheTextAsTheyAre) {
     Exec("insert into " + table_ + " (n, s) values (1, 'a\tb\r\nc')");
-    std::string text;
+    CTextBlocks text;
     CResultTarget target;
     target.device = OutputDevice::Text;
     target.text = &text;
     ASSERT_EQ(runner_.RunQuery(Select(), target, nullptr), 1);
-    EXPECT_EQ(text, ResultText({"n", "s"}, {{"1", "a\tb\r\nc"}}));
+    EXPECT_EQ(text.str(), ResultText({"n", "s"}, {{"1", "a\tb\r\nc"}}));
 }
 
 TEST_P(QueryRunnerCases, SqlTxtHoldsTheTextAndAZeroByte) {
@@ -419,12 +419,12 @@ TEST_P(QueryRunnerCases, AProgramDirectoryThatCannotBeWrittenGivesMinusOne) {
     EXPECT_FALSE(std::filesystem::exists(target.programDirectory));
 
     // The session and the runner go on working.
-    std::string text;
+    CTextBlocks text;
     CResultTarget textTarget;
     textTarget.device = OutputDevice::Text;
     textTarget.text = &text;
     EXPECT_EQ(runner_.RunQuery(Select("order by n"), textTarget, &errors), 2);
-    EXPECT_EQ(text, ResultText({"n", "s"}, {{"1", "r1"}, {"2", "r2"}}));
+    EXPECT_EQ(text.str(), ResultText({"n", "s"}, {{"1", "r1"}, {"2", "r2"}}));
 }
 
 TEST_P(QueryRunnerCases, TheListTargetGetsTheSteps) {
