@@ -1,5 +1,6 @@
 #include "dialogs/running_dlg.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
@@ -36,8 +37,17 @@ CRunningDlg::CRunningDlg(wxWindow* parent, CWorkRun& run)
     Bind(wxEVT_TIMER, &CRunningDlg::OnTick, this);
     Bind(wxEVT_BUTTON, &CRunningDlg::OnStop, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &CRunningDlg::OnCloseBox, this);
+    // A worker far ahead of the ticks waits and wakes the window, whose next idle time moves
+    // its rows.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        run_.Pump();
+        event.Skip();
+    });
+    run_.SetWakeUp([] { wxWakeUpIdle(); });
     timer_.Start(kTickMs);
 }
+
+CRunningDlg::~CRunningDlg() { run_.SetWakeUp({}); }
 
 void CRunningDlg::RunUntilDone() {
     // A modal loop of its own rather than ShowModal: the dialog hooks of the tests answer the
@@ -82,7 +92,7 @@ void CRunningDlg::OnCloseBox(wxCloseEvent& event) {
 void CWindowWorkWatcher::Watch(CWorkRun& run) {
     active_ = &run;
     const auto deadline = std::chrono::steady_clock::now() + kIndicatorDelay;
-    while (!run.WaitFor(std::chrono::milliseconds(20))) {
+    while (!run.WaitForSteps(std::chrono::milliseconds(20))) {
         run.Pump();
         if (std::chrono::steady_clock::now() >= deadline) break;
     }

@@ -14,6 +14,7 @@ class wxEventLoopBase;
 class CRunningDlg final : public wxDialog {
   public:
     CRunningDlg(wxWindow* parent, CWorkRun& run);
+    ~CRunningDlg() override;
     // Shows the dialog, the other windows disabled, until the work is done.
     void RunUntilDone();
 

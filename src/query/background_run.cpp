@@ -81,15 +81,33 @@ void CPresentationBatch::ReplayOnto(CPresentation& target) {
 
 void CWorkRun::Side::Hand(CPresentationBatch& batch) {
     if (batch.Empty()) return;
-    {
-        std::lock_guard<std::mutex> lock(state_.mutex);
-        if (state_.pending.Empty()) {
-            std::swap(state_.pending, batch);
-        } else {
-            // The window's thread is behind: the steps wait together.
-            state_.pending.Append(batch);
+    std::unique_lock<std::mutex> lock(state_.mutex);
+    auto full = [this] {
+        return state_.pending.Rows() >= kMaxPendingRows ||
+               state_.pending.TextBytes() >= kMaxPendingBytes;
+    };
+    auto ended = [this] { return state_.stop.load(std::memory_order_relaxed) || state_.givenUp; };
+    if (full() && !ended()) {
+        // The window's thread is far behind: it is asked to come now rather than at its next
+        // tick, and the worker waits until it has taken the rows.
+        state_.workerWaiting = true;
+        state_.doneSignal.notify_all();
+        const std::function<void()> wakeUp = state_.wakeUp;
+        if (wakeUp) {
+            lock.unlock();
+            wakeUp();
+            lock.lock();
         }
+        state_.takenSignal.wait(lock, [&] { return !full() || ended(); });
+        state_.workerWaiting = false;
     }
+    if (state_.pending.Empty()) {
+        std::swap(state_.pending, batch);
+    } else {
+        // The window's thread is behind: the steps wait together.
+        state_.pending.Append(batch);
+    }
+    lock.unlock();
     batch.Clear();
 }
 
@@ -143,6 +161,18 @@ bool CWorkRun::WaitFor(std::chrono::milliseconds timeout) {
     return state_->doneSignal.wait_for(lock, timeout, [this] { return state_->done; });
 }
 
+bool CWorkRun::WaitForSteps(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->doneSignal.wait_for(lock, timeout,
+                                [this] { return state_->done || state_->workerWaiting; });
+    return state_->done;
+}
+
+void CWorkRun::SetWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->wakeUp = std::move(wakeUp);
+}
+
 bool CWorkRun::Done() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->done;
@@ -152,14 +182,16 @@ bool CWorkRun::StopRequested() const { return state_->stop.load(std::memory_orde
 
 std::uint64_t CWorkRun::RowsSoFar() const { return state_->rows.load(std::memory_order_relaxed); }
 
-void CWorkRun::Pump(bool showRows) {
+bool CWorkRun::Pump(bool showRows) {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         std::swap(state_->pending, replaying_);
+        state_->takenSignal.notify_all();
     }
+    const bool moved = !replaying_.Empty();
     if (presentation_ == nullptr || presentError_) {
         replaying_.Clear();
-        return;
+        return moved;
     }
     try {
         replaying_.ReplayOnto(*presentation_);
@@ -170,6 +202,7 @@ void CWorkRun::Pump(bool showRows) {
         presentError_ = std::current_exception();
         Halt();
     }
+    return moved;
 }
 
 void CWorkRun::RequestStop() {
@@ -178,7 +211,12 @@ void CWorkRun::RequestStop() {
 }
 
 void CWorkRun::Halt() {
-    state_->stop.store(true, std::memory_order_relaxed);
+    {
+        // Under the lock, so that a worker about to wait for Pump sees the stop.
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stop.store(true, std::memory_order_relaxed);
+        state_->takenSignal.notify_all();
+    }
     if (connection_ != nullptr) connection_->Cancel();
     if (!giveUpReason_.empty()) {
         std::lock_guard<std::mutex> lock(state_->mutex);
@@ -213,7 +251,7 @@ int CWorkRun::Result() {
 // ---- CBlockingWatcher -----------------------------------------------------------------
 
 void CBlockingWatcher::Watch(CWorkRun& run) {
-    while (!run.WaitFor(std::chrono::milliseconds(20))) run.Pump();
+    while (!run.WaitForSteps(std::chrono::milliseconds(20))) run.Pump();
 }
 
 int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::Connection* connection,

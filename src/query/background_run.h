@@ -43,6 +43,7 @@ class CPresentationBatch {
 
     bool Empty() const { return ops_.empty(); }
     std::uint64_t Rows() const { return rows_; }
+    std::size_t TextBytes() const { return texts_.size(); }
     // Hands every step to `target` in order, then empties the batch. A step that raises
     // leaves the steps after it unplayed.
     void ReplayOnto(CPresentation& target);
@@ -71,6 +72,12 @@ class CWorkRun {
     struct State;
 
   public:
+    // How far the worker may run ahead of the window's thread: once this many rows or bytes
+    // of text wait to be moved, it waits too, so a presentation slower than the database
+    // never makes the rows pile up in memory.
+    static constexpr std::uint64_t kMaxPendingRows = 8192;
+    static constexpr std::size_t kMaxPendingBytes = std::size_t{8} << 20;
+
     // What the worker sees of its run.
     class Side {
       public:
@@ -104,11 +111,17 @@ class CWorkRun {
     const std::string& Label() const { return label_; }
     // Waits until the work is done or `timeout` passes; true when done.
     bool WaitFor(std::chrono::milliseconds timeout);
+    // The same, but also returns as soon as the worker waits for Pump (see kMaxPendingRows).
+    bool WaitForSteps(std::chrono::milliseconds timeout);
+    // Called on the worker's thread when it begins to wait for Pump, so that a window busy
+    // elsewhere comes to move the rows; it must be safe to call from any thread. Empty: none.
+    void SetWakeUp(std::function<void()> wakeUp);
     bool Done() const;
     // Moves what the worker has batched so far onto `presentation` (see SetPresentation).
     // With `showRows`, the presentation is then told to show the rows so far. A failure of
     // the presentation is kept (raised by Result) and stops the work.
-    void Pump(bool showRows = false);
+    // Returns true when it moved any.
+    bool Pump(bool showRows = false);
     // The user's Stop: the running statement is cancelled through the connection.
     void RequestStop();
     // True after the user's Stop.
@@ -134,8 +147,12 @@ class CWorkRun {
         bool done = false;           // guarded by mutex
         bool givenUp = false;        // guarded by mutex
         CPresentationBatch pending;  // guarded by mutex
-        int result = 0;              // guarded by mutex
-        std::exception_ptr failure;  // guarded by mutex
+        // Signalled when Pump has taken the pending steps, or on a stop.
+        std::condition_variable takenSignal;
+        std::function<void()> wakeUp;  // guarded by mutex
+        bool workerWaiting = false;    // guarded by mutex
+        int result = 0;                // guarded by mutex
+        std::exception_ptr failure;    // guarded by mutex
     };
 
     void Halt();

@@ -1,6 +1,7 @@
 // The texts of a presented result, row after row, kept compactly: the bytes of the cells in
-// blocks of one megabyte, a start per row and an end per cell. A growing result never copies
-// the rows it already holds; only a row that does not fit the rest of a block moves, alone.
+// blocks of one megabyte, a start per row and a 16-bit end per cell; the rare row longer than
+// that reaches keeps full ends beside. A growing result never copies the rows it already
+// holds; only a row that does not fit the rest of a block moves, alone.
 #pragma once
 
 #include <cstdint>
@@ -31,15 +32,27 @@ class CCellStore {
         std::uint32_t block;
         std::uint32_t offset;
     };
+    // A row whose ends do not fit 16 bits: its ends are in wideEnds_ from `first` on.
+    struct WideRow {
+        long row;
+        std::size_t first;
+    };
     // Room for `size` more bytes of the current row, moving the row to a new block if needed.
     void MakeRoom(std::size_t size);
+    // Ends the current row's next cell at `end` bytes from the row's start.
+    void PushEnd(std::size_t end);
+    // The end of cell `index` (counted over all rows) of row `row`.
+    std::uint32_t End(long row, std::size_t index) const;
 
     long columns_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::vector<std::size_t> blockSizes_;
     std::size_t used_ = 0;  // bytes used in the last block
     std::deque<RowStart> rowStarts_;
-    // Per cell: the end of its text, counted from the start of its row.
-    std::deque<std::uint32_t> cellEnds_;
+    // Per cell: the end of its text, counted from the start of its row (0 in a wide row).
+    std::deque<std::uint16_t> cellEnds_;
+    std::vector<WideRow> wideRows_;  // in row order
+    std::vector<std::uint32_t> wideEnds_;
     long cellsInRow_ = 0;
+    bool rowWide_ = false;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -94,6 +96,95 @@ TEST(WorkRun, GivenUpWorkEndsAtOnceAndLeavesTheWorkerAlone) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     *release = true;  // the detached worker ends on its own
+}
+
+// Hands `rows` rows of one cell each, one row per hand, as fast as it can.
+int HandRows(CWorkRun::Side& side, int rows, const std::string& cell) {
+    CPresentationBatch batch;
+    batch.Start();
+    batch.EndHeader();
+    side.Hand(batch);
+    for (int i = 0; i < rows && !side.StopRequested(); ++i) {
+        batch.Row(i, cell, {cell.size()});
+        side.CountRow();
+        side.Hand(batch);
+    }
+    batch.Finish();
+    side.Hand(batch);
+    return rows;
+}
+
+// Counts the rows each Pump moves.
+class CountingPresentation final : public CPresentation {
+  public:
+    void Start() override {}
+    void Column(int, const std::string&) override {}
+    void EndHeader() override {}
+    void RowStart(int row) override {
+        EXPECT_EQ(row, next++);
+        ++sincePump;
+    }
+    void Cell(int, int, const std::string&) override {}
+    void RowEnd() override {}
+    void Finish() override {}
+    int next = 0;
+    std::uint64_t sincePump = 0;
+};
+
+// A window slower than the database: the worker never gets further ahead than the bound, in
+// rows or in bytes, and every row still arrives, in order.
+TEST(WorkRun, TheWorkerWaitsForASlowWindowInsteadOfPilingUpRows) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::string cell;
+        std::uint64_t bound;  // most rows one Pump may find
+    };
+    const std::string big(64 << 10, 'b');
+    const Case cases[] = {
+        {"short rows: bounded by rows", 60000, "x", CWorkRun::kMaxPendingRows + 1},
+        {"long rows: bounded by bytes", 1000, big, CWorkRun::kMaxPendingBytes / big.size() + 1},
+    };
+    for (const Case& c : cases) {
+        CWorkRun run(c.name, nullptr);
+        CountingPresentation target;
+        run.SetPresentation(&target);
+        run.Start([&c](CWorkRun::Side& side) { return HandRows(side, c.rows, c.cell); });
+        std::uint64_t most = 0;
+        while (!run.WaitFor(2ms)) {
+            target.sincePump = 0;
+            run.Pump();
+            most = std::max(most, target.sincePump);
+        }
+        EXPECT_EQ(run.Result(), c.rows) << c.name;
+        EXPECT_EQ(target.next, c.rows) << c.name;
+        EXPECT_LE(most, c.bound) << c.name;
+        EXPECT_GT(most, 0u) << c.name;
+    }
+}
+
+// A worker waiting for a window that does not come is freed by a Stop and by the end of the
+// run; the wake-up is called when steps begin to wait.
+TEST(WorkRun, AWaitingWorkerEndsOnAStopAndWithItsRun) {
+    {
+        CWorkRun run("stopped", nullptr);
+        std::atomic<int> wakeUps{0};
+        run.SetWakeUp([&wakeUps] { ++wakeUps; });
+        run.Start([](CWorkRun::Side& side) { return HandRows(side, 1000000, "x"); });
+        EXPECT_FALSE(run.WaitFor(100ms)) << "the worker waits for Pump";
+        EXPECT_GE(run.RowsSoFar(), CWorkRun::kMaxPendingRows);
+        EXPECT_LT(run.RowsSoFar(), 1000000u);
+        EXPECT_GE(wakeUps.load(), 1);
+        run.RequestStop();
+        EXPECT_TRUE(run.WaitFor(5s));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CWorkRun run("abandoned", nullptr);
+        run.Start([](CWorkRun::Side& side) { return HandRows(side, 1000000, "x"); });
+        std::this_thread::sleep_for(50ms);
+    }  // the run ends here, its worker waiting
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST(QueryRunnerOnWorker, StopCancelsASqliteStatementAndTheNextOneRuns) {

@@ -49,6 +49,36 @@ TEST(CellStore, CellsLargerThanABlockAndEmptyCells) {
     EXPECT_EQ(store.Cell(1, 2), half);
 }
 
+// Ends are kept in 16 bits; a row longer than that keeps full ends, whether it outgrows them
+// in its middle, at its first cell, or only by cells skipped after a long one.
+TEST(CellStore, RowsLongerThanSixteenBitEnds) {
+    const std::string a(30000, 'a'), b(30000, 'b'), c(10000, 'c'), big(70000, 'G');
+    const std::vector<std::vector<std::string>> rows = {
+        {"first", "1", "", "x"},
+        {a, b, c, "tail"},  // passes 65535 bytes at its third cell
+        {"after", "", "2", "y"},
+        {big, "", "", "z"},  // wide from its first cell
+        {a, b, "", std::string(6000, 'd')},
+        {"last", "3", "4", "5"},
+    };
+    CCellStore store;
+    store.Reset(4);
+    for (const auto& row : rows) {
+        store.StartRow();
+        for (long col = 0; col < 4; ++col) {
+            if (!row[col].empty()) store.AddCell(col, row[col]);  // empty ones are skipped
+        }
+    }
+    for (long r = 0; r < static_cast<long>(rows.size()); ++r) {
+        for (long col = 0; col < 4; ++col)
+            EXPECT_EQ(store.Cell(r, col), rows[r][col]) << r << "," << col;
+    }
+    store.Reset(1);
+    store.StartRow();
+    store.AddCell(0, "small");
+    EXPECT_EQ(store.Cell(0, 0), "small");
+}
+
 TEST(CellStore, SkippedRepeatedAndOutOfRangeCells) {
     CCellStore store;
     store.Reset(3);
