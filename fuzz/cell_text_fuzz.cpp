@@ -2,6 +2,7 @@
 //
 // Properties:
 //   utf8-check  Utf8SequenceLength agrees with an independent UTF-8 check at every byte
+//   prefix      Utf8ValidPrefix ends where the independent check finds the first fault
 //   repair      AppendUtf8 leaves valid text unchanged and makes any text valid
 //   cut         FitCellText gives valid UTF-8 of at most N code points that begins the
 //               input (the repaired input when it was not valid), and keeps a text of at most
@@ -21,6 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(ado::Utf8SequenceLength(text, i) == expected, "utf8-check",
                     text + " at " + std::to_string(i));
     }
+
+    std::size_t validEnd = 0;
+    while (validEnd < text.size()) {
+        const std::size_t length = fuzz::Utf8Length(text, validEnd);
+        if (length == 0) break;
+        validEnd += length;
+    }
+    fuzz::Check(ado::Utf8ValidPrefix(text) == validEnd, "prefix",
+                text + " valid to " + std::to_string(validEnd));
 
     std::string repaired;
     ado::AppendUtf8(repaired, text);

@@ -102,15 +102,10 @@ Variant Field::Value() const {
     return owner_->OpenCursor().Value(index_);
 }
 
-void Field::AppendText(std::string& out) const {
-    // The path of every cell of a result: the checks of CheckRow and OpenCursor, once each.
-    const Recordset& rs = *owner_;
-    if (rs.cursor_ && rs.started_ && !rs.eof_) {
-        rs.cursor_->AppendText(index_, out);
-        return;
-    }
-    rs.CheckRow();
-    rs.OpenCursor().AppendText(index_, out);
+void Field::AppendTextChecked(std::string& out) const {
+    // Not on a row: raises what CheckRow and OpenCursor raise.
+    owner_->CheckRow();
+    owner_->OpenCursor().AppendText(index_, out);
 }
 
 long Fields::Count() const { return static_cast<long>(owner_->OpenCursor().Columns().size()); }
@@ -145,6 +140,7 @@ void Recordset::Start() const {
     if (started_) return;
     started_ = true;
     eof_ = !cursor.Fetch();
+    onRow_ = eof_ ? nullptr : &cursor;
 }
 
 Recordset::~Recordset() {
@@ -172,13 +168,16 @@ void Recordset::CheckRow() const {
 }
 
 bool Recordset::IsEOF() const {
+    if (onRow_) return false;
     Start();
     return eof_;
 }
 
 void Recordset::MoveNext() {
-    CheckRow();
+    if (!onRow_) CheckRow();
+    onRow_ = nullptr;
     eof_ = !cursor_->Fetch();
+    if (!eof_) onRow_ = cursor_.get();
 }
 
 void Recordset::Close() {
@@ -186,6 +185,7 @@ void Recordset::Close() {
     auto cursor = std::move(cursor_);
     started_ = true;
     eof_ = true;
+    onRow_ = nullptr;
     cursor->Close();
 }
 

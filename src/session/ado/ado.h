@@ -139,10 +139,12 @@ class Field {
     long DefinedSize() const;
     // The value of this column in the current row.
     Variant Value() const;
-    // The value's text, as Value().ToText(), appended to `out`.
+    // The value's text, as Value().ToText(), appended to `out`. The path of every cell of a
+    // result: inline, one test when the recordset stands on a row.
     void AppendText(std::string& out) const;
 
   private:
+    void AppendTextChecked(std::string& out) const;
     Recordset* owner_;
     std::size_t index_;
 };
@@ -189,7 +191,17 @@ class Recordset {
     std::unique_ptr<detail::Cursor> cursor_;
     mutable bool started_ = false;
     mutable bool eof_ = true;
+    // The cursor while the recordset stands on a row, else null: what a cell reads through.
+    mutable detail::Cursor* onRow_ = nullptr;
 };
+
+inline void Field::AppendText(std::string& out) const {
+    if (detail::Cursor* cursor = owner_->onRow_) {
+        cursor->AppendText(index_, out);
+        return;
+    }
+    AppendTextChecked(out);
+}
 
 class Connection {
   public:

@@ -1,5 +1,6 @@
 #include "session/ado/variant.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -150,22 +151,59 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-void AppendUtf8(std::string& out, std::string_view text) {
-    std::size_t i = 0;
+namespace {
+
+std::uint64_t Load8(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The end of the ASCII run that starts at i.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+    while (i + 8 <= n) {
+        const std::uint64_t high = Load8(text.data() + i) & kHighBits;
+        if (high != 0) {
+            // The first byte in memory is the lowest on a little-endian machine.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                       : std::countl_zero(high);
+            return i + static_cast<std::size_t>(bit / 8);
+        }
+        i += 8;
+    }
+    while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
+}
+
+// The end of the valid UTF-8 that starts at i.
+std::size_t ValidEnd(std::string_view text, std::size_t i) {
+    while (true) {
+        i = AsciiRunEnd(text, i);
+        if (i == text.size()) return i;
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0) return i;
+        i += length;
+    }
+}
+
+}  // namespace
+
+std::size_t Utf8ValidPrefix(std::string_view text) {
+    return IsAscii(text) ? text.size() : ValidEnd(text, 0);
+}
+
+namespace detail {
+
+void AppendNonAscii(std::string& out, std::string_view text) {
+    // Valid text is still copied whole; the repair starts at the first fault.
+    std::size_t i = ValidEnd(text, 0);
+    out.append(text.data(), i);
     const std::size_t n = text.size();
     while (i < n) {
-        // Runs of ASCII are copied as they are: the common case, looked at 8 bytes at a time.
-        std::size_t start = i;
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080808080808080ULL) != 0) break;
-            i += 8;
-        }
-        while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-        out.append(text.data() + start, i - start);
-        if (i >= n) break;
-        std::size_t length = Utf8SequenceLength(text, i);
+        const std::size_t length = Utf8SequenceLength(text, i);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -173,7 +211,12 @@ void AppendUtf8(std::string& out, std::string_view text) {
             out.append(text.data() + i, length);
             i += length;
         }
+        const std::size_t start = i;
+        i = AsciiRunEnd(text, i);
+        out.append(text.data() + start, i - start);
     }
 }
+
+}  // namespace detail
 
 }  // namespace ado

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,8 +47,56 @@ void AppendHex(std::string& out, const std::uint8_t* data, std::size_t size);
 // bytes there are not one (overlong forms, surrogates and code points above U+10FFFF
 // included).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
-// Appends `text`, replacing every invalid UTF-8 sequence with U+FFFD.
-void AppendUtf8(std::string& out, std::string_view text);
+// Length of the longest beginning of `text` that is valid UTF-8: text.size() when all is.
+std::size_t Utf8ValidPrefix(std::string_view text);
+
+// True when no byte of `text` is above ASCII. Most values are short: the last word is read
+// overlapping the one before, so that no value ends in a loop of single bytes.
+inline bool IsAscii(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    const auto load8 = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+    };
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 32 <= n; i += 32) {
+            if (((load8(p + i) | load8(p + i + 8) | load8(p + i + 16) | load8(p + i + 24)) &
+                 kHigh) != 0) {
+                return false;
+            }
+        }
+        std::uint64_t any = load8(p + n - 8);
+        for (; i + 8 <= n; i += 8) any |= load8(p + i);
+        return (any & kHigh) == 0;
+    }
+    if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        return ((first | last) & 0x80808080U) == 0;
+    }
+    unsigned any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return (any & 0x80U) == 0;
+}
+
+namespace detail {
+void AppendNonAscii(std::string& out, std::string_view text);
+}
+
+// Appends `text`, replacing every invalid UTF-8 sequence with U+FFFD. All ASCII, the text of
+// most values, is one check and one copy; other text is still copied whole when it is valid.
+inline void AppendUtf8(std::string& out, std::string_view text) {
+    if (IsAscii(text)) [[likely]] {
+        out.append(text.data(), text.size());
+        return;
+    }
+    detail::AppendNonAscii(out, text);
+}
 inline constexpr std::string_view kNullText = "NULL";
 
 }  // namespace ado

@@ -195,7 +195,8 @@ class SqliteCursor final : public detail::Cursor {
             info.name = name ? name : "";
             SqliteTypeOf(declared, stepNow && row_ ? sqlite3_column_type(stmt_, i) : SQLITE_NULL,
                          info.type, info.definedSize);
-            booleans_.push_back(info.type == adBoolean);
+            booleans_.push_back(info.type == adBoolean ? 1 : 0);
+            anyBoolean_ = anyBoolean_ || info.type == adBoolean;
             columns_.push_back(std::move(info));
         }
     }
@@ -223,7 +224,8 @@ class SqliteCursor final : public detail::Cursor {
                 return Variant::Null();
             case SQLITE_INTEGER: {
                 auto value = sqlite3_column_int64(stmt_, i);
-                return booleans_[column] ? Variant::Boolean(value != 0) : Variant::Integer(value);
+                return booleans_[column] != 0 ? Variant::Boolean(value != 0)
+                                              : Variant::Integer(value);
             }
             case SQLITE_FLOAT:
                 return Variant::Real(sqlite3_column_double(stmt_, i));
@@ -241,40 +243,55 @@ class SqliteCursor final : public detail::Cursor {
     }
 
     void AppendText(std::size_t column, std::string& out) override {
+        // The values of most cells go straight to their conversion; the rest out of the way.
         const int i = static_cast<int>(column);
-        switch (sqlite3_column_type(stmt_, i)) {
-            case SQLITE_NULL:
-                out += kNullText;
-                break;
-            case SQLITE_INTEGER: {
-                auto value = sqlite3_column_int64(stmt_, i);
-                if (booleans_[column]) {
-                    out += value != 0 ? "True" : "False";
-                } else {
-                    AppendInteger(out, value);
-                }
-                break;
-            }
-            case SQLITE_FLOAT:
-                AppendReal(out, sqlite3_column_double(stmt_, i));
-                break;
-            case SQLITE_BLOB: {
-                auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
-                AppendHex(out, data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-                break;
-            }
-            default: {
-                auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-                auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i));
-                AppendUtf8(out, std::string_view(text ? text : "", text ? size : 0));
-                break;
-            }
+        const int type = sqlite3_column_type(stmt_, i);
+        if (type == SQLITE_TEXT) {
+            AppendTextValue(i, out);
+        } else if (type == SQLITE_INTEGER && !anyBoolean_) {
+            AppendInteger(out, sqlite3_column_int64(stmt_, i));
+        } else if (type == SQLITE_FLOAT) {
+            AppendReal(out, sqlite3_column_double(stmt_, i));
+        } else {
+            AppendOther(type, column, out);
         }
     }
 
     void Close() override { Finish(); }
 
   private:
+    void AppendTextValue(int i, std::string& out) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i));
+        AppendUtf8(out, std::string_view(text ? text : "", text ? size : 0));
+    }
+
+    [[gnu::noinline]] void AppendOther(int type, std::size_t column, std::string& out) {
+        const int i = static_cast<int>(column);
+        switch (type) {
+            case SQLITE_NULL:
+                out += kNullText;
+                break;
+            case SQLITE_INTEGER: {
+                auto value = sqlite3_column_int64(stmt_, i);
+                if (booleans_[column] != 0) {
+                    out += value != 0 ? "True" : "False";
+                } else {
+                    AppendInteger(out, value);
+                }
+                break;
+            }
+            case SQLITE_BLOB: {
+                auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
+                AppendHex(out, data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+                break;
+            }
+            default:
+                AppendTextValue(i, out);
+                break;
+        }
+    }
+
     void Step() {
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
@@ -307,7 +324,10 @@ class SqliteCursor final : public detail::Cursor {
     bool row_ = false;
     bool pending_ = false;
     std::vector<ColumnInfo> columns_;
-    std::vector<bool> booleans_;
+    // Whether a column is declared boolean, and whether any is: the test that integers of
+    // other columns pass on every value.
+    std::vector<unsigned char> booleans_;
+    bool anyBoolean_ = false;
 };
 
 class SqliteBackend final : public detail::Backend {
