@@ -240,6 +240,8 @@ int CWorkRun::Result() {
         givenUp = state_->givenUp;
     }
     if (givenUp) throw ado::DataAccessError(ado::kErrUnspecified, giveUpReason_);
+    // A watcher that left early must not leave a worker waiting for Pump behind the join.
+    while (thread_.joinable() && !WaitForSteps(std::chrono::milliseconds(20))) Pump();
     if (thread_.joinable()) thread_.join();
     Pump();
     if (presentError_) std::rethrow_exception(presentError_);

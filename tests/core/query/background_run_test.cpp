@@ -178,6 +178,15 @@ TEST(WorkRun, AWaitingWorkerEndsOnAStopAndWithItsRun) {
         run.RequestStop();
         EXPECT_TRUE(run.WaitFor(5s));
     }
+    {
+        // A watcher that leaves before the end: Result still moves every row.
+        CWorkRun run("left early", nullptr);
+        CountingPresentation target;
+        run.SetPresentation(&target);
+        run.Start([](CWorkRun::Side& side) { return HandRows(side, 100000, "x"); });
+        EXPECT_EQ(run.Result(), 100000);
+        EXPECT_EQ(target.next, 100000);
+    }
     const auto start = std::chrono::steady_clock::now();
     {
         CWorkRun run("abandoned", nullptr);
