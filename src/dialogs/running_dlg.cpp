@@ -37,8 +37,7 @@ CRunningDlg::CRunningDlg(wxWindow* parent, CWorkRun& run)
     Bind(wxEVT_TIMER, &CRunningDlg::OnTick, this);
     Bind(wxEVT_BUTTON, &CRunningDlg::OnStop, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &CRunningDlg::OnCloseBox, this);
-    // A worker far ahead of the ticks waits and wakes the window, whose next idle time moves
-    // its rows.
+    // A worker well ahead of the ticks wakes the window, whose next idle time moves its rows.
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         run_.Pump();
         event.Skip();

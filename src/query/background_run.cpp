@@ -82,33 +82,30 @@ void CPresentationBatch::ReplayOnto(CPresentation& target) {
 void CWorkRun::Side::Hand(CPresentationBatch& batch) {
     if (batch.Empty()) return;
     std::unique_lock<std::mutex> lock(state_.mutex);
-    auto full = [this] {
-        return state_.pending.Rows() >= kMaxPendingRows ||
-               state_.pending.TextBytes() >= kMaxPendingBytes;
+    auto past = [this](std::uint64_t rows, std::size_t bytes) {
+        return state_.pending.Rows() >= rows || state_.pending.TextBytes() >= bytes;
     };
+    auto full = [&] { return past(kMaxPendingRows, kMaxPendingBytes); };
     auto ended = [this] { return state_.stop.load(std::memory_order_relaxed) || state_.givenUp; };
-    if (full() && !ended()) {
-        // The window's thread is far behind: it is asked to come now rather than at its next
-        // tick, and the worker waits until it has taken the rows.
-        state_.workerWaiting = true;
-        state_.doneSignal.notify_all();
-        const std::function<void()> wakeUp = state_.wakeUp;
-        if (wakeUp) {
-            lock.unlock();
-            wakeUp();
-            lock.lock();
-        }
-        state_.takenSignal.wait(lock, [&] { return !full() || ended(); });
-        state_.workerWaiting = false;
-    }
+    // The window's thread is far behind: the worker waits until it has taken the rows.
+    if (full() && !ended()) state_.takenSignal.wait(lock, [&] { return !full() || ended(); });
     if (state_.pending.Empty()) {
         std::swap(state_.pending, batch);
     } else {
         // The window's thread is behind: the steps wait together.
         state_.pending.Append(batch);
     }
+    // Half way to the bound the window is asked to come now rather than at its next tick, so
+    // that it takes the rows while the worker goes on.
+    std::function<void()> wakeUp;
+    if (!state_.called && past(kMaxPendingRows / 2, kMaxPendingBytes / 2)) {
+        state_.called = true;
+        state_.doneSignal.notify_all();
+        wakeUp = state_.wakeUp;
+    }
     lock.unlock();
     batch.Clear();
+    if (wakeUp) wakeUp();
 }
 
 void CWorkRun::Side::CountRow() { state_.rows.fetch_add(1, std::memory_order_relaxed); }
@@ -163,8 +160,7 @@ bool CWorkRun::WaitFor(std::chrono::milliseconds timeout) {
 
 bool CWorkRun::WaitForSteps(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->doneSignal.wait_for(lock, timeout,
-                                [this] { return state_->done || state_->workerWaiting; });
+    state_->doneSignal.wait_for(lock, timeout, [this] { return state_->done || state_->called; });
     return state_->done;
 }
 
@@ -186,6 +182,7 @@ bool CWorkRun::Pump(bool showRows) {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         std::swap(state_->pending, replaying_);
+        state_->called = false;
         state_->takenSignal.notify_all();
     }
     const bool moved = !replaying_.Empty();

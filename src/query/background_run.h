@@ -75,7 +75,7 @@ class CWorkRun {
     // How far the worker may run ahead of the window's thread: once this many rows or bytes
     // of text wait to be moved, it waits too, so a presentation slower than the database
     // never makes the rows pile up in memory.
-    static constexpr std::uint64_t kMaxPendingRows = 8192;
+    static constexpr std::uint64_t kMaxPendingRows = 16384;
     static constexpr std::size_t kMaxPendingBytes = std::size_t{8} << 20;
 
     // What the worker sees of its run.
@@ -111,10 +111,11 @@ class CWorkRun {
     const std::string& Label() const { return label_; }
     // Waits until the work is done or `timeout` passes; true when done.
     bool WaitFor(std::chrono::milliseconds timeout);
-    // The same, but also returns as soon as the worker waits for Pump (see kMaxPendingRows).
+    // The same, but also returns as soon as the worker asks for Pump (see SetWakeUp).
     bool WaitForSteps(std::chrono::milliseconds timeout);
-    // Called on the worker's thread when it begins to wait for Pump, so that a window busy
-    // elsewhere comes to move the rows; it must be safe to call from any thread. Empty: none.
+    // Called on the worker's thread once the rows waiting for Pump are half way to the bound
+    // (kMaxPendingRows), so that a window busy elsewhere comes to move them before the worker
+    // has to wait; it must be safe to call from any thread. Empty: none.
     void SetWakeUp(std::function<void()> wakeUp);
     bool Done() const;
     // Moves what the worker has batched so far onto `presentation` (see SetPresentation).
@@ -150,9 +151,10 @@ class CWorkRun {
         // Signalled when Pump has taken the pending steps, or on a stop.
         std::condition_variable takenSignal;
         std::function<void()> wakeUp;  // guarded by mutex
-        bool workerWaiting = false;    // guarded by mutex
-        int result = 0;                // guarded by mutex
-        std::exception_ptr failure;    // guarded by mutex
+        // The worker has asked the window's thread to come (see SetWakeUp).
+        bool called = false;         // guarded by mutex
+        int result = 0;              // guarded by mutex
+        std::exception_ptr failure;  // guarded by mutex
     };
 
     void Halt();
