@@ -352,7 +352,7 @@ void CMainFrame::ApplyLayoutRule() {
         frame_layout::ComputeLayout(client.x, client.y, leftMargin, structureBarRight);
     MoveTo(m_pView->SqlEditor(), l.sqlEditor);
     MoveTo(m_pView->ResultList(), l.resultList);
-    MoveTo(m_pView->ResultText(), l.resultText);
+    if (wxStyledTextCtrl* text = m_pView->ResultTextIfMade()) MoveTo(text, l.resultText);
     MoveTo(m_pView->InfoLabel(), l.infoLabel);
     MoveTo(m_pView->InfoBox(), l.infoBox);
     MoveTo(TableInfoList(), l.tableInfo);

@@ -138,15 +138,12 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
     new wxStaticText(this, wxID_ANY, "Query data out : ", DialogUnitsToPixels(3, 76));
     m_pResultList = new CResultList(this, IDC_RESULT_LIST);
     m_pResultList->SetSize(wxRect(DialogUnitsToPixels(3, 87), DialogSizeToPixels(256, 44)));
-    m_pResultText = new wxStyledTextCtrl(this, IDC_RESULT_TEXT, DialogUnitsToPixels(3, 87),
-                                         DialogSizeToPixels(256, 45));
     m_pInfoLabel = new wxStaticText(this, IDC_INFO_LABEL,
                                     "Extended information : ", DialogUnitsToPixels(3, 159));
     m_pInfoBox = new wxTextCtrl(this, IDC_INFO_BOX, wxString(), DialogUnitsToPixels(3, 178),
                                 DialogSizeToPixels(256, 17),
                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
     SetUpEditor();
-    SetUpResultText();
     FitLabelFont(m_pInfoLabel, 140 - 5, 15);
 
     m_pSqlEditor->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
@@ -161,6 +158,24 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
 }
 
 CBrindlexView::~CBrindlexView() = default;
+
+wxStyledTextCtrl* CBrindlexView::ResultText() {
+    if (m_pResultText == nullptr) CreateResultText();
+    return m_pResultText;
+}
+
+// The result text box is made when something first needs it (TEXT output, a result text, a
+// caller asking for it), not at start-up: most sessions never show it, and a second editor
+// component is a good part of the time before the window first appears. It takes the
+// rectangle and the tab position the layout rule gives it beside the result list, and stays
+// hidden until TEXT output shows it.
+void CBrindlexView::CreateResultText() {
+    m_pResultText = new wxStyledTextCtrl(this, resources::IDC_RESULT_TEXT,
+                                         m_pResultList->GetPosition(), m_pResultList->GetSize());
+    m_pResultText->Hide();
+    m_pResultText->MoveAfterInTabOrder(m_pResultList);
+    SetUpResultText();
+}
 
 // The result text box is the editor component, as the SQL editor is, set up as a plain
 // page: no margins, no wrapping, no colouring, no undo. A result of many thousand
@@ -214,8 +229,9 @@ void CBrindlexView::OnInitialUpdate() {
 
 void CBrindlexView::ShowOutputDevice(int outputDevice) {
     const bool text = outputDevice == static_cast<int>(OutputDevice::Text);
+    if (text) ResultText();
     m_pResultList->Show(!text);
-    m_pResultText->Show(text);
+    if (m_pResultText != nullptr) m_pResultText->Show(text);
 }
 
 void CBrindlexView::RemoveResultRows() { m_pResultList->RemoveAllRows(); }
@@ -288,11 +304,13 @@ void CBrindlexView::PushTexts() {
     // written.
     if (m_strSql != m_editorSql) SetSqlText(m_strSql);
     PushInfo();
-    if (m_strResult.Changed()) MoveTextIntoBox(*m_pResultText, m_strResult);
+    if (m_strResult.Changed()) MoveTextIntoBox(*ResultText(), m_strResult);
 }
 
 std::string CBrindlexView::ResultString() const {
     if (m_strResult.Changed()) return m_strResult.str();
+    // A box not made yet has never been given a text.
+    if (m_pResultText == nullptr) return std::string();
     const wxCharBuffer shown = m_pResultText->GetTextRaw();
     return FromBoxText(std::string_view(shown.data(), shown.length()));
 }

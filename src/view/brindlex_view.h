@@ -69,7 +69,10 @@ class CBrindlexView final : public wxPanel {
 
     wxStyledTextCtrl* SqlEditor() const { return m_pSqlEditor; }
     CResultList* ResultList() const { return m_pResultList; }
-    wxStyledTextCtrl* ResultText() const { return m_pResultText; }
+    // The result text box, made hidden on this first call.
+    wxStyledTextCtrl* ResultText();
+    // The result text box if it has been made, else nullptr.
+    wxStyledTextCtrl* ResultTextIfMade() const { return m_pResultText; }
     wxStaticText* InfoLabel() const { return m_pInfoLabel; }
     wxTextCtrl* InfoBox() const { return m_pInfoBox; }
     CBrindlexDoc& GetDocument() const { return m_document; }
@@ -87,6 +90,7 @@ class CBrindlexView final : public wxPanel {
 
   private:
     void SetUpEditor();
+    void CreateResultText();
     void SetUpResultText();
     void PushTexts();
     void PushInfo();

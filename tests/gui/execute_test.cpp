@@ -7,6 +7,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/stc/stc.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -14,8 +15,10 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "dialog_answers.h"
+#include "dialogs/settings_dlg.h"
 #include "frame/history_list.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
@@ -252,6 +255,75 @@ TEST_F(ExecuteTest, TextOutputShowsTheTextBox) {
     EXPECT_EQ(shown.utf8_string(), "id\tname\t\n" + std::string(146, '-') + "\n7\tSmith\n");
     EXPECT_EQ(view_->ResultList()->GetItemCount(), 0);
     WriteScreenshot("main_window_text_output.png");
+}
+
+// The result text box is made only when TEXT output first needs it: a LIST session never has
+// one, and a box made late is shown with the result, in the list's rectangle and tab place,
+// and follows the layout rule from then on.
+TEST_F(ExecuteTest, TheResultTextBoxIsMadeWhenTextOutputFirstNeedsIt) {
+    EXPECT_EQ(view_->ResultTextIfMade(), nullptr);
+    EXPECT_EQ(view_->FindWindow(IDC_RESULT_TEXT), nullptr);
+    ExecuteInEditor("select id from people where id = 7");
+    EXPECT_EQ(view_->ResultList()->GetItemCount(), 1);
+    EXPECT_EQ(view_->ResultTextIfMade(), nullptr);
+
+    wxTEST_DIALOG(SendCommand(ID_SETTINGS), PressOk<CSettingsDlg>([](CSettingsDlg& d) {
+                      d.ControlAs<wxRadioButton>(1050)->SetValue(true);
+                  }));
+    EXPECT_EQ(frame_->outputDevice, 2);
+    wxStyledTextCtrl* box = view_->ResultTextIfMade();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(view_->FindWindow(IDC_RESULT_TEXT), box);
+    EXPECT_TRUE(box->IsShown());
+    EXPECT_FALSE(view_->ResultList()->IsShown());
+    EXPECT_EQ(box->GetRect(), view_->ResultList()->GetRect());
+    EXPECT_EQ(view_->ResultList()->GetNextSibling(), box);
+    EXPECT_EQ(box->GetMarginWidth(0), 0);
+
+    ExecuteInEditor("select name from people where id = 8");
+    EXPECT_EQ(std::string(box->GetTextRaw().data()),
+              "name\t\n" + std::string(146, '-') + "\nOkafor\n");
+    EXPECT_EQ(view_->ResultTextIfMade(), box);
+
+    frame_->SetSize(wxSize(800, 650));
+    Pump();
+    const wxSize client = view_->GetClientSize();
+    EXPECT_EQ(box->GetRect(), wxRect(5, 140, client.x - 10, std::max(0, client.y - 240)));
+    EXPECT_EQ(box->GetRect(), view_->ResultList()->GetRect());
+
+    // Back to LIST hides the box it made and shows the list again.
+    wxTEST_DIALOG(SendCommand(ID_SETTINGS), PressOk<CSettingsDlg>([](CSettingsDlg& d) {
+                      d.ControlAs<wxRadioButton>(1049)->SetValue(true);
+                  }));
+    EXPECT_FALSE(box->IsShown());
+    EXPECT_TRUE(view_->ResultList()->IsShown());
+}
+
+// TEXT output set in the settings file shows the text box from the start.
+class TextOutputAtStartTest : public ExecuteTest {
+  protected:
+    CMainFrame* MakeFrame(CBrindlexDoc& doc, const std::string& dir,
+                          const std::string& help) override {
+        std::ofstream(dir + "/TARVOLENT.INI", std::ios::binary)
+            << "[SETTINGS]\r\nOUTPUT_DEVICE=TEXT\r\n";
+        return ExecuteTest::MakeFrame(doc, dir, help);
+    }
+};
+
+TEST_F(TextOutputAtStartTest, ShowsTheTextBoxInTheListsPlace) {
+    EXPECT_EQ(frame_->outputDevice, 2);
+    wxStyledTextCtrl* box = view_->ResultTextIfMade();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsShown());
+    EXPECT_FALSE(view_->ResultList()->IsShown());
+    const wxSize client = view_->GetClientSize();
+    EXPECT_EQ(box->GetRect(), wxRect(5, 140, client.x - 10, std::max(0, client.y - 240)));
+    EXPECT_EQ(view_->ResultString(), "");
+
+    ExecuteInEditor("select id, name from people where id = 9");
+    EXPECT_EQ(std::string(box->GetTextRaw().data()),
+              "id\tname\t\n" + std::string(146, '-') + "\n9\tLindqvist\n");
+    EXPECT_EQ(view_->ResultList()->GetItemCount(), 0);
 }
 
 // Once pushed, the box holds the result's one copy: reading the texts back and pushing them
