@@ -124,7 +124,9 @@ bool CMainFrame::Create() {
                          wxSize(500, 500))) {
         return false;
     }
-    SetIcon(ProgramIcon());
+    // The program's icon is drawn once the window shows: the window manager takes a later icon
+    // as well, and drawing it first holds the first window back.
+    CallAfter([this] { SetIcon(ProgramIcon()); });
     m_pView = new CBrindlexView(this, m_document, m_programDirectory);
 
     // The rebar: the toolbar and the SQL history bar as two bands in one row, the second
