@@ -27,6 +27,8 @@ class CHistoryList::DropDown final : public wxVListBox, public wxComboPopup {
         Bind(wxEVT_KEY_DOWN, &DropDown::OnKey, this);
         return true;
     }
+    // The list is made on the first drop-down, not with the window.
+    bool LazyCreate() override { return true; }
     wxWindow* GetControl() override { return this; }
     wxString GetStringValue() const override { return m_owner.GetValue(); }
     void SetStringValue(const wxString&) override {}

@@ -12,6 +12,7 @@
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
+#include <wx/vlbox.h>
 
 #include "dialogs/CAboutDlg.h"
 #include "frame/history_list.h"
@@ -241,6 +242,33 @@ TEST_F(MainFrameTest, StartsNotConnectedWithItsBars) {
     EXPECT_EQ(view_->SqlEditor()->GetLexer(), wxSTC_LEX_SQL);
     EXPECT_EQ(view_->SqlEditor()->StyleGetFont(wxSTC_STYLE_DEFAULT).GetFaceName(),
               wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT).GetFaceName());
+    // The program's icon is drawn once the window is up.
+    EXPECT_TRUE(PumpUntil([&] { return frame_->GetIcon().IsOk(); }));
+    EXPECT_EQ(frame_->GetIcon().GetWidth(), 32);
+}
+
+TEST_F(MainFrameTest, HistoryListWorksBeforeItsFirstDropDown) {
+    // The drop-down list is made when it first opens; the closed control already takes the
+    // arrow keys, and the first opening shows every entry.
+    frame_->autoExecute = 0;
+    frame_->AddToHistory("select 1");
+    frame_->AddToHistory("select 2");
+    CHistoryList* list = frame_->HistoryList();
+    ASSERT_EQ(list->GetCount(), 2u);
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_DOWN;
+    down.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(list->GetSelection(), 0);
+    EXPECT_EQ(view_->SqlEditor()->GetText().utf8_string(), list->GetString(0).utf8_string());
+    list->Popup();
+    EXPECT_TRUE(PumpUntil([&] { return list->IsPopupShown(); }));
+    auto* shown = dynamic_cast<wxVListBox*>(list->GetPopupControl()->GetControl());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetItemCount(), 2u);
+    EXPECT_EQ(shown->GetSelection(), 0);
+    list->Dismiss();
+    Pump();
 }
 
 TEST_F(MainFrameTest, LayoutRuleAfterEverySizeChange) {
