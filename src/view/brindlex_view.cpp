@@ -101,13 +101,15 @@ class CEmptyPrintout final : public wxPrintout {
 // font; a larger desktop font is stepped down until the text fits, so it is not cut.
 void FitLabelFont(wxStaticText* label, int width, int height) {
     wxFont font = label->GetFont();
-    for (int points = font.GetPointSize(); points > 6; --points) {
-        font.SetPointSize(points);
+    const int points = font.GetPointSize();
+    for (int p = points; p > 6; --p) {
+        font.SetPointSize(p);
         int w = 0, h = 0;
         label->GetTextExtent(label->GetLabel(), &w, &h, nullptr, nullptr, &font);
         if (w <= width && h <= height) break;
     }
-    label->SetFont(font);
+    // A font set on a control restyles it; a label that fits keeps the font it has.
+    if (font.GetPointSize() != points) label->SetFont(font);
 }
 
 }  // namespace
