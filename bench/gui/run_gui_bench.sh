@@ -3,6 +3,7 @@
 # against the same work done plainly into the same box, LIST against FILE), then the start-up
 # of Tarvolent to its first mapped window against a minimal frame of the same toolkit. Runs of
 # the two sides alternate; each figure is the median of the runs with min and max.
+# The start-up also shows the minimal frame without OpenGL, for reference.
 # Usage: run_gui_bench.sh <tarvolent_gui_bench> <tarvolent> <tarvolent_minimal_frame>
 set -euo pipefail
 bench=$1
@@ -82,15 +83,23 @@ startup() {
 echo
 echo "== Start-up to the first window, $runs alternating runs each (ms) =="
 # One run of each first, not counted: the files come into the page cache for both alike.
+# Tarvolent starts the toolkit without OpenGL, which its window never uses; the minimal frame
+# starts it as the toolkit does by default. The same frame without OpenGL is measured beside
+# them, so that the reader sees how much of the gap that alone is.
 startup "TARVOLENT" "$program" >/dev/null
 startup "MINIMAL FRAME" "$minimal" >/dev/null
+startup "MINIMAL FRAME" env GDK_GL=disable "$minimal" >/dev/null
 for i in $(seq "$runs"); do
   startup "TARVOLENT" "$program" >> "$work/ours"
   startup "MINIMAL FRAME" "$minimal" >> "$work/theirs"
+  startup "MINIMAL FRAME" env GDK_GL=disable "$minimal" >> "$work/theirs_nogl"
 done
-echo "tarvolent      $(stats %.0f < "$work/ours")"
-echo "minimal frame  $(stats %.0f < "$work/theirs")"
+echo "tarvolent                      $(stats %.0f < "$work/ours")"
+echo "minimal frame                  $(stats %.0f < "$work/theirs")"
+echo "minimal frame without OpenGL   $(stats %.0f < "$work/theirs_nogl")"
 start_up=$(ratio "$(median < "$work/ours")" "$(median < "$work/theirs")")
+echo "reference, not a goal: tarvolent against the minimal frame without OpenGL" \
+  "$(ratio "$(median < "$work/ours")" "$(median < "$work/theirs_nogl")")"
 
 echo
 echo "goal text-time ratio $text_time limit 1.20"

@@ -20,6 +20,13 @@ CBrindlexApp::CBrindlexApp() {
     // The desktop matches a window to its menu entry and icon by this name (the window class on
     // X11, the application id on Wayland); it must be set before the toolkit starts.
     g_set_prgname("org.tarvolent.Tarvolent");
+    // The window draws nothing with OpenGL, yet the toolkit loads the whole GL stack to choose
+    // its visuals when it opens the display: about a fifth of the start-up. A setting of the
+    // user's own is kept.
+    if (g_getenv("GDK_GL") == nullptr) {
+        g_setenv("GDK_GL", "disable", TRUE);
+        m_glSettingOurs = true;
+    }
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAppAbout(); },
         resources::ToWindowId(resources::ID_APP_ABOUT));
@@ -27,7 +34,17 @@ CBrindlexApp::CBrindlexApp() {
 
 CBrindlexApp::~CBrindlexApp() = default;
 
+void CBrindlexApp::GiveBackEnvironment() {
+    // The toolkit has read it by now, and no other thread runs yet; programs started from here
+    // (the shell's "open") get the user's environment.
+    if (m_glSettingOurs) {
+        g_unsetenv("GDK_GL");
+        m_glSettingOurs = false;
+    }
+}
+
 bool CBrindlexApp::OnInit() {
+    GiveBackEnvironment();
     SetAppName("Tarvolent");
     // An installed copy keeps its files in the user's data directory and its help book in the
     // installation's data directory.

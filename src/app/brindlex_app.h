@@ -31,7 +31,13 @@ class CBrindlexApp : public wxApp {
     CMainFrame* MainFrame() const { return m_pMainFrame; }
     CBrindlexDoc* Document() const { return m_pDocument.get(); }
 
+  protected:
+    // Once the toolkit has started: takes back what the constructor set in the environment
+    // for the toolkit alone.
+    void GiveBackEnvironment();
+
   private:
     std::unique_ptr<CBrindlexDoc> m_pDocument;
     CMainFrame* m_pMainFrame = nullptr;
+    bool m_glSettingOurs = false;  // GDK_GL was set by the constructor, not by the user
 };

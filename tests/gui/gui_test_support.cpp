@@ -20,6 +20,7 @@
 namespace gui_test {
 
 bool GuiTestApp::OnInit() {
+    GiveBackEnvironment();
     wxInitAllImageHandlers();
     return true;
 }

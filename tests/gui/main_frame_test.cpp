@@ -14,6 +14,10 @@
 #include <wx/utils.h>
 #include <wx/vlbox.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "dialogs/CAboutDlg.h"
 #include "frame/history_list.h"
 #include "gui_test_support.h"
@@ -404,6 +408,19 @@ TEST(StartUp, TheProgramOpensItsWindowNotConnected) {
     // Closing the window ends it through the disconnect.
     frame->Close();
     Pump(5);
+}
+
+// The toolkit was started without its OpenGL stack, which the window never uses, and the
+// environment that programs started from here inherit is the user's again.
+TEST(StartUp, TheToolkitLoadsNoOpenGlAndLeavesTheEnvironment) {
+    EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps.good());
+    std::string line;
+    while (std::getline(maps, line)) {
+        EXPECT_EQ(line.find("libGLX_mesa"), std::string::npos) << line;
+        EXPECT_EQ(line.find("_dri.so"), std::string::npos) << line;
+    }
 }
 
 TEST_F(MainFrameTest, KeyStatePanesShowTheLocks) {

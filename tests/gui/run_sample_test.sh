@@ -3,6 +3,7 @@
 # written as scripts/run.sh writes it, the program is started with it, the User ID and Password
 # prompt is confirmed with a click on OK, and the main window's title must then say it is
 # connected. A screenshot (the sample's tables in the tree) is left in the artefact directory.
+# The program must not have loaded the OpenGL stack, unless the user's GDK_GL asks for it.
 # Usage: run_sample_test.sh <tarvolent> <directory holding sample.db> <source dir> [artefacts]
 set -euo pipefail
 program=$1
@@ -43,4 +44,20 @@ main=$(wait_for "^Connected to : .* - TARVOLENT$")
 sleep 1
 import -window root "$artefacts/run-sample.png" || true
 echo "connected: $(xdotool getwindowname "$main")"
+
+# The window uses no OpenGL, so the program starts the toolkit without it.
+if grep -E "libGLX_mesa|_dri\.so" "/proc/$pid/maps"; then
+  echo "the program loaded the OpenGL stack" >&2
+  exit 1
+fi
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# A GDK_GL of the user's own is left as it is.
+GDK_GL=always "$program" >/dev/null 2>&1 &
+pid=$!
+wait_for "^TARVOLENT - not connected$" >/dev/null
+grep -q -E "libGLX_mesa|_dri\.so" "/proc/$pid/maps" ||
+  { echo "the user's GDK_GL=always was not kept" >&2; exit 1; }
+echo "OpenGL: not loaded by default, loaded with the user's GDK_GL=always"
 INNER
