@@ -2,27 +2,24 @@
 // its last byte): each says so with its message and leaves no file behind. Mounting needs
 // root, which CI has; elsewhere the cases skip.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "dialog_answers.h"
 #include "gui_test_support.h"
 #include "resources/command_table.h"
+#include "support/directory_faults.h"
 
 namespace {
 
 using gui_test::ExpectDialog;
 
-enum class Fault { ReadOnly, Full };
+using test_support::DirectoryFault;
 
 struct SaveCase {
     const char* name;
@@ -44,7 +41,7 @@ const SaveCase kSaves[] = {
 
 struct FaultCase {
     SaveCase save;
-    Fault fault;
+    DirectoryFault fault;
 };
 
 class ProgramDirectoryFaultWindow : public gui_test::MainWindowTest,
@@ -60,31 +57,16 @@ class ProgramDirectoryFaultWindow : public gui_test::MainWindowTest,
     // The program directory becomes a small tmpfs before the window reads anything from it.
     CMainFrame* MakeFrame(CBrindlexDoc& doc, const std::string& dir,
                           const std::string& help) override {
-        mounted_ = ::mount("tarvolent-test", dir.c_str(), "tmpfs", 0, "size=256k") == 0;
-        EXPECT_TRUE(mounted_) << std::strerror(errno);
+        std::string why;
+        mounted_ = test_support::MountSmallTmpfs(dir, why);
+        EXPECT_TRUE(mounted_) << why;
         return MainWindowTest::MakeFrame(doc, dir, help);
     }
     void TearDown() override {
-        if (mounted_) ::umount2(dir_->path().c_str(), MNT_DETACH);
+        if (mounted_) test_support::Unmount(dir_->path().string());
         MainWindowTest::TearDown();
     }
-    void Apply(Fault fault) {
-        const std::string dir = dir_->path().string();
-        if (fault == Fault::ReadOnly) {
-            ASSERT_EQ(::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-                << std::strerror(errno);
-            return;
-        }
-        std::FILE* filler = std::fopen(dir_->File("filler").c_str(), "wb");
-        ASSERT_NE(filler, nullptr);
-        std::setvbuf(filler, nullptr, _IONBF, 0);
-        const std::string block(4096, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
-        }
-        while (std::fwrite("f", 1, 1, filler) == 1) {
-        }
-        std::fclose(filler);
-    }
+    void Apply(DirectoryFault fault) { test_support::ApplyFault(dir_->path().string(), fault); }
 
     bool mounted_ = false;
 };
@@ -137,21 +119,16 @@ TEST_P(ResultFileFaultWindow, ExecuteSaysWhereAndWhy) {
                       shown = box->GetMessage().utf8_string();
                       return static_cast<int>(wxID_OK);
                   }));
-    // The file, or its directory when not even a new file could be made there.
-    EXPECT_TRUE(shown.find(dir_->File("SQL.TXT")) != std::string::npos ||
-                shown.find(dir_->path().string() + ":") != std::string::npos)
-        << shown;
-    const char* reason =
-        GetParam().fault == Fault::ReadOnly ? std::strerror(EROFS) : std::strerror(ENOSPC);
-    EXPECT_NE(shown.find(reason), std::string::npos) << shown;
+    test_support::ExpectNamesWhereAndWhy(shown, dir_->File("SQL.TXT"), dir_->path().string(),
+                                         GetParam().fault);
     EXPECT_FALSE(std::filesystem::exists(dir_->File("SQL.TXT")));
 }
 
 std::vector<FaultCase> AllCases() {
     std::vector<FaultCase> cases;
     for (const SaveCase& save : kSaves) {
-        cases.push_back({save, Fault::ReadOnly});
-        cases.push_back({save, Fault::Full});
+        cases.push_back({save, DirectoryFault::ReadOnly});
+        cases.push_back({save, DirectoryFault::Full});
     }
     return cases;
 }
@@ -159,15 +136,13 @@ std::vector<FaultCase> AllCases() {
 INSTANTIATE_TEST_SUITE_P(Saves, ProgramDirectoryFaultWindow, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) {
                              return std::string(info.param.save.name) +
-                                    (info.param.fault == Fault::ReadOnly ? "ReadOnly" : "Full");
+                                    test_support::FaultName(info.param.fault);
                          });
 
-INSTANTIATE_TEST_SUITE_P(ResultFile, ResultFileFaultWindow,
-                         ::testing::Values(FaultCase{{"SqlTxt", 0, "SQL.TXT", ""}, Fault::ReadOnly},
-                                           FaultCase{{"SqlTxt", 0, "SQL.TXT", ""}, Fault::Full}),
-                         [](const auto& info) {
-                             return std::string(info.param.fault == Fault::ReadOnly ? "ReadOnly"
-                                                                                    : "Full");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ResultFile, ResultFileFaultWindow,
+    ::testing::Values(FaultCase{{"SqlTxt", 0, "SQL.TXT", ""}, DirectoryFault::ReadOnly},
+                      FaultCase{{"SqlTxt", 0, "SQL.TXT", ""}, DirectoryFault::Full}),
+    [](const auto& info) { return std::string(test_support::FaultName(info.param.fault)); });
 
 }  // namespace

@@ -181,6 +181,14 @@ class Secrets : public gui_test::MainWindowTest {
         Seen();
         EXPECT_NE(InfoText().find("query OK"), std::string::npos) << InfoText();
     }
+    // The user ID and password prompt, answered with the role and the password.
+    ExpectDialog<CUserPasswordDlg> AnswerUserPasswordPrompt() {
+        return PressOk<CUserPasswordDlg>([this](CUserPasswordDlg& d) {
+            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_USER_ID)
+                ->ChangeValue(wxString::FromUTF8(role_));
+            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_PASSWORD)->ChangeValue(kPassword);
+        });
+    }
     std::string PgUserPassword(CConnectDlg& d) {
         d.m_pUserIdEdit->ChangeValue(wxString::FromUTF8(role_));
         d.m_pPasswordEdit->ChangeValue(wxString::FromUTF8(kPassword));
@@ -236,13 +244,8 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     // typed at the user ID and password prompt.
     const std::string connectionFile = dir_->File("road4.CNN");
     ASSERT_FALSE(test_support::ReadFile(connectionFile).empty());
-    wxTEST_DIALOG(
-        frame_->OpenConnectionFile(connectionFile, std::tm{}),
-        PressOk<CUserPasswordDlg>([&](CUserPasswordDlg& d) {
-            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_USER_ID)
-                ->ChangeValue(wxString::FromUTF8(role_));
-            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_PASSWORD)->ChangeValue(kPassword);
-        }));
+    wxTEST_DIALOG(frame_->OpenConnectionFile(connectionFile, std::tm{}),
+                  AnswerUserPasswordPrompt());
     gui_test::Pump();
     Seen();
     EXPECT_EQ(doc_->m_bConnected, 1) << InfoText();
@@ -254,25 +257,20 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     // of this password makes the connection string malformed and the connect fails; what the
     // failure says is checked like everything else.
     const std::string quickFile = dir_->File("quick");
-    wxTEST_DIALOG(
-        SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([&](CQuickDsnDlg& d) {
-            d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_DSN)
-                ->ChangeValue(wxString::FromUTF8(Env("TARVOLENT_ODBC_PG_DSN")));
-            d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_USER_NAME)
-                ->ChangeValue(wxString::FromUTF8(role_));
-            d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)->ChangeValue(kPassword);
-            d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
-        }),
-        ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
-            d->SetPath(wxString::FromUTF8(quickFile));
-            gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
-            return static_cast<int>(wxID_OK);
-        }),
-        PressOk<CUserPasswordDlg>([&](CUserPasswordDlg& d) {
-            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_USER_ID)
-                ->ChangeValue(wxString::FromUTF8(role_));
-            d.ControlAs<wxTextCtrl>(CUserPasswordDlg::IDC_PASSWORD)->ChangeValue(kPassword);
-        }));
+    wxTEST_DIALOG(SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([&](CQuickDsnDlg& d) {
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_DSN)
+                          ->ChangeValue(wxString::FromUTF8(Env("TARVOLENT_ODBC_PG_DSN")));
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_USER_NAME)
+                          ->ChangeValue(wxString::FromUTF8(role_));
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)->ChangeValue(kPassword);
+                      d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
+                  }),
+                  ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
+                      d->SetPath(wxString::FromUTF8(quickFile));
+                      gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                      return static_cast<int>(wxID_OK);
+                  }),
+                  AnswerUserPasswordPrompt());
     gui_test::Pump();
     Seen();
     RunToFile();

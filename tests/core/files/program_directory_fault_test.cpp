@@ -6,11 +6,8 @@
 //
 // Mounting needs root, which CI has; elsewhere the cases skip.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +23,7 @@
 #include "platform/atomic_file.h"
 #include "query/query_runner.h"
 #include "session/brindlex_doc.h"
+#include "support/directory_faults.h"
 #include "support/test_support.h"
 
 namespace {
@@ -33,7 +31,7 @@ namespace {
 using test_support::ReadFile;
 using test_support::TempDir;
 
-enum class Fault { ReadOnly, Full };
+using test_support::DirectoryFault;
 
 // A program directory of its own on a mount the case can make read-only or fill.
 class ProgramDirectory {
@@ -41,34 +39,15 @@ class ProgramDirectory {
     ProgramDirectory() {
         path_ = (holder_.path() / "program").string();
         std::filesystem::create_directory(path_);
-        mounted_ = ::mount("tarvolent-test", path_.c_str(), "tmpfs", 0, "size=256k") == 0;
-        if (!mounted_) why_ = std::strerror(errno);
+        mounted_ = test_support::MountSmallTmpfs(path_, why_);
     }
     ~ProgramDirectory() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+        if (mounted_) test_support::Unmount(path_);
     }
     bool mounted() const { return mounted_; }
     const std::string& why() const { return why_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
     const std::string& path() const { return path_; }
-
-    void Apply(Fault fault) {
-        if (fault == Fault::ReadOnly) {
-            ASSERT_EQ(::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
-                << std::strerror(errno);
-            return;
-        }
-        // Every block taken: the filler grows until the file system says it is full.
-        std::FILE* filler = std::fopen(File("filler").c_str(), "wb");
-        ASSERT_NE(filler, nullptr);
-        std::setvbuf(filler, nullptr, _IONBF, 0);
-        const std::string block(4096, 'f');
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
-        }
-        while (std::fwrite("f", 1, 1, filler) == 1) {
-        }
-        std::fclose(filler);
-    }
 
     // Files in the directory other than those named.
     std::vector<std::string> Others(const std::vector<std::string>& known) const {
@@ -167,7 +146,7 @@ const Writer kWriters[] = {
 
 struct FaultCase {
     Writer writer;
-    Fault fault;
+    DirectoryFault fault;
 };
 
 class ProgramDirectoryFault : public ::testing::TestWithParam<FaultCase> {};
@@ -184,7 +163,7 @@ TEST_P(ProgramDirectoryFault, TheWriteFailsAndTheOldFileStaysWhole) {
     const std::string old = "the old content\r\nof " + std::string(writer.file) + "\r\n";
     { std::ofstream(path, std::ios::binary) << old; }
 
-    dir.Apply(GetParam().fault);
+    test_support::ApplyFault(dir.path(), GetParam().fault);
     std::string why;
     EXPECT_FALSE(writer.write(path, dir.path(), why));
 
@@ -192,21 +171,15 @@ TEST_P(ProgramDirectoryFault, TheWriteFailsAndTheOldFileStaysWhole) {
     EXPECT_TRUE(dir.Others({writer.file}).empty())
         << "left behind: " << ::testing::PrintToString(dir.Others({writer.file}));
     if (!why.empty()) {
-        // The file, or its directory when not even a new file could be made there.
-        EXPECT_TRUE(why.find(path) != std::string::npos ||
-                    why.find(dir.path() + ":") != std::string::npos)
-            << why;
-        const char* reason =
-            GetParam().fault == Fault::ReadOnly ? std::strerror(EROFS) : std::strerror(ENOSPC);
-        EXPECT_NE(why.find(reason), std::string::npos) << why;
+        test_support::ExpectNamesWhereAndWhy(why, path, dir.path(), GetParam().fault);
     }
 }
 
 std::vector<FaultCase> AllCases() {
     std::vector<FaultCase> cases;
     for (const Writer& writer : kWriters) {
-        cases.push_back({writer, Fault::ReadOnly});
-        cases.push_back({writer, Fault::Full});
+        cases.push_back({writer, DirectoryFault::ReadOnly});
+        cases.push_back({writer, DirectoryFault::Full});
     }
     return cases;
 }
@@ -214,7 +187,7 @@ std::vector<FaultCase> AllCases() {
 INSTANTIATE_TEST_SUITE_P(Writers, ProgramDirectoryFault, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) {
                              return std::string(info.param.writer.name) +
-                                    (info.param.fault == Fault::ReadOnly ? "ReadOnly" : "Full");
+                                    test_support::FaultName(info.param.fault);
                          });
 
 }  // namespace
