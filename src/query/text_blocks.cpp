@@ -37,18 +37,20 @@ void CTextBlocks::clear() {
     changed_ = true;
 }
 
+std::string_view CTextBlocks::BlockText(std::size_t i) const {
+    return {blocks_[i].get(), i + 1 == blocks_.size() ? used_ : kBlockSize};
+}
+
 std::string CTextBlocks::str() const {
     std::string text;
     text.reserve(size_);
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        text.append(blocks_[i].get(), i + 1 == blocks_.size() ? used_ : kBlockSize);
-    }
+    for (std::size_t i = 0; i < blocks_.size(); ++i) text.append(BlockText(i));
     return text;
 }
 
 void CTextBlocks::Drain(const std::function<void(std::string_view)>& sink) {
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
-        sink(std::string_view(blocks_[i].get(), i + 1 == blocks_.size() ? used_ : kBlockSize));
+        sink(BlockText(i));
         blocks_[i].reset();
     }
     blocks_.clear();
@@ -62,10 +64,9 @@ bool operator==(const CTextBlocks& blocks, std::string_view text) {
     if (blocks.size_ != text.size()) return false;
     std::size_t at = 0;
     for (std::size_t i = 0; i < blocks.blocks_.size(); ++i) {
-        const std::size_t n =
-            i + 1 == blocks.blocks_.size() ? blocks.used_ : CTextBlocks::kBlockSize;
-        if (std::memcmp(blocks.blocks_[i].get(), text.data() + at, n) != 0) return false;
-        at += n;
+        const std::string_view block = blocks.BlockText(i);
+        if (text.substr(at, block.size()) != block) return false;
+        at += block.size();
     }
     return true;
 }

@@ -62,6 +62,8 @@ class CTextBlocks {
     };
     using Block = std::unique_ptr<char[], Unmap>;
     void NewBlock();
+    // The bytes of block `i`: whole but for the last.
+    std::string_view BlockText(std::size_t i) const;
 
     std::vector<Block> blocks_;
     std::size_t used_ = 0;  // bytes used in the last block
