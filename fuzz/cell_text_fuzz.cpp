@@ -9,7 +9,7 @@
 //               N code points whole (a NUL may show as the symbol for null)
 #include "fuzz_check.h"
 #include "query/cell_text.h"
-#include "session/ado/variant.h"
+#include "ado/variant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);

@@ -7,8 +7,8 @@
 //                password): the same string with other letters and digits is refused with
 //                the same description
 #include "fuzz_check.h"
-#include "session/ado/connection_string.h"
-#include "session/ado/data_access_error.h"
+#include "ado/connection_string.h"
+#include "ado/data_access_error.h"
 
 namespace {
 

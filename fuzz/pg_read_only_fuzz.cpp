@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "session/ado/providers/postgres_read_only.h"
+#include "ado/providers/postgres_read_only.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "../common/bench_stats.h"
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 
 extern char** environ;
 

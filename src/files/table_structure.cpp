@@ -4,7 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "query/type_names.h"
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 
 bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out) {
     out += "Table name : " + table + "\r\n";

@@ -27,7 +27,7 @@
 #include "platform/atomic_file.h"
 #include "platform/path_helpers.h"
 #include "resources/command_table.h"
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
 #include "view/brindlex_view.h"

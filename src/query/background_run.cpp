@@ -2,7 +2,7 @@
 
 #include "query/cell_text.h"
 #include "query/execute_report.h"
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 
 // ---- CPresentationBatch ---------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "session/ado/variant.h"
+#include "ado/variant.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "query/type_names.h"
 #include "resources/command_table.h"
 #include "resources/pictures.h"
-#include "schema/table_types.h"
+#include "session/catalog.h"
 
 CStructureBar::CStructureBar(wxWindow* parent)
     : wxPanel(parent, resources::ID_STRUCTURE_BAR, wxDefaultPosition, DialogSizeToPixels(157, 264),

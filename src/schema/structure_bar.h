@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "query/query_runner.h"
-#include "schema/table_types.h"
-#include "session/ado/ado.h"
+#include "session/catalog.h"
+#include "ado/ado.h"
 
 class wxImageList;
 

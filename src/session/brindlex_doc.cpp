@@ -11,7 +11,7 @@
 
 #include "platform/text_compare.h"
 #include "query/background_run.h"
-#include "session/ado/connection_string.h"
+#include "ado/connection_string.h"
 #include "session/connect_prompts.h"
 
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 
 class ConnectPrompts;
 class IWorkWatcher;

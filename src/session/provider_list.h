@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/ado/providers/providers.h"
+#include "ado/providers/providers.h"
 
 // Rows considered of the provider source; the rest is not read.
 inline constexpr std::size_t kMaxProviderRows = 256;

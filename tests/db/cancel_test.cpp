@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 #include "support/test_support.h"
 
 using namespace std::chrono_literals;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "session/ado/ado.h"
-#include "session/ado/providers/odbc_connect.h"
-#include "session/ado/providers/providers.h"
+#include "ado/ado.h"
+#include "ado/providers/odbc_connect.h"
+#include "ado/providers/providers.h"
 #include "support/test_support.h"
 
 namespace {

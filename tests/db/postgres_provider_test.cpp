@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../core/query/recorders.h"
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 #include "session/brindlex_doc.h"
 #include "support/own_postgres.h"
 #include "support/test_support.h"

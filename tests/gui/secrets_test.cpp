@@ -26,7 +26,7 @@
 #include "dialogs/user_password_dlg.h"
 #include "gui_test_support.h"
 #include "resources/command_table.h"
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 
 namespace {
 

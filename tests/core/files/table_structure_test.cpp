@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/session/scripted_prompts.h"
-#include "session/ado/connection_string.h"
+#include "ado/connection_string.h"
 #include "session/brindlex_doc.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "session/ado/data_access_error.h"
+#include "ado/data_access_error.h"
 
 #include <array>
 #include <cstdio>

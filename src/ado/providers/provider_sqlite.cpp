@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "session/ado/providers/providers.h"
+#include "ado/providers/providers.h"
 
 namespace ado {
 

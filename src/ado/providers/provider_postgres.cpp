@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/ado/providers/postgres_read_only.h"
-#include "session/ado/providers/providers.h"
+#include "ado/providers/postgres_read_only.h"
+#include "ado/providers/providers.h"
 
 namespace ado {
 

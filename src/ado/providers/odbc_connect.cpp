@@ -1,4 +1,4 @@
-#include "session/ado/providers/odbc_connect.h"
+#include "ado/providers/odbc_connect.h"
 
 #include <odbcinst.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "session/ado/connection_string.h"
+#include "ado/connection_string.h"
 
 namespace ado::detail {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/ado/data_access_error.h"
-#include "session/ado/variant.h"
+#include "ado/data_access_error.h"
+#include "ado/variant.h"
 
 namespace ado {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/ado/variant.h"
+#include "ado/variant.h"
 
 namespace {
 

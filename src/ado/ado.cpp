@@ -1,8 +1,8 @@
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 
 #include "platform/text_compare.h"
-#include "session/ado/connection_string.h"
-#include "session/ado/providers/providers.h"
+#include "ado/connection_string.h"
+#include "ado/providers/providers.h"
 
 namespace ado {
 

@@ -1,4 +1,4 @@
-#include "session/ado/variant.h"
+#include "ado/variant.h"
 
 #include <bit>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "session/ado/data_access_error.h"
+#include "ado/data_access_error.h"
 
 namespace ado {
 

@@ -1,5 +1,5 @@
 // Which schema rows the table tree shows.
-#include "schema/table_types.h"
+#include "session/catalog.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <utility>
 
-#include "session/ado/providers/odbc_connect.h"
-#include "session/ado/providers/providers.h"
+#include "ado/providers/odbc_connect.h"
+#include "ado/providers/providers.h"
 
 namespace ado {
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <thread>
 
-#include "../../../query/recorders.h"
+#include "../../query/recorders.h"
 #include "session/brindlex_doc.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "schema/table_types.h"
+#include "session/catalog.h"
 
 #include "platform/text_compare.h"
 
@@ -7,7 +7,7 @@ bool IsTableType(std::string_view type) { return platform::EqualsNoCase(type, "T
 #include <exception>
 
 #include "query/type_names.h"
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 
 TableNames ReadTableNames(ado::Connection& connection) {
     TableNames read;

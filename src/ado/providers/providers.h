@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "session/ado/ado.h"
-#include "session/ado/connection_string.h"
+#include "ado/ado.h"
+#include "ado/connection_string.h"
 
 namespace ado {
 

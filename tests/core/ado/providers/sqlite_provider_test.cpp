@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "session/ado/ado.h"
+#include "ado/ado.h"
 #include "support/test_support.h"
 
 namespace {

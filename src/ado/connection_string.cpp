@@ -1,7 +1,7 @@
-#include "session/ado/connection_string.h"
+#include "ado/connection_string.h"
 
 #include "platform/text_compare.h"
-#include "session/ado/data_access_error.h"
+#include "ado/data_access_error.h"
 
 namespace ado {
 

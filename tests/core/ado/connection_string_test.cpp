@@ -1,8 +1,8 @@
-#include "session/ado/connection_string.h"
+#include "ado/connection_string.h"
 
 #include <gtest/gtest.h>
 
-#include "session/ado/data_access_error.h"
+#include "ado/data_access_error.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Which rows of the schema query the table tree shows: free of window code, so that it is
-// tested without a display.
+// The catalog reader: what the table tree and the column list show of the open source, read
+// through the data access layer on the worker.
 #pragma once
 
 #include <string>
