@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # run
   xdg-utils
+  # a monospace face for the editor's fixed font (fontconfig's "monospace")
+  fonts-dejavu-core
   # tests and benchmarks: real servers and drivers, a display, the command-line clients
   postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool imagemagick procps
   # installing: icon renders, desktop entry and metainfo checks, the Debian package
