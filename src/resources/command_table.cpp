@@ -77,6 +77,8 @@ const std::vector<Accelerator>& MainAccelerators() {
         {kShift, kKeyF6, ID_PREV_PANE},      {kCtrl, kKeyInsert, ID_EDIT_COPY},
         {kShift, kKeyInsert, ID_EDIT_PASTE}, {kCtrl, 'X', ID_EDIT_CUT},
         {kCtrl, 'Z', ID_EDIT_UNDO},
+        // The desktop's help key opens the help's contents, as "&Help using Brindlex" does.
+        {0, kKeyF1, ID_HELP_USING},
     };
     return table;
 }
