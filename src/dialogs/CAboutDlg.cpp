@@ -19,7 +19,9 @@ std::string AboutThanksText() {
            "query here runs on;\r\n"
            "\r\n"
            "and the wxWidgets and Scintilla projects, which draw this window and colour its "
-           "SQL.";
+           "SQL.\r\n"
+           "\r\n"
+           "Tarvolent is free software under the MIT license.";
 }
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
