@@ -388,8 +388,7 @@ TEST_F(MainFrameTest, AboutBoxShowsTheVersionAndThanks) {
     wxTEST_DIALOG(SendCommand(ID_APP_ABOUT), ExpectAbout(thanks, version));
     EXPECT_EQ(thanks, AboutThanksText());
     EXPECT_NE(thanks.find("\r\n"), std::string::npos);
-    EXPECT_NE(thanks.find("\r\nTarvolent is free software under the MIT license."),
-              std::string::npos);
+    EXPECT_NE(thanks.find("\r\nTarvolent is under the MIT license."), std::string::npos);
     EXPECT_EQ(version, "TARVOLENT Version 1.0|Thanks");
 }
 
