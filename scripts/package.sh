@@ -4,7 +4,8 @@
 # CMake's own, no tests and no benchmarks, so neither GoogleTest nor the benchmark library is
 # needed), builds the program and makes the Debian package tarvolent_<version>_<arch>.deb
 # there. Prints the package's path.
-# Usage: scripts/package.sh [BUILD_FOLDER]   (default build-package)
+# Usage: scripts/package.sh [BUILD_FOLDER]   (default build-package; TARVOLENT_JOBS sets the
+# number of parallel build jobs, by default one per core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-package}
