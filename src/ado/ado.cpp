@@ -257,14 +257,23 @@ void Connection::Cancel() {
     if (backend_) backend_->Cancel();
 }
 
+ConnectionLoss Connection::Loss() const { return backend_ ? backend_->Loss() : ConnectionLoss::None; }
+
 detail::Backend& Connection::OpenBackend() const {
     if (!backend_) RaiseClosed();
     return *backend_;
 }
 
-RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffected*/, long options) {
+RecordsetPtr Connection::Execute(const std::string& text, long* recordsAffected, long options) {
+    return Execute(text, recordsAffected, options, 0);
+}
+
+RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffected*/, long options,
+                                 std::size_t rowsWanted) {
     auto& backend = OpenBackend();
-    auto cursor = options == adCmdTable ? backend.OpenTable(text) : backend.Execute(text);
+    auto cursor = options == adCmdTable ? backend.OpenTable(text)
+                  : rowsWanted > 0      ? backend.ExecuteReading(text, rowsWanted)
+                                        : backend.Execute(text);
     return RecordsetPtr(std::make_shared<Recordset>(std::move(cursor)));
 }
 

@@ -66,6 +66,11 @@ struct ColumnInfo {
     long definedSize = 0;
 };
 
+// What a connection whose link to the server is gone took with it: nothing open
+// (`Idle`), a transaction whose work the server rolled back (`Transaction`), or a commit
+// that was under way, whose outcome the client cannot know (`Commit`).
+enum class ConnectionLoss : std::uint8_t { None, Idle, Transaction, Commit };
+
 namespace detail {
 
 // A provider's forward-only result. Columns are known once the cursor exists; Fetch moves to
@@ -90,6 +95,12 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual std::unique_ptr<Cursor> Execute(const std::string& statement) = 0;
+    // The same, for a caller that reads at most `rowsWanted` rows of the result: a provider
+    // that reads rows ahead reads no more than that ahead, and the result may end there.
+    virtual std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
+                                                   std::size_t /*rowsWanted*/) {
+        return Execute(statement);
+    }
     // The whole table `name`, the name quoted as one identifier (PostgreSQL: a name as the
     // table tree shows it, its schema and name each quoted as one identifier).
     virtual std::unique_ptr<Cursor> OpenTable(const std::string& name) = 0;
@@ -101,6 +112,8 @@ class Backend {
     // provider's own message. Safe from any thread while the backend is open; does nothing
     // when no statement runs.
     virtual void Cancel() = 0;
+    // After a failure: whether the link to the server is gone, and what went with it.
+    virtual ConnectionLoss Loss() const { return ConnectionLoss::None; }
 };
 
 }  // namespace detail
@@ -222,11 +235,18 @@ class Connection {
     // options adCmdUnspecified: `text` is a statement; adCmdTable: `text` is a table name.
     // recordsAffected may be null; it is never written by the providers here.
     RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options);
+    // The same for a caller that reads at most `rowsWanted` rows (0: all): no more rows are
+    // read ahead than that, and the result may end there.
+    RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options,
+                         std::size_t rowsWanted);
     RecordsetPtr OpenSchema(int schema);
     // Stops the statement that another thread runs on this connection (sqlite3_interrupt,
     // PQcancel, SQLCancel); the only member that may be called while another thread uses the
     // connection. Does nothing on a closed connection.
     void Cancel();
+    // After a failed operation: whether the link to the server was lost (None on a closed
+    // connection, and for a provider without a link).
+    ConnectionLoss Loss() const;
 
   private:
     detail::Backend& OpenBackend() const;
