@@ -1,8 +1,8 @@
 #include "ado/ado.h"
 
-#include "platform/text_compare.h"
 #include "ado/connection_string.h"
 #include "ado/providers/providers.h"
+#include "platform/text_compare.h"
 
 namespace ado {
 
@@ -257,7 +257,9 @@ void Connection::Cancel() {
     if (backend_) backend_->Cancel();
 }
 
-ConnectionLoss Connection::Loss() const { return backend_ ? backend_->Loss() : ConnectionLoss::None; }
+ConnectionLoss Connection::Loss() const {
+    return backend_ ? backend_->Loss() : ConnectionLoss::None;
+}
 
 detail::Backend& Connection::OpenBackend() const {
     if (!backend_) RaiseClosed();

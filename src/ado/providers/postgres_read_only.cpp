@@ -24,8 +24,8 @@ bool ReadsThroughCursor(std::string_view sql) {
     if (!OnlyReads(sql)) return false;
     const std::size_t n = sql.size();
     std::size_t i = 0;
-    bool ended = false;  // a ";" was seen: only blanks and comments may follow
-    std::string previous;        // the last word, lower-cased
+    bool ended = false;           // a ";" was seen: only blanks and comments may follow
+    std::string previous;         // the last word, lower-cased
     std::size_t previousEnd = 0;  // where it ended
     while (i < n) {
         const char c = sql[i];
@@ -102,6 +102,8 @@ bool ReadsThroughCursor(std::string_view sql) {
             // SELECT ... INTO makes a table; FOR UPDATE, FOR SHARE, FOR NO KEY UPDATE and
             // FOR KEY SHARE lock every row the statement reads.
             if (word == "into") return false;
+            // A parameter ($1) is told apart by the protocol the statement goes by.
+            if (word[0] == '$') return false;
             if (previous == "for" &&
                 (word == "update" || word == "share" || word == "no" || word == "key")) {
                 return false;

@@ -12,7 +12,8 @@ bool OnlyReads(std::string_view sql);
 
 // True for one whole statement that only reads and may run as a cursor's query with the same
 // rows: no second statement, no literal or comment left open at its end, no SELECT ... INTO
-// (which makes a table) and no FOR UPDATE or FOR SHARE (which lock every row read).
+// (which makes a table), no FOR UPDATE or FOR SHARE (which lock every row read) and no
+// parameter ($1).
 bool ReadsThroughCursor(std::string_view sql);
 
 }  // namespace ado

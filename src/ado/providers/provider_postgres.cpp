@@ -594,9 +594,9 @@ Started StartFirstRows(PgSession& session, const std::string& sql, std::size_t r
             if (PQstatus(conn) == CONNECTION_BAD) Raise(error);
             if (!refused) Raise(error);
             if (!own) {
-                PQclear(PQexec(conn, ("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " +
-                                      name)
-                                         .c_str()));
+                PQclear(PQexec(
+                    conn,
+                    ("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).c_str()));
             }
             return Start(session, sql);
         }
