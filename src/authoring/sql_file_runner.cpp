@@ -202,6 +202,11 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
             return false;
         }
         target.Report(SqlFileReportLine(rows));
+        if (rows == -1 && target.ConnectionLost()) {
+            target.Report(kSqlFileLostLine);
+            stopped = true;
+            return false;
+        }
         if (rows != -1 && StatementMayChangeTables(piece)) target.RefreshTables();
         return true;
     };

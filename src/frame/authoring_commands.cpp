@@ -40,6 +40,12 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     }
 
     bool StatementStopped() override { return view_.WasStopped(); }
+    bool ConnectionLost() override {
+        if (view_.LostConnection()) loss_ = view_.ConnectionLoss();
+        return view_.LostConnection();
+    }
+    // What the statement that found the connection lost told of it.
+    ado::ConnectionLoss Loss() const { return loss_; }
 
     void Report(const std::string& line) override {
         // The lines reach the box in batches: one line per statement, whatever the batch, but
@@ -98,6 +104,7 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     wxGauge* gauge_ = nullptr;
     int shown_ = -1;
     std::optional<wxBusyCursor> busy_;
+    ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
 };
 
 }  // namespace
@@ -145,6 +152,11 @@ void CMainFrame::NewSqlFile() {
 void CMainFrame::RunSqlFile(const std::string& path) {
     CBrindlexView* view = GetActiveView();
     const bool connected = GetActiveDocument().m_bConnected == 1;
-    CFrameSqlFileRun run(*this, *view);
-    authoring::RunSqlFileStatements(path, connected, run);
+    ado::ConnectionLoss loss;
+    {
+        CFrameSqlFileRun run(*this, *view);
+        authoring::RunSqlFileStatements(path, connected, run);
+        loss = run.Loss();
+    }
+    m_pWorkflow->ReportConnectionLost(loss);
 }

@@ -429,6 +429,7 @@ void CMainFrame::OnSqlExecute() {
         SetStatusText(Text(kIdsMalformedQuery));
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
                                             : LoadString(kIdsMalformedQuery));
+        m_pWorkflow->ReportConnectionLost(view->ConnectionLoss());
     } else {
         SetStatusText(Text(kIdsQueryCompleted));
         lastQuery = statement;

@@ -40,6 +40,7 @@ std::string FileErrorText(const std::system_error& error) {
 int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presentation,
                            IErrorDisplay* errors) {
     stopped_ = false;
+    loss_ = ado::ConnectionLoss::None;
     const int rows = RunShowingErrors(statement, presentation, errors);
     return rows;
 }
@@ -65,6 +66,7 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
+        loss_ = session_.NoteConnectionLoss();
         if (errors != nullptr) {
             try {
                 errors->ShowError(error.Description(), error.Message());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ado/ado.h"
 #include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/presentation.h"
@@ -72,6 +73,10 @@ class CQueryRunner {
     void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
     // True when the last RunQuery returned -1 after the user asked it to stop.
     bool WasStopped() const { return stopped_; }
+    // True when the last RunQuery failed because the connection lost its link to the server:
+    // the session no longer counts as connected. Loss() tells what went with the link.
+    bool LostConnection() const { return loss_ != ado::ConnectionLoss::None; }
+    ado::ConnectionLoss Loss() const { return loss_; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
@@ -94,4 +99,5 @@ class CQueryRunner {
     std::vector<ColumnDesc> m_pColumns;
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;
+    ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
 };

@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "ado/connection_string.h"
 #include "platform/text_compare.h"
 #include "query/background_run.h"
-#include "ado/connection_string.h"
 #include "session/connect_prompts.h"
 
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,
                               const std::string& password) {
     m_strLastOpenError.clear();
+    m_bLost = false;
     try {
         m_pConnection.Release();
         m_pConnection = ado::Connection::Create();
@@ -58,7 +59,23 @@ void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string
     }
 }
 
+ado::ConnectionLoss CBrindlexDoc::NoteConnectionLoss() {
+    if (m_bConnected != 1 || !m_pConnection) return ado::ConnectionLoss::None;
+    const ado::ConnectionLoss loss = m_pConnection->Loss();
+    if (loss == ado::ConnectionLoss::None) return loss;
+    m_bConnected = 0;
+    m_strConnection.clear();
+    m_bLost = true;
+    try {
+        m_pConnection->Close();
+    } catch (const ado::DataAccessError&) {
+        // Nothing is left to close on a link that is gone.
+    }
+    return loss;
+}
+
 void CBrindlexDoc::Disconnect() {
+    m_bLost = false;
     if (m_bConnected != 1) return;
     m_pConnection->Close();
     m_bConnected = 0;

@@ -107,6 +107,8 @@ PgError ErrorOf(PGconn* conn, const PGresult* result) {
 
 // A failure to hand a command to libpq: the connection is gone or unusable.
 [[noreturn]] void RaiseSendFailure(PGconn* conn) {
+    // A link the server closed shows as such only once libpq reads its end.
+    PQconsumeInput(conn);
     std::string text = TrimmedMessage(PQerrorMessage(conn));
     throw DataAccessError(PQstatus(conn) == CONNECTION_BAD ? kErrUnspecified : kErrInCommand,
                           text.empty() ? kLostText : text);
@@ -423,13 +425,17 @@ struct PgSession {
 std::optional<PgError> DrainPipeline(PgSession& session, bool cancelled) {
     PGconn* conn = session.conn;
     std::optional<PgError> first;
+    bool between = false;
     while (session.pipelineSyncs > 0 && PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
         PGresult* result = PQgetResult(conn);
         if (result == nullptr) {
-            // Between two commands of the pipeline, or the link is gone.
-            if (PQstatus(conn) == CONNECTION_BAD) break;
+            // Once between two commands of the pipeline; twice running, nothing more comes
+            // (the commands could not all be sent).
+            if (PQstatus(conn) == CONNECTION_BAD || between) break;
+            between = true;
             continue;
         }
+        between = false;
         const ExecStatusType status = PQresultStatus(result);
         if (status == PGRES_PIPELINE_SYNC) {
             --session.pipelineSyncs;
@@ -891,7 +897,10 @@ void PgSession::NoteStatement(std::string_view sql) {
 }
 
 ConnectionLoss PgSession::Loss() const {
-    if (conn == nullptr || PQstatus(conn) != CONNECTION_BAD) return ConnectionLoss::None;
+    if (conn == nullptr) return ConnectionLoss::None;
+    // A failure may have met the closed link before libpq read its end.
+    if (PQstatus(conn) != CONNECTION_BAD) PQconsumeInput(conn);
+    if (PQstatus(conn) != CONNECTION_BAD) return ConnectionLoss::None;
     if (transactionBefore == PQTRANS_INTRANS && committing) return ConnectionLoss::Commit;
     if (transactionBefore == PQTRANS_INTRANS || transactionBefore == PQTRANS_INERROR ||
         transactionBefore == PQTRANS_ACTIVE) {

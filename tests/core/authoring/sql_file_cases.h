@@ -46,6 +46,7 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
 
     // A statement that counts as stopped by the user when it fails.
     bool StatementStopped() override { return !statements.empty() && statements.back() == stopAt; }
+    bool ConnectionLost() override { return runner_.LostConnection(); }
 
     std::string stopAt;
     std::vector<std::string> statements;
