@@ -20,7 +20,7 @@
 #include "dialogs/gui_connect_prompts.h"
 #include "dialogs/running_dlg.h"
 #include "files/history_order.h"
-#include "frame/dialog_units.h"
+#include "resources/dialog_units.h"
 #include "frame/frame_connect_adapter.h"
 #include "frame/history_list.h"
 #include "frame/layout_rule.h"
@@ -110,6 +110,8 @@ CMainFrame::~CMainFrame() {
     m_document.SetWatcher(nullptr);
     if (m_pHelp) m_pHelp->SetParentWindow(nullptr);
 }
+
+IWorkWatcher& CMainFrame::RunWatcher() const { return *m_pWorkWatcher; }
 
 void CMainFrame::OnNewConnection() { m_pWorkflow->OnNewConnection(); }
 void CMainFrame::OnDisconnect() { m_pWorkflow->OnDisconnect(); }

@@ -6,7 +6,7 @@
 
 #include <exception>
 
-#include "frame/dialog_units.h"
+#include "resources/dialog_units.h"
 #include "query/type_names.h"
 #include "resources/command_table.h"
 #include "resources/pictures.h"
