@@ -476,19 +476,23 @@ void CMainFrame::OnHistorySelChange() {
 
 int CMainFrame::FillTableTree() {
     std::string failure;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    if (connection == nullptr) {
+    CBrindlexDoc& document = GetActiveDocument();
+    if (!document.m_pConnection) {
         // No connection object at all: the tree is rebuilt with its root alone.
         ado::Connection none;
         ::FillTableTree(*TableTree(), none, failure);
     } else {
         TableNames tables;
-        {
+        try {
             wxBusyCursor busy;
-            RunOnWorker(m_pWorkWatcher.get(), kReadingTablesText, connection, [&] {
-                tables = ReadTableNames(*connection);
-                return 0;
-            });
+            RunOnWorker(m_pWorkWatcher.get(), kReadingTablesText, document.LeaseConnection(),
+                        [&](ado::Connection& connection) {
+                            tables = ReadTableNames(connection);
+                            return 0;
+                        });
+        } catch (const ado::DataAccessError& error) {
+            // The connection is in use by a run that has not ended.
+            tables.failure = error.Description();
         }
         failure = tables.failure;
         ShowTableTree(*TableTree(), tables);
@@ -500,13 +504,18 @@ int CMainFrame::FillTableTree() {
 void CMainFrame::ClearTableTree() { ::ClearTableTree(*TableTree()); }
 
 int CMainFrame::FillTableInfo(const std::string& table) {
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    if (connection == nullptr) return 0;
+    CBrindlexDoc& document = GetActiveDocument();
+    if (!document.m_pConnection) return 0;
     TableColumns columns;
-    RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, connection, [&] {
-        columns = ReadTableColumns(*connection, table);
-        return 0;
-    });
+    try {
+        RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, document.LeaseConnection(),
+                    [&](ado::Connection& connection) {
+                        columns = ReadTableColumns(connection, table);
+                        return 0;
+                    });
+    } catch (const ado::DataAccessError&) {
+        // In use by a run that has not ended: nothing is read, as for a failed read.
+    }
     return ShowTableInfo(*TableInfoList(), columns);
 }
 

@@ -209,9 +209,18 @@ void CMainFrame::OpenConnectionFile(const std::string& path, const std::tm& star
 
 bool CMainFrame::WriteTableStructure(const std::string& tableName, const std::string& path) {
     wxBusyCursor busy;
-    ado::Connection none;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    return WriteTableStructureFile(connection ? *connection : none, tableName, path);
+    CBrindlexDoc& document = GetActiveDocument();
+    if (!document.m_pConnection) {
+        ado::Connection none;
+        return WriteTableStructureFile(none, tableName, path);
+    }
+    try {
+        ado::ConnectionLease lease = document.LeaseConnection();
+        return WriteTableStructureFile(*lease, tableName, path);
+    } catch (const ado::DataAccessError&) {
+        // The connection is in use by a run that has not ended.
+        return false;
+    }
 }
 
 bool CMainFrame::WriteAllTableStructures(const std::string& path) {
@@ -227,9 +236,18 @@ bool CMainFrame::WriteAllTableStructures(const std::string& path) {
         }
     }
     wxBusyCursor busy;
-    ado::Connection none;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    return WriteAllTableStructuresFile(connection ? *connection : none, tables, path);
+    CBrindlexDoc& document = GetActiveDocument();
+    if (!document.m_pConnection) {
+        ado::Connection none;
+        return WriteAllTableStructuresFile(none, tables, path);
+    }
+    try {
+        ado::ConnectionLease lease = document.LeaseConnection();
+        return WriteAllTableStructuresFile(*lease, tables, path);
+    } catch (const ado::DataAccessError&) {
+        // The connection is in use by a run that has not ended.
+        return false;
+    }
 }
 
 void CMainFrame::OnSaveTableStructure() {

@@ -112,9 +112,9 @@ void CWorkRun::Side::CountRow() { state_.rows.fetch_add(1, std::memory_order_rel
 
 bool CWorkRun::Side::StopRequested() const { return state_.stop.load(std::memory_order_relaxed); }
 
-CWorkRun::CWorkRun(std::string label, ado::Connection* connection)
+CWorkRun::CWorkRun(std::string label, ado::ConnectionStopper stopper)
     : label_(std::move(label)),
-      connection_(connection),
+      stopper_(std::move(stopper)),
       start_(std::chrono::steady_clock::now()),
       state_(std::make_shared<State>()) {}
 
@@ -131,6 +131,20 @@ CWorkRun::~CWorkRun() {
     }
     Halt();
     thread_.join();
+}
+
+void CWorkRun::Start(ado::ConnectionLease lease,
+                     std::function<int(Side&, ado::Connection&)> work) {
+    stopper_ = lease.Stopper();
+    // The lease travels with the work and ends with it, on the worker.
+    auto held = std::make_shared<ado::ConnectionLease>(std::move(lease));
+    Start([held, work = std::move(work)](Side& side) {
+        struct Return {
+            ado::ConnectionLease& lease;
+            ~Return() { lease.Return(); }
+        } giveBack{*held};
+        return work(side, **held);
+    });
 }
 
 void CWorkRun::Start(std::function<int(Side&)> work) {
@@ -214,7 +228,7 @@ void CWorkRun::Halt() {
         state_->stop.store(true, std::memory_order_relaxed);
         state_->takenSignal.notify_all();
     }
-    if (connection_ != nullptr) connection_->Cancel();
+    stopper_.Cancel();
     if (!giveUpReason_.empty()) {
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (!state_->done) {
@@ -253,12 +267,13 @@ void CBlockingWatcher::Watch(CWorkRun& run) {
     while (!run.WaitForSteps(std::chrono::milliseconds(20))) run.Pump();
 }
 
-int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::Connection* connection,
-                const std::function<int()>& work) {
-    if (watcher == nullptr) return work();
-    CWorkRun run(label, connection);
+int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::ConnectionLease lease,
+                const std::function<int(ado::Connection&)>& work) {
+    if (watcher == nullptr) return work(*lease);
+    CWorkRun run(label);
     // The run is joined before this returns, so the work may refer to the caller's objects.
-    run.Start([&work](CWorkRun::Side&) { return work(); });
+    run.Start(std::move(lease),
+              [&work](CWorkRun::Side&, ado::Connection& connection) { return work(connection); });
     watcher->Watch(run);
     return run.Result();
 }

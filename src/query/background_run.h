@@ -16,11 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "ado/connection_lease.h"
 #include "query/presentation.h"
-
-namespace ado {
-class Connection;
-}
 
 // The presentation steps of a result, batched: the worker records them, the window's thread
 // replays them onto the real presentation.
@@ -91,9 +88,9 @@ class CWorkRun {
         State& state_;
     };
 
-    // `label` is what the indicator shows (the statement); `connection`, when given, is
-    // cancelled by a Stop.
-    CWorkRun(std::string label, ado::Connection* connection);
+    // `label` is what the indicator shows (the statement); `stopper`, when given, is how a
+    // Stop reaches the connection that the work holds.
+    explicit CWorkRun(std::string label, ado::ConnectionStopper stopper = nullptr);
     ~CWorkRun();
     CWorkRun(const CWorkRun&) = delete;
     CWorkRun& operator=(const CWorkRun&) = delete;
@@ -106,6 +103,9 @@ class CWorkRun {
     // Starts `work` on a worker thread; its return value becomes the result. A failure it
     // raises is kept and raised again by Result.
     void Start(std::function<int(Side&)> work);
+    // The same for work on a connection: the worker holds `lease` until the work has ended,
+    // and a Stop reaches the connection through the lease.
+    void Start(ado::ConnectionLease lease, std::function<int(Side&, ado::Connection&)> work);
 
     // ---- the window's thread ----
     const std::string& Label() const { return label_; }
@@ -160,7 +160,7 @@ class CWorkRun {
     void Halt();
 
     std::string label_;
-    ado::Connection* connection_;
+    ado::ConnectionStopper stopper_;
     std::string giveUpReason_;
     CPresentation* presentation_ = nullptr;
     std::chrono::steady_clock::time_point start_;
@@ -186,11 +186,11 @@ class CBlockingWatcher final : public IWorkWatcher {
     void Watch(CWorkRun& run) override;
 };
 
-// Runs `work` on a worker thread while `watcher` keeps the window alive (on the calling thread
-// without a watcher); a Stop cancels through `connection`. Returns the work's result or
-// raises its failure.
-int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::Connection* connection,
-                const std::function<int()>& work);
+// Runs `work` on the connection of `lease` on a worker thread while `watcher` keeps the window
+// alive (on the calling thread without a watcher); the worker holds the lease until the work
+// has ended, and a Stop cancels through it. Returns the work's result or raises its failure.
+int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::ConnectionLease lease,
+                const std::function<int(ado::Connection&)>& work);
 
 // The indicator's texts: the statement's first characters (blanks and line breaks as one
 // space, at most 60 characters, "..." when cut), the time so far in whole seconds and the

@@ -9,7 +9,6 @@
 
 #include "query/cell_text.h"
 #include "query/result_presentations.h"
-#include "session/brindlex_doc.h"
 
 namespace {
 
@@ -61,7 +60,9 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
                 if (done) to = std::move(from);
             }
         } keep{descs, m_pColumns, headerDone};
-        return Run(statement, presentation, limits, descs, headerDone, nullptr);
+        if (IsBlank(statement)) return 0;
+        ado::ConnectionLease lease = session_.LeaseConnection();
+        return Run(*lease, statement, presentation, limits, descs, headerDone, nullptr);
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
@@ -161,11 +162,12 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
                         static_cast<std::uint32_t>(m_nMaxDataLength)};
     auto descs = std::make_shared<std::vector<ColumnDesc>>();
     auto headerDone = std::make_shared<bool>(false);
-    CWorkRun run(statement, session_.m_pConnection.get());
+    CWorkRun run(statement);
     run.SetPresentation(&presentation);
-    run.Start([this, statement, limits, descs, headerDone](CWorkRun::Side& self) {
+    run.Start(session_.LeaseConnection(), [statement, limits, descs, headerDone](
+                                              CWorkRun::Side& self, ado::Connection& connection) {
         CBatchingPresentation batching(self);
-        return Run(statement, batching, limits, *descs, *headerDone, &self);
+        return Run(connection, statement, batching, limits, *descs, *headerDone, &self);
     });
     watcher_->Watch(run);
     int rows;
@@ -180,13 +182,14 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     return rows;
 }
 
-int CQueryRunner::Run(const std::string& statement, CPresentation& presentation, Limits limits,
-                      std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun::Side* run) {
+int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
+                      CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
+                      bool& headerDone, CWorkRun::Side* run) {
     if (IsBlank(statement)) return 0;
 
     long recordsAffected = 0;  // asked for, never read
     ado::RecordsetPtr recordset =
-        session_.m_pConnection->Execute(statement, &recordsAffected, ado::adCmdUnspecified);
+        connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified);
 
     bool eof;
     try {

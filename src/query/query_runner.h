@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ado/connection_lease.h"
 #include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/presentation.h"
 #include "query/text_blocks.h"
 #include "query/type_names.h"
 
-class CBrindlexDoc;
 class IShell;
 
 // One column of the last result that reached its header.
@@ -29,6 +29,15 @@ class IErrorDisplay {
   public:
     virtual ~IErrorDisplay() = default;
     virtual void ShowError(const std::string& text, const std::string& caption) = 0;
+};
+
+// Where the runner gets the connection for a statement: the session lends it to the run,
+// which holds it until the statement has ended.
+class IConnectionSource {
+  public:
+    virtual ~IConnectionSource() = default;
+    // Refused (ado::DataAccessError) while another run holds it.
+    virtual ado::ConnectionLease LeaseConnection() = 0;
 };
 
 // Where a run's result goes, as the view's settings choose it.
@@ -50,7 +59,7 @@ inline constexpr const char* kResultFileCaption = "Result file not written";
 
 class CQueryRunner {
   public:
-    explicit CQueryRunner(CBrindlexDoc& session) : session_(session) {}
+    explicit CQueryRunner(IConnectionSource& session) : session_(session) {}
 
     // N > 0: N rows presented. 0: an empty statement (nothing runs), a statement without
     // result set, a result without rows, or a record limit of 0. -1: the statement failed, or
@@ -87,10 +96,11 @@ class CQueryRunner {
     int RunWatched(const std::string& statement, CPresentation& presentation);
     // `descs` gets the columns once the header is complete; `run`, when given, is asked
     // whether to stop after each row and counts the rows.
-    int Run(const std::string& statement, CPresentation& presentation, Limits limits,
-            std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun::Side* run);
+    static int Run(ado::Connection& connection, const std::string& statement,
+                   CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
+                   bool& headerDone, CWorkRun::Side* run);
 
-    CBrindlexDoc& session_;
+    IConnectionSource& session_;
     std::vector<ColumnDesc> m_pColumns;
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;

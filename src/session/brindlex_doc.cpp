@@ -42,18 +42,22 @@ void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string
                                 const std::string& password) {
     // The worker opens a connection object of its own: one that is given up stays the
     // worker's alone and goes when its open has ended.
-    ado::ConnectionPtr opening = m_pConnection;
-    CWorkRun run(kOpeningText, nullptr);
+    CWorkRun run(kOpeningText);
     run.GiveUpOnStop(kOpenGivenUpText);
-    run.Start([opening, connection, userId, password](CWorkRun::Side&) {
-        opening->Open(connection, userId, password, 0);
-        return 1;
-    });
+    run.Start(m_pConnection.Lease(),
+              [connection, userId, password](CWorkRun::Side&, ado::Connection& opening) {
+                  opening.Open(connection, userId, password, 0);
+                  return 1;
+              });
     m_pWatcher->Watch(run);
     try {
         run.Result();
     } catch (...) {
-        if (run.UserStopped()) m_pConnection = ado::Connection::Create();
+        if (run.UserStopped()) {
+            // The object stays with the worker until its open has ended.
+            m_pConnection.Abandon();
+            m_pConnection = ado::Connection::Create();
+        }
         throw;
     }
 }

@@ -5,14 +5,16 @@
 #include <string>
 
 #include "ado/ado.h"
+#include "ado/connection_lease.h"
+#include "query/query_runner.h"
 
 class ConnectPrompts;
 class IWorkWatcher;
 
-class CBrindlexDoc {
+class CBrindlexDoc : public IConnectionSource {
   public:
     CBrindlexDoc() = default;
-    virtual ~CBrindlexDoc() = default;
+    ~CBrindlexDoc() override = default;
 
     // 1 when the connection was opened, 0 otherwise; shows nothing either way.
     int OpenSession(const std::string& connection, const std::string& userId,
@@ -40,8 +42,12 @@ class CBrindlexDoc {
     // (false after a cancel, a refused dialog or a success).
     bool LastConnectOpenFailed() const { return m_bOpenFailed; }
 
+    // The connection for one run on the worker: refused while another run holds it. Every use
+    // of m_pConnection is refused too while the lease is out.
+    ado::ConnectionLease LeaseConnection() override { return m_pConnection.Lease(); }
+
     int m_bConnected = 0;
-    ado::ConnectionPtr m_pConnection;
+    ado::LendingConnectionPtr m_pConnection;
     std::string m_strConnection;
     std::string m_strDataSource;
 

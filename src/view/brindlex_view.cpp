@@ -16,6 +16,7 @@
 #include "resources/dialog_units.h"
 #include "query/output_device.h"
 #include "resources/command_table.h"
+#include "session/brindlex_doc.h"
 #include "view/result_list.h"
 #include "view/view_frame.h"
 

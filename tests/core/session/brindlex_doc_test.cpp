@@ -39,7 +39,7 @@ TEST(Session, EveryOpenReplacesTheConnectionObject) {
     CBrindlexDoc doc;
     ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("a.db"), "", ""), 1);
     // Held, so that the new object cannot take the old one's address.
-    const ado::ConnectionPtr first = doc.m_pConnection;
+    const ado::Ptr<const ado::Connection> first = doc.m_pConnection.Observe();
     doc.Disconnect();
     ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("b.db"), "", ""), 1);
     EXPECT_NE(doc.m_pConnection.get(), first.get());
