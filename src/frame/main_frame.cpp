@@ -429,6 +429,7 @@ void CMainFrame::OnSqlExecute() {
         SetStatusText(Text(kIdsMalformedQuery));
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
                                             : LoadString(kIdsMalformedQuery));
+        if (view->LostConnection()) view->AppendInfo(kConnectionLostText);
     } else {
         SetStatusText(Text(kIdsQueryCompleted));
         lastQuery = statement;
@@ -485,7 +486,7 @@ int CMainFrame::FillTableTree() {
         TableNames tables;
         try {
             wxBusyCursor busy;
-            RunOnWorker(m_pWorkWatcher.get(), kReadingTablesText, document.LeaseConnection(),
+            RunOnWorker(m_pWorkWatcher.get(), kReadingTablesText, document,
                         [&](ado::Connection& connection) {
                             tables = ReadTableNames(connection);
                             return 0;
@@ -508,7 +509,7 @@ int CMainFrame::FillTableInfo(const std::string& table) {
     if (!document.m_pConnection) return 0;
     TableColumns columns;
     try {
-        RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, document.LeaseConnection(),
+        RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, document,
                     [&](ado::Connection& connection) {
                         columns = ReadTableColumns(connection, table);
                         return 0;

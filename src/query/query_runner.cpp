@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "query/cell_text.h"
+#include "query/execute_report.h"
 #include "query/result_presentations.h"
 
 namespace {
@@ -39,6 +40,7 @@ std::string FileErrorText(const std::system_error& error) {
 int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presentation,
                            IErrorDisplay* errors) {
     stopped_ = false;
+    lost_ = false;
     const int rows = RunShowingErrors(statement, presentation, errors);
     return rows;
 }
@@ -68,7 +70,13 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
         // statement, never a success.
         if (errors != nullptr) {
             try {
-                errors->ShowError(error.Description(), error.Message());
+                if (stopped_) {
+                    // Told as a stop, in the provider's words, never as an error number.
+                    errors->ShowError(lost_ ? kConnectionLostText : error.Description(),
+                                      std::string(kTextQueryStopped));
+                } else {
+                    errors->ShowError(error.Description(), error.Message());
+                }
             } catch (...) {
                 // A display that cannot show the box does not change the result.
             }
@@ -164,6 +172,9 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     auto headerDone = std::make_shared<bool>(false);
     CWorkRun run(statement);
     run.SetPresentation(&presentation);
+    // The work holds nothing of the runner's: past the deadline of a Stop it may go on alone.
+    run.GiveUpAfterDeadline(kConnectionLostText);
+    run.SetGivenUpWorkers(session_.GivenUpWorkers());
     run.Start(session_.LeaseConnection(), [statement, limits, descs, headerDone](
                                               CWorkRun::Side& self, ado::Connection& connection) {
         CBatchingPresentation batching(self);
@@ -174,8 +185,13 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     try {
         rows = run.Result();
     } catch (...) {
-        if (*headerDone) m_pColumns = std::move(*descs);
+        // A given-up worker may still be filling the descriptions.
+        if (!run.GivenUp() && *headerDone) m_pColumns = std::move(*descs);
         if (run.UserStopped()) stopped_ = true;
+        if (run.LinkCut() || run.GivenUp()) {
+            lost_ = true;
+            session_.ConnectionLost();
+        }
         throw;
     }
     if (*headerDone) m_pColumns = std::move(*descs);
@@ -186,6 +202,10 @@ int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
                       CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
                       bool& headerDone, CWorkRun::Side* run) {
     if (IsBlank(statement)) return 0;
+    // A Stop that came before the statement started: it does not start.
+    if (run != nullptr && run->StopRequested()) {
+        throw ado::DataAccessError(ado::kErrUnspecified, kStoppedText);
+    }
 
     long recordsAffected = 0;  // asked for, never read
     ado::RecordsetPtr recordset =

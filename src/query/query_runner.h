@@ -31,15 +31,6 @@ class IErrorDisplay {
     virtual void ShowError(const std::string& text, const std::string& caption) = 0;
 };
 
-// Where the runner gets the connection for a statement: the session lends it to the run,
-// which holds it until the statement has ended.
-class IConnectionSource {
-  public:
-    virtual ~IConnectionSource() = default;
-    // Refused (ado::DataAccessError) while another run holds it.
-    virtual ado::ConnectionLease LeaseConnection() = 0;
-};
-
 // Where a run's result goes, as the view's settings choose it.
 struct CResultTarget {
     OutputDevice device = OutputDevice::List;
@@ -81,6 +72,9 @@ class CQueryRunner {
     void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
     // True when the last RunQuery returned -1 after the user asked it to stop.
     bool WasStopped() const { return stopped_; }
+    // True when the last RunQuery was stopped past its deadline: the connection was closed
+    // (see kConnectionLostText), and the session no longer counts as connected.
+    bool LostConnection() const { return lost_; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
@@ -104,4 +98,5 @@ class CQueryRunner {
     std::vector<ColumnDesc> m_pColumns;
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;
+    bool lost_ = false;
 };

@@ -17,6 +17,7 @@
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,
                               const std::string& password) {
     m_strLastOpenError.clear();
+    m_givenUpWorkers.JoinEnded();
     try {
         m_pConnection.Release();
         m_pConnection = ado::Connection::Create();
@@ -44,6 +45,7 @@ void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string
     // worker's alone and goes when its open has ended.
     CWorkRun run(kOpeningText);
     run.GiveUpOnStop(kOpenGivenUpText);
+    run.SetGivenUpWorkers(&m_givenUpWorkers);
     run.Start(m_pConnection.Lease(),
               [connection, userId, password](CWorkRun::Side&, ado::Connection& opening) {
                   opening.Open(connection, userId, password, 0);
@@ -60,6 +62,14 @@ void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string
         }
         throw;
     }
+}
+
+void CBrindlexDoc::ConnectionLost() {
+    m_bConnected = 0;
+    m_strConnection.clear();
+    // A run still holding the object keeps it until its worker ends; nothing can be run on it.
+    m_pConnection.Abandon();
+    m_pConnection = ado::Connection::Create();
 }
 
 void CBrindlexDoc::Disconnect() {

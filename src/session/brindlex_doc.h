@@ -9,7 +9,6 @@
 #include "query/query_runner.h"
 
 class ConnectPrompts;
-class IWorkWatcher;
 
 class CBrindlexDoc : public IConnectionSource {
   public:
@@ -45,6 +44,12 @@ class CBrindlexDoc : public IConnectionSource {
     // The connection for one run on the worker: refused while another run holds it. Every use
     // of m_pConnection is refused too while the lease is out.
     ado::ConnectionLease LeaseConnection() override { return m_pConnection.Lease(); }
+    // A Stop past its deadline closed the link: the session is no longer connected, and the
+    // lost connection object stays with its run until that ends.
+    void ConnectionLost() override;
+    // The workers of the runs and opens that were given up; each is joined once it ends, and
+    // all of them before the session ends.
+    CGivenUpWorkers* GivenUpWorkers() override { return &m_givenUpWorkers; }
 
     int m_bConnected = 0;
     ado::LendingConnectionPtr m_pConnection;
@@ -66,6 +71,8 @@ class CBrindlexDoc : public IConnectionSource {
     ConnectPrompts* m_pPrompts = nullptr;
     IWorkWatcher* m_pWatcher = nullptr;
     bool m_bOpenFailed = false;
+    // Last, so that it is destroyed first: the session ends after the workers it gave up on.
+    CGivenUpWorkers m_givenUpWorkers;
 };
 
 // Why an open that the user stopped failed, and what the indicator shows meanwhile (never the

@@ -40,6 +40,8 @@ class CBrindlexView final : public wxPanel {
     int RunQuery(const std::string& statement);
     // True when the last RunQuery returned -1 because the user stopped it.
     bool WasStopped() const { return m_runner.WasStopped(); }
+    // True when the last RunQuery was stopped past its deadline and the connection is lost.
+    bool LostConnection() const { return m_runner.LostConnection(); }
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }
