@@ -135,15 +135,23 @@ CWorkRun::~CWorkRun() {
             workers.Keep(std::move(thread_),
                          std::shared_ptr<const std::atomic<bool>>(state_, &state_->ended));
             if (cancellerThread_.joinable()) {
-                // It may wait in the driver as long as the worker does.
+                bool busy;
                 {
                     std::lock_guard<std::mutex> lock(canceller_->mutex);
                     canceller_->end = true;
+                    canceller_->cancel = false;
+                    canceller_->abort = false;
+                    busy = canceller_->busy;
                 }
                 canceller_->signal.notify_all();
-                workers.Keep(std::move(cancellerThread_),
-                             std::shared_ptr<const std::atomic<bool>>(canceller_,
-                                                                      &canceller_->ended));
+                if (busy) {
+                    // It waits in the driver, maybe as long as the worker does.
+                    workers.Keep(std::move(cancellerThread_),
+                                 std::shared_ptr<const std::atomic<bool>>(canceller_,
+                                                                          &canceller_->ended));
+                } else {
+                    cancellerThread_.join();
+                }
             }
             return;
         }

@@ -13,6 +13,7 @@
 #include "query/query_runner.h"
 #include "recorders.h"
 #include "session/brindlex_doc.h"
+#include "support/silent_server.h"
 #include "support/test_support.h"
 
 namespace query_test {
@@ -222,6 +223,147 @@ TEST(QueryRunnerOnWorker, StopCancelsASqliteStatementAndTheNextOneRuns) {
     EXPECT_EQ(runner.RunQuery("select 7", list, &errors), 1);
     EXPECT_FALSE(runner.WasStopped());
     EXPECT_EQ(list.rows, (std::vector<std::vector<std::string>>{{"7"}}));
+}
+
+// A Stop pressed as the statement starts: the worker either sees it before it starts one, or
+// the cancel that goes again meets the statement; it ends long before the link would be cut,
+// and it is told as a stop in SQLite's own words.
+TEST(QueryRunnerOnWorker, AStopPressedAsTheStatementStartsStillStopsIt) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("w.db") + ";", "", ""), 1);
+    class StopAtOnce final : public IWorkWatcher {
+      public:
+        void Watch(CWorkRun& run) override {
+            run.RequestStop();
+            const auto stopAt = std::chrono::steady_clock::now();
+            while (!run.WaitForSteps(20ms)) run.Pump();
+            took = std::chrono::steady_clock::now() - stopAt;
+        }
+        std::chrono::steady_clock::duration took{};
+    } watcher;
+    CQueryRunner runner(doc);
+    runner.SetWatcher(&watcher);
+    RecordingPresentation list;
+    RecordingErrorDisplay errors;
+    for (int i = 0; i < 20; ++i) {
+        errors.shown.clear();
+        EXPECT_EQ(runner.RunQuery("with recursive c(x) as (select 1 union all select x + 1 from "
+                                  "c where x < 2000000000) select count(*) from c",
+                                  list, &errors),
+                  -1);
+        EXPECT_TRUE(runner.WasStopped());
+        EXPECT_FALSE(runner.LostConnection());
+        EXPECT_LT(watcher.took, CWorkRun::kCutLinkAfter);
+        ASSERT_EQ(errors.shown.size(), 1u);
+        EXPECT_EQ(errors.shown[0].caption, "Query stopped by the user");
+        // Stopped before it started, or by SQLite while it ran.
+        EXPECT_TRUE(errors.shown[0].text == kStoppedText || errors.shown[0].text == "interrupted")
+            << errors.shown[0].text;
+    }
+    EXPECT_FALSE(doc.m_pConnection.Lent());
+    runner.SetWatcher(nullptr);
+    EXPECT_EQ(runner.RunQuery("select 8", list, &errors), 1);
+    EXPECT_EQ(doc.m_bConnected, 1);
+}
+
+// A stopped statement is told as a stop, never by the code's message ("Unspecified error",
+// "IDispatch error #..."), whether the provider ended it or the runner did after the rows it
+// had read.
+TEST(QueryRunnerOnWorker, AStoppedStatementIsToldAsStopped) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("w.db") + ";", "", ""), 1);
+    // Presses Stop once `rows` rows have come, or 100 ms into the run.
+    class StopLater final : public IWorkWatcher {
+      public:
+        explicit StopLater(std::uint64_t rows) : rows_(rows) {}
+        void Watch(CWorkRun& run) override {
+            bool pressed = false;
+            while (!run.WaitForSteps(5ms)) {
+                run.Pump();
+                if (!pressed && (rows_ > 0 ? run.RowsSoFar() >= rows_ : run.Elapsed() >= 100ms)) {
+                    run.RequestStop();
+                    pressed = true;
+                }
+            }
+        }
+
+      private:
+        std::uint64_t rows_;
+    };
+    struct Case {
+        const char* name;
+        std::string statement;
+        std::uint64_t stopAfterRows;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"ended by SQLite",
+         "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+         "select count(*) from c",
+         0, "interrupted"},
+        {"ended after the rows read",
+         "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+         "select x from c",
+         100, kStoppedText},
+    };
+    for (const Case& c : cases) {
+        StopLater watcher(c.stopAfterRows);
+        CQueryRunner runner(doc);
+        runner.SetMaxRecords(-1);
+        runner.SetWatcher(&watcher);
+        RecordingPresentation list;
+        RecordingErrorDisplay errors;
+        EXPECT_EQ(runner.RunQuery(c.statement, list, &errors), -1) << c.name;
+        ASSERT_EQ(errors.shown.size(), 1u) << c.name;
+        EXPECT_EQ(errors.shown[0].caption, "Query stopped by the user") << c.name;
+        EXPECT_EQ(errors.shown[0].text, c.text) << c.name;
+    }
+    // A failure that is no stop keeps the code's message.
+    CQueryRunner runner(doc);
+    RecordingPresentation list;
+    RecordingErrorDisplay errors;
+    EXPECT_EQ(runner.RunQuery("select nothing from nowhere", list, &errors), -1);
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].caption.find("IDispatch error #"), 0u) << errors.shown[0].caption;
+}
+
+// A worker that does not end after a Stop is given up past the deadline, within 2 seconds of
+// the Stop; it is never detached: the given-up workers join it once it ends.
+TEST(WorkRun, AStopPastItsDeadlineGivesTheRunUpAndItsWorkerIsJoinedLater) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const int threadsBefore = test_support::ThreadCount();
+    CGivenUpWorkers workers;
+    {
+        CWorkRun run("deaf");
+        run.GiveUpAfterDeadline("given up past the deadline");
+        run.SetGivenUpWorkers(&workers);
+        run.Start([release](CWorkRun::Side&) {
+            while (!*release) std::this_thread::sleep_for(5ms);
+            return 1;
+        });
+        run.RequestStop();
+        const auto stopAt = std::chrono::steady_clock::now();
+        CBlockingWatcher().Watch(run);
+        const auto took = std::chrono::steady_clock::now() - stopAt;
+        EXPECT_GE(took, CWorkRun::kGiveUpAfter);
+        EXPECT_LT(took, 2s);
+        EXPECT_TRUE(run.GivenUp());
+        try {
+            run.Result();
+            ADD_FAILURE() << "a given-up run has no result";
+        } catch (const ado::DataAccessError& error) {
+            EXPECT_EQ(error.Description(), "given up past the deadline");
+        }
+    }
+    // The worker goes on, kept; once it ends it is joined.
+    EXPECT_EQ(workers.JoinEnded(), 1u);
+    EXPECT_GT(test_support::ThreadCount(), threadsBefore);
+    *release = true;
+    workers.JoinAll();
+    EXPECT_EQ(workers.JoinEnded(), 0u);
+    EXPECT_LE(test_support::ThreadCount(), threadsBefore);
 }
 
 TEST(RunningTexts, StatementTimeAndRows) {
