@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace test_support {
 
@@ -37,6 +38,13 @@ void SilentServer::HangUp() {
 }
 
 int ThreadCount() {
+    // ThreadSanitizer starts a thread of its own with the first thread of the program: one is
+    // started and joined first, so that the count includes it from the first call on.
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
     int count = 0;
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
