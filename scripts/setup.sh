@@ -14,6 +14,7 @@ packages=(
   postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool imagemagick procps
   # installing: icon renders, desktop entry and metainfo checks, the Debian package
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  lintian shared-mime-info libglib2.0-bin
 )
 
 missing=()
