@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "dialogs/help_window.h"
 #include "dialogs/information_box.h"
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/sql_editor_style.h"
-#include "dialogs/help_window.h"
 #include "platform/atomic_file.h"
 #include "platform/program_directory.h"
 #include "resources/command_table.h"

@@ -3,13 +3,13 @@
 // holds the state its commands share and is the target of nearly every command.
 #pragma once
 
-#include "dialogs/help_window.h"
-#include "view/view_frame.h"
-
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "dialogs/help_window.h"
+#include "view/view_frame.h"
 
 class wxButton;
 class CHistoryList;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ado/ado.h"
 #include "dialogs/information_box.h"
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/save_item_dlg.h"
@@ -27,7 +28,6 @@
 #include "platform/atomic_file.h"
 #include "platform/path_helpers.h"
 #include "resources/command_table.h"
-#include "ado/ado.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
 #include "view/brindlex_view.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ado/ado.h"
 #include "query/cell_text.h"
 #include "query/execute_report.h"
-#include "ado/ado.h"
 
 // ---- CPresentationBatch ---------------------------------------------------------------
 
@@ -146,9 +146,9 @@ CWorkRun::~CWorkRun() {
                 canceller_->signal.notify_all();
                 if (busy) {
                     // It waits in the driver, maybe as long as the worker does.
-                    workers.Keep(std::move(cancellerThread_),
-                                 std::shared_ptr<const std::atomic<bool>>(canceller_,
-                                                                          &canceller_->ended));
+                    workers.Keep(
+                        std::move(cancellerThread_),
+                        std::shared_ptr<const std::atomic<bool>>(canceller_, &canceller_->ended));
                 } else {
                     cancellerThread_.join();
                 }
@@ -217,8 +217,7 @@ void CWorkRun::EndCanceller() {
     cancellerThread_.join();
 }
 
-void CWorkRun::Start(ado::ConnectionLease lease,
-                     std::function<int(Side&, ado::Connection&)> work) {
+void CWorkRun::Start(ado::ConnectionLease lease, std::function<int(Side&, ado::Connection&)> work) {
     stopper_ = lease.Stopper();
     // The lease travels with the work and ends with it, on the worker.
     auto held = std::make_shared<ado::ConnectionLease>(std::move(lease));

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ado/connection_string.h"
 #include "platform/text_compare.h"
 #include "query/background_run.h"
-#include "ado/connection_string.h"
 #include "session/connect_prompts.h"
 
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,

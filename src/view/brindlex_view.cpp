@@ -13,9 +13,9 @@
 #include "dialogs/sql_editor_style.h"
 #include "files/ini_profile.h"
 #include "files/settings.h"
-#include "resources/dialog_units.h"
 #include "query/output_device.h"
 #include "resources/command_table.h"
+#include "resources/dialog_units.h"
 #include "session/brindlex_doc.h"
 #include "view/result_list.h"
 #include "view/view_frame.h"
@@ -248,8 +248,8 @@ int CBrindlexView::RunQuery(const std::string& statement) {
     target.programDirectory = m_programDirectory;
     target.autoShowText = m_pFrame->AutoShowTextSetting();
     target.shell = &m_shell;
-    const int rows = m_runner.RunQuery(statement, target,
-                                       m_pFrame->DisplayErrorsSetting() == 1 ? &m_errorDisplay : nullptr);
+    const int rows = m_runner.RunQuery(
+        statement, target, m_pFrame->DisplayErrorsSetting() == 1 ? &m_errorDisplay : nullptr);
     // Rows presented before a failure stay on screen.
     if (target.device == OutputDevice::List || target.device == OutputDevice::File) {
         m_pResultList->SetItemCount(m_pResultList->RowCount());

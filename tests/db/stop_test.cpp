@@ -104,14 +104,13 @@ TEST_F(StopOnASlowServer, ThroughALinkThatTricklesOneByteASecond) {
     const TrickleCase cases[] = {
         {"native",
          [](int port) {
-             return "Provider=PostgreSQL;Data Source={host=127.0.0.1 port=" +
-                    std::to_string(port) + " dbname=postgres user=tarvolent sslmode=disable};";
+             return "Provider=PostgreSQL;Data Source={host=127.0.0.1 port=" + std::to_string(port) +
+                    " dbname=postgres user=tarvolent sslmode=disable};";
          }},
         {"psqlODBC",
          [](int port) {
              return "Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=" +
-                    std::to_string(port) +
-                    ";Database=postgres;Username=tarvolent;SSLmode=disable;";
+                    std::to_string(port) + ";Database=postgres;Username=tarvolent;SSLmode=disable;";
          }},
     };
     for (const TrickleCase& c : cases) {

@@ -1,6 +1,8 @@
 // Work on the worker thread in the real window: long statements on every provider stopped from
 // the indicator, the window alive meanwhile, LIST rows while the stream goes on, a stopped SQL
 // file run and a window closed during a run.
+#include "query/background_run.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,7 +22,6 @@
 #include "dialogs/running_dlg.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
-#include "query/background_run.h"
 #include "support/own_postgres.h"
 #include "support/trickle_proxy.h"
 #include "view/result_list.h"
@@ -242,8 +243,8 @@ TEST_F(BackgroundRunTest, StopOnALinkThatTricklesReturnsAndTellsTheConnectionLos
     ASSERT_TRUE(server.ok());
     test_support::TrickleProxy proxy(server.SocketPath());
     ASSERT_TRUE(proxy.ok());
-    Connect("Provider=PostgreSQL;Data Source={host=127.0.0.1 port=" +
-            std::to_string(proxy.Port()) + " dbname=postgres user=tarvolent sslmode=disable};");
+    Connect("Provider=PostgreSQL;Data Source={host=127.0.0.1 port=" + std::to_string(proxy.Port()) +
+            " dbname=postgres user=tarvolent sslmode=disable};");
     frame_->displayErrors = 0;
     view_->SetMaxRecords(-1);
     CResultList* list = view_->ResultList();

@@ -49,8 +49,8 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
     bool StatementStopped() override { return !statements.empty() && statements.back() == stopAt; }
     // The run counts as stopped by the user from the statement `runStoppedAt` on.
     bool RunStopped() override {
-        return !runStoppedAt.empty() && std::find(statements.begin(), statements.end(),
-                                                  runStoppedAt) != statements.end();
+        return !runStoppedAt.empty() &&
+               std::find(statements.begin(), statements.end(), runStoppedAt) != statements.end();
     }
 
     std::string stopAt;

@@ -218,18 +218,16 @@ TEST_F(SqlFileRunOnSqlite, AStopOfTheRunEndsItAfterTheStatementInProgress) {
                                         "query stopped by the user - the rest of the file is "
                                         "not run"}));
     EXPECT_EQ(Count("b"), 0);
-    EXPECT_THROW(doc_.m_pConnection->Execute("select * from c", nullptr, -1),
-                 ado::DataAccessError);
+    EXPECT_THROW(doc_.m_pConnection->Execute("select * from c", nullptr, -1), ado::DataAccessError);
     // A statement that failed on its own as the Stop came: its line, then the stop's.
     target_.events.clear();
     target_.statements.clear();
     target_.runStoppedAt = "\nselect nothing from nowhere";
     Run("select 1;\nselect nothing from nowhere;\nselect 2");
-    EXPECT_EQ(target_.events,
-              (std::vector<std::string>{"run", "query OK - 1\trecords returned", "run",
-                                        "error in query",
-                                        "query stopped by the user - the rest of the file is "
-                                        "not run"}));
+    EXPECT_EQ(target_.events, (std::vector<std::string>{
+                                  "run", "query OK - 1\trecords returned", "run", "error in query",
+                                  "query stopped by the user - the rest of the file is "
+                                  "not run"}));
 }
 
 TEST_F(SqlFileRunOnSqlite, EmptyAndBlankFilesRunNothing) {

@@ -99,9 +99,9 @@ TEST(Session, AnOpenGivenUpIsJoinedBeforeTheSessionEnds) {
     auto doc = std::make_unique<CBrindlexDoc>();
     StopWhenAccepted watcher(server);
     doc->SetWatcher(&watcher);
-    const std::string silent = "Provider=PostgreSQL;Data Source=host=127.0.0.1 port=" +
-                               std::to_string(server.Port()) +
-                               " dbname=none user=none sslmode=disable;";
+    const std::string silent =
+        "Provider=PostgreSQL;Data Source=host=127.0.0.1 port=" + std::to_string(server.Port()) +
+        " dbname=none user=none sslmode=disable;";
     EXPECT_EQ(doc->OpenSession(silent, "", ""), 0);
     EXPECT_TRUE(server.Accepted());
     EXPECT_EQ(doc->LastOpenError(), kOpenGivenUpText);
