@@ -508,18 +508,26 @@ void CMainFrame::ClearTableTree() { ::ClearTableTree(*TableTree()); }
 
 int CMainFrame::FillTableInfo(const std::string& table) {
     CBrindlexDoc& document = GetActiveDocument();
-    if (!document.m_pConnection) return 0;
     TableColumns columns;
-    try {
-        RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, document,
-                    [&](ado::Connection& connection) {
-                        columns = ReadTableColumns(connection, table);
-                        return 0;
-                    });
-    } catch (const ado::DataAccessError&) {
-        // In use by a run that has not ended: nothing is read, as for a failed read.
+    if (!document.m_pConnection) {
+        // No connection object at all: read as from a closed one, which says so.
+        ado::Connection none;
+        columns = ReadTableColumns(none, table);
+    } else {
+        try {
+            RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, document,
+                        [&](ado::Connection& connection) {
+                            columns = ReadTableColumns(connection, table);
+                            return 0;
+                        });
+        } catch (const ado::DataAccessError& error) {
+            // The connection is in use by a run that has not ended: nothing is read.
+            columns.failure = error.Description();
+        }
     }
-    return ShowTableInfo(*TableInfoList(), columns);
+    const int filled = ShowTableInfo(*TableInfoList(), columns);
+    if (!columns.ok) GetActiveView()->AppendInfo(ColumnsNotReadText(table, columns.failure));
+    return filled;
 }
 
 void CMainFrame::OnTableSelChanged() {

@@ -235,19 +235,27 @@ bool CMainFrame::WriteAllTableStructures(const std::string& path) {
             tables.push_back(tree->GetItemText(item).utf8_string());
         }
     }
-    wxBusyCursor busy;
-    CBrindlexDoc& document = GetActiveDocument();
-    if (!document.m_pConnection) {
-        ado::Connection none;
-        return WriteAllTableStructuresFile(none, tables, path);
+    std::vector<TableNotSaved> notSaved;
+    bool written;
+    {
+        wxBusyCursor busy;
+        CBrindlexDoc& document = GetActiveDocument();
+        if (!document.m_pConnection) {
+            ado::Connection none;
+            written = WriteAllTableStructuresFile(none, tables, path, &notSaved);
+        } else {
+            try {
+                ado::ConnectionLease lease = document.LeaseConnection();
+                written = WriteAllTableStructuresFile(*lease, tables, path, &notSaved);
+            } catch (const ado::DataAccessError&) {
+                // The connection is in use by a run that has not ended.
+                written = false;
+            }
+        }
     }
-    try {
-        ado::ConnectionLease lease = document.LeaseConnection();
-        return WriteAllTableStructuresFile(*lease, tables, path);
-    } catch (const ado::DataAccessError&) {
-        // The connection is in use by a run that has not ended.
-        return false;
-    }
+    for (const TableNotSaved& table : notSaved)
+        GetActiveView()->AppendInfo(TableNotSavedText(table));
+    return written;
 }
 
 void CMainFrame::OnSaveTableStructure() {
