@@ -170,35 +170,34 @@ void CWindowWorkWatcher::WatchInBatch(CWorkRun& run) {
     if (batchIndicator_) batchIndicator_->Attach(run);
     while (!run.WaitForSteps(std::chrono::milliseconds(20))) {
         run.Pump(batchIndicator_ != nullptr);
-        const auto now = std::chrono::steady_clock::now();
-        if (!batchIndicator_ && now - batchStart_ >= kIndicatorDelay) {
-            // The batch has gone on for a moment: the indicator shows until it ends, with the
-            // statement in progress, and the other windows wait.
-            batchIndicator_ = std::make_unique<CRunningDlg>(parent_, run, [this] { StopActive(); });
-            batchDisabler_ = std::make_unique<wxWindowDisabler>(batchIndicator_.get());
-            indicator_ = batchIndicator_.get();
-            batchIndicator_->Show();
-            batchIndicator_->Raise();
-            if (wxWindow* stop = batchIndicator_->FindWindow(wxID_CANCEL)) stop->SetFocus();
-        }
-        if (batchIndicator_ && now - lastYield_ >= kBatchYield) {
-            lastYield_ = now;
-            batchIndicator_->ShowProgress();
-            // The Stop button, the close box and the painting are served here; the other
-            // windows are disabled.
-            ServeWindow();
-        }
+        ServeBatch(run);
     }
     run.Pump(batchIndicator_ != nullptr);
-    const auto now = std::chrono::steady_clock::now();
-    if (batchIndicator_ && now - lastYield_ >= kBatchYield) {
-        // Short statements one after the other: the window is served between them too.
-        lastYield_ = now;
-        batchIndicator_->ShowProgress();
-        ServeWindow();
-    }
+    // Short statements one after the other: the window is served between them too.
+    ServeBatch(run);
     // The run ends with this watch; the indicator waits for the next one.
     if (batchIndicator_) batchIndicator_->Detach();
+}
+
+void CWindowWorkWatcher::ServeBatch(CWorkRun& run) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!batchIndicator_ && now - batchStart_ >= kIndicatorDelay) {
+        // The batch has gone on for a moment, however short each of its runs: the indicator
+        // shows until it ends, with the statement in progress, and the other windows wait.
+        batchIndicator_ = std::make_unique<CRunningDlg>(parent_, run, [this] { StopActive(); });
+        batchDisabler_ = std::make_unique<wxWindowDisabler>(batchIndicator_.get());
+        indicator_ = batchIndicator_.get();
+        batchIndicator_->Show();
+        batchIndicator_->Raise();
+        if (wxWindow* stop = batchIndicator_->FindWindow(wxID_CANCEL)) stop->SetFocus();
+    }
+    if (batchIndicator_ && now - lastYield_ >= kBatchYield) {
+        lastYield_ = now;
+        batchIndicator_->ShowProgress();
+        // The Stop button, the close box and the painting are served here; the other windows
+        // are disabled.
+        ServeWindow();
+    }
 }
 
 void CWindowWorkWatcher::BeginBatch() {

@@ -77,6 +77,9 @@ class CWindowWorkWatcher final : public IWorkWatcher {
   private:
     void WatchAlone(CWorkRun& run);
     void WatchInBatch(CWorkRun& run);
+    // Shows the batch's indicator once the batch has run for a moment, and lets the window
+    // handle its events every little while.
+    void ServeBatch(CWorkRun& run);
     void CloseIfPending();
 
     wxWindow* parent_;

@@ -208,7 +208,9 @@ TEST_F(BackgroundRunTest, AFileOfManyShortStatementsIsStoppedAfterTheStatementIn
     const std::string path = dir_->File("many.sql");
     constexpr int kStatements = 100000;
     {
+        // In one transaction, so that no statement waits for the disk.
         std::ofstream file(path, std::ios::binary);
+        file << "begin;\n";
         for (int i = 1; i <= kStatements; ++i) file << "insert into many values (" << i << ");\n";
     }
     // Each statement takes a fraction of a millisecond: the indicator comes for the file as a
@@ -232,7 +234,7 @@ TEST_F(BackgroundRunTest, AFileOfManyShortStatementsIsStoppedAfterTheStatementIn
          at = info.find("query OK - no records returned", at + 1)) {
         ++reported;
     }
-    EXPECT_EQ(reported, static_cast<std::size_t>(ran));
+    EXPECT_EQ(reported, static_cast<std::size_t>(ran) + 1);  // and the begin
     EXPECT_NE(info.find("query OK - no records returned\n"
                         "query stopped by the user - the rest of the file is not run"),
               std::string::npos);
