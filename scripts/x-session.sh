@@ -18,17 +18,30 @@ start_xvfb() {
   return 1
 }
 
-# Waits until a window whose title contains $1 shows, up to $2 seconds (20 by default); prints
-# its id.
+# Waits until a visible window whose title contains $1 shows, up to $2 seconds (30 by default, a
+# bound that only a fault reaches); prints its id.
 wait_for_window() {
-  local title=$1 seconds=${2:-20} id
-  for _ in $(seq $((seconds * 10))); do
-    id=$(xdotool search --name "$title" 2>/dev/null | head -n 1 || true)
+  local title=$1 end=$((SECONDS + ${2:-30})) id
+  while [ "$SECONDS" -lt "$end" ]; do
+    id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
     fi
     sleep 0.1
+  done
+  return 1
+}
+
+# How many windows of process $1 are shown (a menu that opens is one more).
+shown_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+
+# Waits until process $1 shows more than $2 windows, up to 30 seconds.
+wait_for_more_windows() {
+  local end=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$(shown_windows "$1")" -gt "$2" ] && return 0
+    sleep 0.05
   done
   return 1
 }

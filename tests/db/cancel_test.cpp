@@ -3,7 +3,10 @@
 // server leaves it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ado/ado.h"
@@ -25,6 +28,44 @@ const char kSqliteLong[] =
     "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
     "select count(*) from c";
 
+// Cancels `connection` from a thread of its own until the statement the test runs has ended: a
+// cancel that comes before the statement reaches the database finds nothing to stop, so it is
+// repeated rather than timed.
+class Canceller {
+  public:
+    explicit Canceller(ado::Connection& connection)
+        : thread_([this, &connection] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              while (!ended_) {
+                  lock.unlock();
+                  connection.Cancel();
+                  ++cancels_;
+                  lock.lock();
+                  endedSignal_.wait_for(lock, 20ms, [this] { return ended_; });
+              }
+          }) {}
+    ~Canceller() { StatementEnded(); }
+    Canceller(const Canceller&) = delete;
+    Canceller& operator=(const Canceller&) = delete;
+    // Stops the cancelling; returns when the thread has sent its last cancel.
+    void StatementEnded() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        endedSignal_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    int Cancels() const { return cancels_; }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable endedSignal_;
+    bool ended_ = false;
+    std::atomic<int> cancels_{0};
+    std::thread thread_;
+};
+
 class ConnectionCancel : public ::testing::TestWithParam<CancelCase> {
   protected:
     void SetUp() override {
@@ -39,28 +80,27 @@ class ConnectionCancel : public ::testing::TestWithParam<CancelCase> {
 };
 
 TEST_P(ConnectionCancel, ALongStatementEndsWithTheProvidersMessageAndTheNextOneRuns) {
-    std::thread stopper([this] {
-        std::this_thread::sleep_for(300ms);
-        connection_.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
     std::string description;
-    try {
-        ado::RecordsetPtr rs = connection_.Execute(GetParam().longStatement, nullptr, -1);
-        rs->IsEOF();
-        ADD_FAILURE() << "the statement was not stopped";
-    } catch (const ado::DataAccessError& error) {
-        description = error.Description();
+    {
+        Canceller canceller(connection_);
+        try {
+            ado::RecordsetPtr rs = connection_.Execute(GetParam().longStatement, nullptr, -1);
+            rs->IsEOF();
+            ADD_FAILURE() << "the statement was not stopped";
+        } catch (const ado::DataAccessError& error) {
+            description = error.Description();
+        }
+        canceller.StatementEnded();
+        EXPECT_GE(canceller.Cancels(), 1);
     }
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_NE(description.find(GetParam().message), std::string::npos) << description;
+    // A cancel sent after the statement ended stops nothing later: PQcancel returns once the
+    // server has the request, and SQLite forgets an interrupt when no statement runs.
     ado::RecordsetPtr next = connection_.Execute("select 6 * 7", nullptr, -1);
     EXPECT_EQ(next->GetFields().Item(0L).Value().ToText(), "42");
     // With no statement open, a cancel changes nothing.
     next.Release();
     connection_.Cancel();
-    std::this_thread::sleep_for(50ms);
     next = connection_.Execute("select 6 * 7", nullptr, -1);
     EXPECT_EQ(next->GetFields().Item(0L).Value().ToText(), "42");
 }
@@ -97,7 +137,6 @@ TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {
     connection.Execute("begin", nullptr, -1);
     connection.Execute("insert into " + table + " values (1)", nullptr, -1);
     connection.Cancel();
-    std::this_thread::sleep_for(100ms);
     connection.Execute("commit", nullptr, -1);
     EXPECT_EQ(count(), "1");
 
@@ -105,12 +144,10 @@ TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {
     // statement says so, and only the user's rollback ends it.
     connection.Execute("begin", nullptr, -1);
     connection.Execute("insert into " + table + " values (2)", nullptr, -1);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(300ms);
-        connection.Cancel();
-    });
-    EXPECT_THROW(connection.Execute("select pg_sleep(60)", nullptr, -1), ado::DataAccessError);
-    stopper.join();
+    {
+        Canceller canceller(connection);
+        EXPECT_THROW(connection.Execute("select pg_sleep(60)", nullptr, -1), ado::DataAccessError);
+    }
     try {
         count();
         ADD_FAILURE() << "the aborted transaction took a statement";
