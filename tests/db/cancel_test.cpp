@@ -2,10 +2,12 @@
 // provider's own message, the connection goes on, and a PostgreSQL transaction is left as the
 // server leaves it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -17,25 +19,49 @@ using test_support::Env;
 
 namespace {
 
+enum class Engine { Sqlite, Postgres };
+
 struct CancelCase {
     std::string name;
+    Engine engine;
     std::string connection;  // "%D" is the case's directory
     std::string longStatement;
     std::string message;  // part of the failure's description
 };
 
+// Reads the table `one` (a row), so that it holds the file's shared lock while it runs.
 const char kSqliteLong[] =
     "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
-    "select count(*) from c";
+    "select count(*) from c, one";
 
-// Cancels `connection` from a thread of its own until the statement the test runs has ended: a
-// cancel that comes before the statement reaches the database finds nothing to stop, so it is
-// repeated rather than timed.
+// Whether some connection holds a lock on the SQLite file at `path`: a statement of it runs.
+bool SqliteFileInUse(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool inUse = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        inUse = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return inUse;
+}
+
+// Cancels `connection` from a thread of its own, once `running` says that the statement the
+// test runs has reached the database (at once without it), and again until the statement has
+// ended: a cancel finds nothing to stop before the statement runs, so it is repeated, not timed.
+// (A driver manager takes a cancel between the calls of a statement as a fault of their order.)
 class Canceller {
   public:
-    explicit Canceller(ado::Connection& connection)
-        : thread_([this, &connection] {
+    explicit Canceller(ado::Connection& connection, std::function<bool()> running = {})
+        : thread_([this, &connection, running] {
               std::unique_lock<std::mutex> lock(mutex_);
+              while (!ended_ && running) {
+                  lock.unlock();
+                  const bool runs = running();
+                  lock.lock();
+                  if (runs) break;
+                  endedSignal_.wait_for(lock, 5ms, [this] { return ended_; });
+              }
               while (!ended_) {
                   lock.unlock();
                   connection.Cancel();
@@ -74,15 +100,41 @@ class ConnectionCancel : public ::testing::TestWithParam<CancelCase> {
         const auto at = connection.find("%D");
         if (at != std::string::npos) connection.replace(at, 2, dir_.path().string());
         connection_.Open(connection, "", "");
+        if (GetParam().engine == Engine::Sqlite) {
+            connection_.Execute("create table one (x integer)", nullptr, -1);
+            connection_.Execute("insert into one values (1)", nullptr, -1);
+        } else {
+            backend_ = connection_.Execute("select pg_backend_pid()", nullptr, -1)
+                           ->GetFields()
+                           .Item(0L)
+                           .Value()
+                           .ToText();
+            observer_.Open(
+                "Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};", "", "");
+        }
+    }
+    // Whether the case's long statement runs in the database.
+    bool StatementRuns() {
+        if (GetParam().engine == Engine::Sqlite) return SqliteFileInUse(dir_.File("cancel.db"));
+        return observer_
+                   .Execute("select count(*) from pg_stat_activity where pid = " + backend_ +
+                                " and state = 'active'",
+                            nullptr, -1)
+                   ->GetFields()
+                   .Item(0L)
+                   .Value()
+                   .ToText() == "1";
     }
     test_support::TempDir dir_;
     ado::Connection connection_;
+    ado::Connection observer_;  // PostgreSQL: sees the case's server process at work
+    std::string backend_;       // that server process
 };
 
 TEST_P(ConnectionCancel, ALongStatementEndsWithTheProvidersMessageAndTheNextOneRuns) {
     std::string description;
     {
-        Canceller canceller(connection_);
+        Canceller canceller(connection_, [this] { return StatementRuns(); });
         try {
             ado::RecordsetPtr rs = connection_.Execute(GetParam().longStatement, nullptr, -1);
             rs->IsEOF();
@@ -107,16 +159,17 @@ TEST_P(ConnectionCancel, ALongStatementEndsWithTheProvidersMessageAndTheNextOneR
 
 INSTANTIATE_TEST_SUITE_P(
     Providers, ConnectionCancel,
-    ::testing::Values(CancelCase{"SQLite", "Provider=SQLite;Data Source=%D/cancel.db;", kSqliteLong,
-                                 "interrupted"},
-                      CancelCase{
-                          "PostgreSQL",
-                          "Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};",
-                          "select pg_sleep(60)", "canceling statement due to user request"},
-                      CancelCase{"OdbcPostgreSQL", "DSN=" + Env("TARVOLENT_ODBC_PG_DSN") + ";",
-                                 "select pg_sleep(60)", "canceling statement due to user request"},
-                      CancelCase{"OdbcSQLite", "DSN=" + Env("TARVOLENT_ODBC_SQLITE_DSN") + ";",
-                                 kSqliteLong, "interrupted"}),
+    ::testing::Values(
+        CancelCase{"SQLite", Engine::Sqlite, "Provider=SQLite;Data Source=%D/cancel.db;",
+                   kSqliteLong, "interrupted"},
+        CancelCase{"PostgreSQL", Engine::Postgres,
+                   "Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};",
+                   "select pg_sleep(60)", "canceling statement due to user request"},
+        CancelCase{"OdbcPostgreSQL", Engine::Postgres, "DSN=" + Env("TARVOLENT_ODBC_PG_DSN") + ";",
+                   "select pg_sleep(60)", "canceling statement due to user request"},
+        // The SQLite3 driver on a file of the case's own, so that only its statement locks it.
+        CancelCase{"OdbcSQLite", Engine::Sqlite, "Driver={SQLite3};Database=%D/cancel.db;",
+                   kSqliteLong, "interrupted"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {
