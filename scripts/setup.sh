@@ -23,9 +23,11 @@ packages=(
   xvfb xauth xdotool imagemagick procps util-linux
   # MariaDB: the server, its client and its ODBC driver
   mariadb-server mariadb-client odbc-mariadb
-  # installing: desktop entry and metainfo checks, and the Debian package (cpack's DEB
-  # generator calls dpkg-shlibdeps and file; lintian checks the result)
-  desktop-file-utils appstream dpkg-dev file lintian
+  # installing: desktop entry and metainfo checks, the Debian package (dpkg-buildflags; cpack's
+  # DEB generator calls dpkg-shlibdeps and file; lintian checks the result, man finds its
+  # manual page), the MIME type of connection files (update-mime-database; gio and xdg-mime
+  # read it back)
+  desktop-file-utils appstream dpkg-dev file lintian man-db shared-mime-info libglib2.0-bin
 )
 
 # One query for all of them: the packages not installed yet.

@@ -50,6 +50,8 @@ int ToWxKey(int key) {
             return WXK_INSERT;
         case kKeyF6:
             return WXK_F6;
+        case kKeyF1:
+            return WXK_F1;
         default:
             return key;
     }

@@ -640,6 +640,27 @@ TEST_F(HelpTest, HelpOnSqlOpensTopicFourAndHelpUsingTheContents) {
     }
 }
 
+// The desktop's help key, pressed in the SQL editor, opens the help's contents as the Help
+// menu's first item does; the editor keeps its text.
+TEST_F(HelpTest, F1OpensTheContentsFromTheEditor) {
+    wxStyledTextCtrl* editor = view_->SqlEditor();
+    editor->SetText("select 1");
+    wxUIActionSimulator sim;
+    sim.MouseMove(editor->GetScreenPosition() + wxPoint(20, 10));
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == editor; }));
+    sim.Char(WXK_F1);
+    ASSERT_TRUE(PumpUntil([&] {
+        wxHtmlHelpController* help = frame_->HelpController();
+        return help != nullptr && help->GetHelpWindow() != nullptr &&
+               help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPageTitle() == "Using Tarvolent";
+    }));
+    EXPECT_EQ(editor->GetText(), "select 1");
+    wxHtmlHelpController* help = frame_->HelpController();
+    if (help->GetFrame() != nullptr) help->GetFrame()->Close(true);
+    EXPECT_TRUE(PumpUntil([&] { return help->GetFrame() == nullptr; }));
+}
+
 TEST(HelpMissing, AMissingBookReportsNothingAndDoesNotCrash) {
     test_support::TempDir dir;
     CBrindlexDoc doc;

@@ -125,7 +125,7 @@ TEST_F(MainFrameTest, EachAcceleratorSendsItsCommand) {
         {false, true, false, WXK_DELETE, 57635}, {false, false, false, WXK_F6, 57680},
         {false, true, false, WXK_F6, 57681},     {true, false, false, WXK_INSERT, 57634},
         {false, true, false, WXK_INSERT, 57637}, {true, false, false, 'X', 57635},
-        {true, false, false, 'Z', 57643},
+        {true, false, false, 'Z', 57643},        {false, false, false, WXK_F1, 32783},
     };
     const wxAcceleratorTable* table = frame_->GetAcceleratorTable();
     ASSERT_TRUE(table->IsOk());
@@ -389,6 +389,7 @@ TEST_F(MainFrameTest, AboutBoxShowsTheVersionAndThanks) {
     wxTEST_DIALOG(SendCommand(ID_APP_ABOUT), ExpectAbout(thanks, version));
     EXPECT_EQ(thanks, AboutThanksText());
     EXPECT_NE(thanks.find("\r\n"), std::string::npos);
+    EXPECT_NE(thanks.find("\r\nTarvolent is under the MIT license."), std::string::npos);
     EXPECT_EQ(version, "TARVOLENT Version 1.0|Thanks");
 }
 
