@@ -16,11 +16,14 @@ packages=(
   clang-14 libclang-rt-14-dev
   # run: the desktop's file opener
   xdg-utils
+  # a monospace face for the editor's fixed font (fontconfig's "monospace")
+  fonts-dejavu-core
   # tests and benchmarks: real servers and drivers (initdb, pg_ctl, psql, odbcinst), a display
-  # of their own (Xvfb, xvfb-run with xauth), keys and clicks (xdotool), screenshots (import,
-  # identify), and util-linux's runuser and setpriv for the tests that run as another user
+  # of their own (Xvfb, xvfb-run with xauth), keys and clicks (xdotool), the clipboard (xclip),
+  # screenshots (import, identify), and util-linux's runuser and setpriv for the tests that run
+  # as another user
   postgresql postgresql-contrib postgresql-15-pgtap libsqliteodbc odbc-postgresql odbcinst
-  xvfb xauth xdotool imagemagick procps util-linux
+  xvfb xauth xdotool xclip imagemagick procps util-linux
   # MariaDB: the server, its client and its ODBC driver
   mariadb-server mariadb-client odbc-mariadb
   # installing: desktop entry and metainfo checks, the Debian package (dpkg-buildflags; cpack's

@@ -544,18 +544,19 @@ TEST_F(TableTreeTest, TablesInReverseSchemaOrderWithoutViews) {
     EXPECT_EQ(frame_->currentTable, "B");
     EXPECT_EQ(TableInfoRows(), bColumns);
 
-    // A table that cannot be opened any more keeps the rows and reports nothing.
-    const std::string info = view_->m_strInfo;
+    // A table that cannot be opened any more empties the list, so that the columns of B are
+    // not taken for those of A, and the reason is told.
     RunOnConnection("drop table A");
     wxTreeItemId a = tree->GetNextChild(tree->GetRootItem(), cookie);
     ASSERT_EQ(tree->GetItemText(a), "A");
     tree->SelectItem(a);
-    EXPECT_TRUE(PumpUntil([&] { return frame_->currentTable == "A"; })) << frame_->currentTable;
-    Pump();
-    EXPECT_EQ(TableInfoRows(), bColumns);
-    EXPECT_EQ(view_->m_strInfo, info);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->currentTable == "A"; }));
+    EXPECT_TRUE(TableInfoRows().empty());
+    EXPECT_EQ(LastInfoLine(), "The columns of A could not be read: no such table: A");
 
     // Clear cuts the tree back to its root; the list and the current table stay.
+    tree->SelectItem(b);
+    ASSERT_TRUE(PumpUntil([&] { return TableInfoRows() == bColumns; }));
     frame_->ClearTableTree();
     EXPECT_EQ(tree->GetCount(), 1u);
     EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "Database Tables");

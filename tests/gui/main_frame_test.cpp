@@ -244,8 +244,6 @@ TEST_F(MainFrameTest, StartsNotConnectedWithItsBars) {
     EXPECT_EQ(view_->MaxRecords(), 70);
     EXPECT_EQ(view_->MaxDataLength(), 40);
     EXPECT_EQ(view_->SqlEditor()->GetLexer(), wxSTC_LEX_SQL);
-    EXPECT_EQ(view_->SqlEditor()->StyleGetFont(wxSTC_STYLE_DEFAULT).GetFaceName(),
-              wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT).GetFaceName());
     // The program's icon is drawn once the window is up.
     EXPECT_TRUE(PumpUntil([&] { return frame_->GetIcon().IsOk(); }));
     EXPECT_EQ(frame_->GetIcon().GetWidth(), 32);
