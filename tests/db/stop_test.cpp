@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../core/query/recorders.h"
+#include "ado/ado.h"
 #include "query/execute_report.h"
 #include "query/query_runner.h"
 #include "session/brindlex_doc.h"
@@ -168,10 +169,22 @@ TEST_F(StopOnASlowServer, WithTheServerProcessStopped) {
         const int postmaster = server_->ServerPid();
         ASSERT_GT(postmaster, 0);
 
-        // Stop once the statement is at the server and its process stopped.
+        // Stop once the statement runs at the server and its process is stopped.
+        ado::Connection observer;
+        observer.Open(server_->NativeString(), "", "");
+        auto runs = [&] {
+            return observer
+                       .Execute("select count(*) from pg_stat_activity where pid = " +
+                                    std::to_string(backend) + " and state = 'active'",
+                                nullptr, -1)
+                       ->GetFields()
+                       .Item(0L)
+                       .Value()
+                       .ToText() == "1";
+        };
         bool frozen = false;
-        StoppingWatcher watcher([&](CWorkRun& run) {
-            if (run.Elapsed() < 200ms) return false;
+        StoppingWatcher watcher([&](CWorkRun&) {
+            if (!frozen && !runs()) return false;
             if (!frozen) {
                 frozen = ::kill(backend, SIGSTOP) == 0 &&
                          (!c.postmasterToo || ::kill(postmaster, SIGSTOP) == 0);

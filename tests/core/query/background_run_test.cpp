@@ -4,10 +4,12 @@
 #include "query/background_run.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "query/query_runner.h"
@@ -285,15 +287,17 @@ TEST(QueryRunnerOnWorker, AStoppedStatementIsToldAsStopped) {
     test_support::TempDir dir;
     CBrindlexDoc doc;
     ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("w.db") + ";", "", ""), 1);
-    // Presses Stop once `rows` rows have come, or 100 ms into the run.
-    class StopLater final : public IWorkWatcher {
+    doc.m_pConnection->Execute("create table one (x integer)", nullptr, -1);
+    doc.m_pConnection->Execute("insert into one values (1)", nullptr, -1);
+    // Presses Stop once `ready` holds.
+    class StopWhen final : public IWorkWatcher {
       public:
-        explicit StopLater(std::uint64_t rows) : rows_(rows) {}
+        explicit StopWhen(std::function<bool(CWorkRun&)> ready) : ready_(std::move(ready)) {}
         void Watch(CWorkRun& run) override {
             bool pressed = false;
             while (!run.WaitForSteps(5ms)) {
                 run.Pump();
-                if (!pressed && (rows_ > 0 ? run.RowsSoFar() >= rows_ : run.Elapsed() >= 100ms)) {
+                if (!pressed && ready_(run)) {
                     run.RequestStop();
                     pressed = true;
                 }
@@ -301,26 +305,41 @@ TEST(QueryRunnerOnWorker, AStoppedStatementIsToldAsStopped) {
         }
 
       private:
-        std::uint64_t rows_;
+        std::function<bool(CWorkRun&)> ready_;
+    };
+    // The statement runs in SQLite once it holds the file's lock (it reads the table one).
+    const std::string file = dir.File("w.db");
+    auto fileInUse = [&file](CWorkRun&) {
+        sqlite3* db = nullptr;
+        bool inUse = false;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            inUse = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        return inUse;
     };
     struct Case {
         const char* name;
         std::string statement;
-        std::uint64_t stopAfterRows;
-        std::string text;
+        std::function<bool(CWorkRun&)> ready;
+        std::vector<std::string> texts;  // one of them
     };
     const Case cases[] = {
         {"ended by SQLite",
          "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
-         "select count(*) from c",
-         0, "interrupted"},
+         "select count(*) from c, one",
+         fileInUse,
+         {"interrupted"}},
         {"ended after the rows read",
          "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
          "select x from c",
-         100, kStoppedText},
+         // The runner sees the Stop after a row, unless SQLite's cancel meets the next step.
+         [](CWorkRun& run) { return run.RowsSoFar() >= 100; },
+         {kStoppedText, "interrupted"}},
     };
     for (const Case& c : cases) {
-        StopLater watcher(c.stopAfterRows);
+        StopWhen watcher(c.ready);
         CQueryRunner runner(doc);
         runner.SetMaxRecords(-1);
         runner.SetWatcher(&watcher);
@@ -329,7 +348,8 @@ TEST(QueryRunnerOnWorker, AStoppedStatementIsToldAsStopped) {
         EXPECT_EQ(runner.RunQuery(c.statement, list, &errors), -1) << c.name;
         ASSERT_EQ(errors.shown.size(), 1u) << c.name;
         EXPECT_EQ(errors.shown[0].caption, "Query stopped by the user") << c.name;
-        EXPECT_EQ(errors.shown[0].text, c.text) << c.name;
+        EXPECT_NE(std::find(c.texts.begin(), c.texts.end(), errors.shown[0].text), c.texts.end())
+            << c.name << ": " << errors.shown[0].text;
     }
     // A failure that is no stop keeps the code's message.
     CQueryRunner runner(doc);
