@@ -261,6 +261,11 @@ ConnectionLoss Connection::Loss() const {
     return backend_ ? backend_->Loss() : ConnectionLoss::None;
 }
 
+void Connection::Abort() {
+    std::lock_guard<std::mutex> lock(cancelGuard_);
+    if (backend_) backend_->Abort();
+}
+
 detail::Backend& Connection::OpenBackend() const {
     if (!backend_) RaiseClosed();
     return *backend_;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ado/data_access_error.h"
@@ -114,6 +115,10 @@ class Backend {
     virtual void Cancel() = 0;
     // After a failure: whether the link to the server is gone, and what went with it.
     virtual ConnectionLoss Loss() const { return ConnectionLoss::None; }
+    // Cuts the link to the server, so that a statement waiting for it on another thread fails
+    // at once and the backend is lost. Safe from any thread while the backend is open.
+    // Without a link of its own to cut, a backend cancels.
+    virtual void Abort() { Cancel(); }
 };
 
 }  // namespace detail
@@ -129,6 +134,9 @@ class Ptr {
     Ptr() = default;
     Ptr(std::nullptr_t) {}
     explicit Ptr(std::shared_ptr<T> p) : p_(std::move(p)) {}
+    // A pointer to a const object from one to the same object.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ptr(const Ptr<U>& other) : p_(other.p_) {}
     T* operator->() const {
         if (!p_) throw DataAccessError(kErrInvalidPointer, "");
         return p_.get();
@@ -139,6 +147,8 @@ class Ptr {
     void Release() { p_.reset(); }
 
   private:
+    template <class U>
+    friend class Ptr;
     std::shared_ptr<T> p_;
 };
 
@@ -247,6 +257,10 @@ class Connection {
     // After a failed operation: whether the link to the server was lost (None on a closed
     // connection, and for a provider without a link).
     ConnectionLoss Loss() const;
+    // Cuts the link to the server: what waits for it on another thread fails at once, and the
+    // connection is lost (only Close is left to do). For a statement that a Cancel did not
+    // stop in time; safe from any thread as Cancel is.
+    void Abort();
 
   private:
     detail::Backend& OpenBackend() const;

@@ -13,6 +13,7 @@
 #include "dialogs/information_box.h"
 #include "dialogs/new_dlg.h"
 #include "dialogs/new_table_dlg.h"
+#include "dialogs/running_dlg.h"
 #include "dialogs/sql_file_dlg.h"
 #include "frame/main_frame.h"
 #include "resources/command_table.h"
@@ -36,15 +37,19 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     int RunStatement(const std::string& statement) override {
         // The busy cursor comes with the first statement, after any message of the start.
         if (!busy_) busy_.emplace();
-        return view_.RunQuery(statement);
+        const int rows = view_.RunQuery(statement);
+        if (view_.LostConnection()) {
+            lost_ = true;
+            loss_ = view_.ConnectionLoss();
+        }
+        return rows;
     }
 
     bool StatementStopped() override { return view_.WasStopped(); }
-    bool ConnectionLost() override {
-        if (view_.LostConnection()) loss_ = view_.ConnectionLoss();
-        return view_.LostConnection();
-    }
-    // What the statement that found the connection lost told of it.
+    bool RunStopped() override { return frame_.WorkWatcher().BatchStopped(); }
+    bool ConnectionLost() override { return view_.LostConnection(); }
+    // Whether a statement lost the connection, and what it told of the loss.
+    bool Lost() const { return lost_; }
     ado::ConnectionLoss Loss() const { return loss_; }
 
     void Report(const std::string& line) override {
@@ -103,6 +108,7 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     Clock::time_point lastFlush_ = Clock::now();
     wxGauge* gauge_ = nullptr;
     int shown_ = -1;
+    bool lost_ = false;
     std::optional<wxBusyCursor> busy_;
     ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
 };
@@ -152,11 +158,15 @@ void CMainFrame::NewSqlFile() {
 void CMainFrame::RunSqlFile(const std::string& path) {
     CBrindlexView* view = GetActiveView();
     const bool connected = GetActiveDocument().m_bConnected == 1;
-    ado::ConnectionLoss loss;
+    bool lost = false;
+    ado::ConnectionLoss loss = ado::ConnectionLoss::None;
     {
+        // The statements are watched as one run: one indicator, and its Stop ends the file.
+        CWatchedBatch batch(*m_pWorkWatcher);
         CFrameSqlFileRun run(*this, *view);
         authoring::RunSqlFileStatements(path, connected, run);
+        lost = run.Lost();
         loss = run.Loss();
     }
-    m_pWorkflow->ReportConnectionLost(loss);
+    if (lost) m_pWorkflow->ReportConnectionLost(loss);
 }

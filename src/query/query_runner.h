@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "ado/ado.h"
+#include "ado/connection_lease.h"
 #include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/presentation.h"
 #include "query/text_blocks.h"
 #include "query/type_names.h"
 
-class CBrindlexDoc;
 class IShell;
 
 // One column of the last result that reached its header.
@@ -51,7 +51,7 @@ inline constexpr const char* kResultFileCaption = "Result file not written";
 
 class CQueryRunner {
   public:
-    explicit CQueryRunner(CBrindlexDoc& session) : session_(session) {}
+    explicit CQueryRunner(IConnectionSource& session) : session_(session) {}
 
     // N > 0: N rows presented. 0: an empty statement (nothing runs), a statement without
     // result set, a result without rows, or a record limit of 0. -1: the statement failed, or
@@ -73,9 +73,11 @@ class CQueryRunner {
     void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
     // True when the last RunQuery returned -1 after the user asked it to stop.
     bool WasStopped() const { return stopped_; }
-    // True when the last RunQuery failed because the connection lost its link to the server:
-    // the session no longer counts as connected. Loss() tells what went with the link.
-    bool LostConnection() const { return loss_ != ado::ConnectionLoss::None; }
+    // True when the last RunQuery lost the connection: stopped past its deadline (the link
+    // was closed, see kConnectionLostText), or failed because the link to the server was gone.
+    // The session no longer counts as connected.
+    bool LostConnection() const { return lost_ || loss_ != ado::ConnectionLoss::None; }
+    // What went with a link that the server side lost; None for one that the deadline cut.
     ado::ConnectionLoss Loss() const { return loss_; }
 
     int m_nMaxRecords = 70;
@@ -92,12 +94,14 @@ class CQueryRunner {
     int RunWatched(const std::string& statement, CPresentation& presentation);
     // `descs` gets the columns once the header is complete; `run`, when given, is asked
     // whether to stop after each row and counts the rows.
-    int Run(const std::string& statement, CPresentation& presentation, Limits limits,
-            std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun::Side* run);
+    static int Run(ado::Connection& connection, const std::string& statement,
+                   CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
+                   bool& headerDone, CWorkRun::Side* run);
 
-    CBrindlexDoc& session_;
+    IConnectionSource& session_;
     std::vector<ColumnDesc> m_pColumns;
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;
+    bool lost_ = false;
     ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
 };

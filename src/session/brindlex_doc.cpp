@@ -18,6 +18,7 @@ int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& 
                               const std::string& password) {
     m_strLastOpenError.clear();
     m_bLost = false;
+    m_givenUpWorkers.JoinEnded();
     try {
         m_pConnection.Release();
         m_pConnection = ado::Connection::Create();
@@ -43,35 +44,43 @@ void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string
                                 const std::string& password) {
     // The worker opens a connection object of its own: one that is given up stays the
     // worker's alone and goes when its open has ended.
-    ado::ConnectionPtr opening = m_pConnection;
-    CWorkRun run(kOpeningText, nullptr);
+    CWorkRun run(kOpeningText);
     run.GiveUpOnStop(kOpenGivenUpText);
-    run.Start([opening, connection, userId, password](CWorkRun::Side&) {
-        opening->Open(connection, userId, password, 0);
-        return 1;
-    });
+    run.SetGivenUpWorkers(&m_givenUpWorkers);
+    run.Start(m_pConnection.Lease(),
+              [connection, userId, password](CWorkRun::Side&, ado::Connection& opening) {
+                  opening.Open(connection, userId, password, 0);
+                  return 1;
+              });
     m_pWatcher->Watch(run);
     try {
         run.Result();
     } catch (...) {
-        if (run.UserStopped()) m_pConnection = ado::Connection::Create();
+        if (run.UserStopped()) {
+            // The object stays with the worker until its open has ended.
+            m_pConnection.Abandon();
+            m_pConnection = ado::Connection::Create();
+        }
         throw;
     }
 }
 
 ado::ConnectionLoss CBrindlexDoc::NoteConnectionLoss() {
-    if (m_bConnected != 1 || !m_pConnection) return ado::ConnectionLoss::None;
-    const ado::ConnectionLoss loss = m_pConnection->Loss();
-    if (loss == ado::ConnectionLoss::None) return loss;
+    if (m_bConnected != 1 || !m_pConnection || m_pConnection.Lent()) {
+        return ado::ConnectionLoss::None;
+    }
+    const ado::ConnectionLoss loss = m_pConnection.Observe()->Loss();
+    if (loss != ado::ConnectionLoss::None) ConnectionLost();
+    return loss;
+}
+
+void CBrindlexDoc::ConnectionLost() {
     m_bConnected = 0;
     m_strConnection.clear();
     m_bLost = true;
-    try {
-        m_pConnection->Close();
-    } catch (const ado::DataAccessError&) {
-        // Nothing is left to close on a link that is gone.
-    }
-    return loss;
+    // A run still holding the object keeps it until its worker ends; nothing can be run on it.
+    m_pConnection.Abandon();
+    m_pConnection = ado::Connection::Create();
 }
 
 void CBrindlexDoc::Disconnect() {

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "ado/ado.h"
+#include "ado/connection_lease.h"
+#include "query/query_runner.h"
 
 class ConnectPrompts;
-class IWorkWatcher;
 
-class CBrindlexDoc {
+class CBrindlexDoc : public IConnectionSource {
   public:
     CBrindlexDoc() = default;
-    virtual ~CBrindlexDoc() = default;
+    ~CBrindlexDoc() override = default;
 
     // 1 when the connection was opened, 0 otherwise; shows nothing either way.
     int OpenSession(const std::string& connection, const std::string& userId,
@@ -22,7 +23,7 @@ class CBrindlexDoc {
     // After a failed statement: when the connection lost its link to the server, the session
     // no longer counts as connected (m_bConnected 0, the connection closed) and the loss is
     // returned; ado::ConnectionLoss::None otherwise.
-    ado::ConnectionLoss NoteConnectionLoss();
+    ado::ConnectionLoss NoteConnectionLoss() override;
     // True from a lost connection until the next Disconnect or open: the window has not yet
     // run its disconnect steps for that session.
     bool ConnectionWasLost() const { return m_bLost; }
@@ -47,8 +48,18 @@ class CBrindlexDoc {
     // (false after a cancel, a refused dialog or a success).
     bool LastConnectOpenFailed() const { return m_bOpenFailed; }
 
+    // The connection for one run on the worker: refused while another run holds it. Every use
+    // of m_pConnection is refused too while the lease is out.
+    ado::ConnectionLease LeaseConnection() override { return m_pConnection.Lease(); }
+    // A Stop past its deadline closed the link: the session is no longer connected, and the
+    // lost connection object stays with its run until that ends.
+    void ConnectionLost() override;
+    // The workers of the runs and opens that were given up; each is joined once it ends, and
+    // all of them before the session ends.
+    CGivenUpWorkers* GivenUpWorkers() override { return &m_givenUpWorkers; }
+
     int m_bConnected = 0;
-    ado::ConnectionPtr m_pConnection;
+    ado::LendingConnectionPtr m_pConnection;
     std::string m_strConnection;
     std::string m_strDataSource;
 
@@ -68,6 +79,8 @@ class CBrindlexDoc {
     IWorkWatcher* m_pWatcher = nullptr;
     bool m_bOpenFailed = false;
     bool m_bLost = false;
+    // Last, so that it is destroyed first: the session ends after the workers it gave up on.
+    CGivenUpWorkers m_givenUpWorkers;
 };
 
 // Why an open that the user stopped failed, and what the indicator shows meanwhile (never the

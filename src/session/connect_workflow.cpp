@@ -5,6 +5,7 @@
 #include "files/quick_dsn.h"
 #include "platform/clock.h"
 #include "platform/path_helpers.h"
+#include "query/background_run.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_prompts.h"
 
@@ -82,8 +83,9 @@ void ConnectWorkflow::OnDisconnect() {
 }
 
 void ConnectWorkflow::ReportConnectionLost(ado::ConnectionLoss loss) {
-    if (loss == ado::ConnectionLoss::None) return;
-    frame_.AppendInfo(kConnectionGoneText);
+    // None: the program itself closed the link, past the deadline of a Stop.
+    frame_.AppendInfo(loss == ado::ConnectionLoss::None ? kConnectionLostText
+                                                        : kConnectionGoneText);
     if (loss == ado::ConnectionLoss::Transaction) frame_.AppendInfo(kTransactionGoneText);
     if (loss == ado::ConnectionLoss::Commit) frame_.AppendInfo(kCommitUnknownText);
     frame_.SetTitle(kNotConnectedTitle);

@@ -81,9 +81,9 @@ class ConnectWorkflow {
     // Command 32780 and the window's close.
     void OnDisconnect();
     // A statement found the connection lost (the session is no longer connected): the
-    // extended information box says so and what went with it, and the title says "not
-    // connected". The history, the editor and the tree stay until Disconnect or the next
-    // Connect runs the disconnect steps.
+    // extended information box says so and what went with it (`loss` None: the link was
+    // closed past the deadline of a Stop), and the title says "not connected". The history, the
+    // editor and the tree stay until Disconnect or the next Connect runs the disconnect steps.
     void ReportConnectionLost(ado::ConnectionLoss loss);
     // Command 32797.
     void OnQuickDsn();
