@@ -7,8 +7,10 @@
 //                         [--log-queries FILE]
 //
 // It prints "port N" on its first line once it listens. With --log-queries it writes the text
-// of every statement a PostgreSQL client sends (simple Query and Parse messages), each ended by
-// a zero byte, so that another client can replay the same statements.
+// of every statement a PostgreSQL client sends (simple Query and Parse messages) as
+// "TURN<tab>TEXT" ended by a zero byte, TURN counting the client's turns on its connection (the
+// statements sent before the server's next answer share one), so that another client can
+// replay the same statements in as many turns.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -78,6 +80,9 @@ int ConnectTarget() {
 // (SSL and GSS requests, the start-up message), typed messages of a type byte and a length.
 class QueryLogger {
   public:
+    // `answers` counts what the server sent on this connection so far.
+    explicit QueryLogger(const std::atomic<std::uint64_t>& answers) : answers_(answers) {}
+
     void Feed(const char* data, std::size_t size) {
         if (g_queryLog == nullptr) return;
         buffer_.append(data, size);
@@ -116,12 +121,21 @@ class QueryLogger {
     }
 
   private:
-    static void Log(const std::string& statement) {
+    void Log(const std::string& statement) {
+        const std::uint64_t answers = answers_.load();
+        if (turn_ == 0 || answers != answersAtTurn_) {
+            ++turn_;
+            answersAtTurn_ = answers;
+        }
         std::lock_guard<std::mutex> lock(g_logMutex);
+        std::fprintf(g_queryLog, "%llu\t", static_cast<unsigned long long>(turn_));
         std::fwrite(statement.data(), 1, statement.size(), g_queryLog);
         std::fputc('\0', g_queryLog);
         std::fflush(g_queryLog);
     }
+    const std::atomic<std::uint64_t>& answers_;
+    std::uint64_t answersAtTurn_ = 0;
+    std::uint64_t turn_ = 0;
     std::string buffer_;
     bool startup_ = true;
 };
@@ -129,16 +143,22 @@ class QueryLogger {
 // One direction of one connection: what is read from `from` is written to `to` g_delay later.
 class DelayedPipe {
   public:
-    DelayedPipe(int from, int to, bool logQueries) : from_(from), to_(to), log_(logQueries) {}
+    // `reads` counts the chunks read from `from`; with `logQueries` the statements read are
+    // logged, their turns told by `answers`.
+    DelayedPipe(int from, int to, std::atomic<std::uint64_t>& reads,
+                const std::atomic<std::uint64_t>* answers)
+        : from_(from), to_(to), reads_(reads), answers_(answers) {}
 
     void Run() {
         std::thread writer([this] { Write(); });
         std::vector<char> buffer(64 * 1024);
-        QueryLogger logger;
+        std::atomic<std::uint64_t> none{0};
+        QueryLogger logger(answers_ ? *answers_ : none);
         for (;;) {
             const ssize_t n = ::read(from_, buffer.data(), buffer.size());
             if (n <= 0) break;
-            if (log_) logger.Feed(buffer.data(), static_cast<std::size_t>(n));
+            ++reads_;
+            if (answers_) logger.Feed(buffer.data(), static_cast<std::size_t>(n));
             std::lock_guard<std::mutex> lock(mutex_);
             chunks_.push_back({Clock::now() + g_delay, std::string(buffer.data(), n)});
             ready_.notify_one();
@@ -187,7 +207,8 @@ class DelayedPipe {
 
     int from_;
     int to_;
-    bool log_;
+    std::atomic<std::uint64_t>& reads_;
+    const std::atomic<std::uint64_t>* answers_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Chunk> chunks_;
@@ -199,8 +220,9 @@ void Serve(int client) {
         ::close(client);
         return;
     }
-    DelayedPipe up(client, server, g_queryLog != nullptr);
-    DelayedPipe down(server, client, false);
+    std::atomic<std::uint64_t> asked{0}, answered{0};
+    DelayedPipe up(client, server, asked, g_queryLog != nullptr ? &answered : nullptr);
+    DelayedPipe down(server, client, answered, nullptr);
     std::thread back([&down] { down.Run(); });
     up.Run();
     back.join();

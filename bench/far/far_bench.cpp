@@ -3,7 +3,8 @@
 // (the time beyond the same work through the proxy without delay, divided by the link's round
 // trip, rounded: so psql's start-up is not counted as round trips):
 //   far-connect-tree  connect and read the table tree / psql connecting and running the same
-//                     statements (those the proxy saw the program send), each with -c
+//                     statements (those the proxy saw the program send), those the program
+//                     sent in one turn joined in one -c
 //   far-first70       the first 70 rows of 1,000,000 at the record limit, through the query
 //                     runner, beyond connect / the plain libpq loop of one round trip (a
 //                     cursor declared, fetched and closed in one text); the goal is 1 round trip
@@ -187,12 +188,25 @@ std::size_t CatalogRows(const std::string& conninfo) {
     return rows;
 }
 
-std::vector<std::string> ReadStatements(const std::string& path) {
+// The statements of the proxy's log, those of one turn joined into one text, as psql can send
+// them together in one turn.
+std::vector<std::string> ReadTurns(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> statements;
-    std::string statement;
-    while (std::getline(in, statement, '\0')) statements.push_back(statement);
-    return statements;
+    std::vector<std::string> turns;
+    std::string record, lastTurn;
+    while (std::getline(in, record, '\0')) {
+        const auto tab = record.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string turn = record.substr(0, tab);
+        const std::string statement = record.substr(tab + 1);
+        if (turns.empty() || turn != lastTurn) {
+            turns.push_back(statement);
+        } else {
+            turns.back() += ";\n" + statement;
+        }
+        lastTurn = turn;
+    }
+    return turns;
 }
 
 // psql connecting and running `statements`, each as one -c; returns its output lines.
@@ -248,8 +262,9 @@ void FarConnectTree(const Proxy& proxy, const Proxy& near, double roundTrip) {
         Proxy recorder(0, log);
         ConnectAndReadTree(recorder.Conninfo());
     }
-    const std::vector<std::string> statements = ReadStatements(log);
-    std::printf("far-connect-tree: the program sends %zu statements:\n", statements.size());
+    const std::vector<std::string> statements = ReadTurns(log);
+    std::printf("far-connect-tree: the program sends its statements in %zu turns:\n",
+                statements.size());
     for (const auto& s : statements)
         std::printf("  %.100s%s\n", s.c_str(), s.size() > 100 ? "..." : "");
 

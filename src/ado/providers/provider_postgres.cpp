@@ -1130,18 +1130,44 @@ std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::str
     }
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     // The value texts rely on these forms: ISO dates, hex bytea, floats that read back exactly.
-    // A cursor is planned as its statement alone is (not for its first rows), so that the
-    // first rows read through one are the rows the statement gives first.
-    PGresult* set = PQexec(conn,
-                           "SET DateStyle = ISO; SET bytea_output = hex; SET extra_float_digits = "
-                           "3; SET cursor_tuple_fraction = 1");
-    if (PQresultStatus(set) != PGRES_COMMAND_OK) {
-        std::string message = ErrorOf(conn, set).description;
-        PQclear(set);
-        PQfinish(conn);
-        throw DataAccessError(kErrUnspecified, message);
+    // And a cursor is planned as its statement alone is (not for its first rows), so that the
+    // first rows read through one are the rows the statement gives first; that one goes apart,
+    // after a sync of its own, so that a server without the setting still serves. Both in one
+    // round trip.
+    const char* const required[] = {"SET DateStyle = ISO", "SET bytea_output = hex",
+                                    "SET extra_float_digits = 3"};
+    bool sent = PQenterPipelineMode(conn) == 1;
+    for (const char* command : required) {
+        sent = sent && PQsendQueryParams(conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
     }
-    PQclear(set);
+    sent = sent && PQpipelineSync(conn) == 1 &&
+           PQsendQueryParams(conn, "SET cursor_tuple_fraction = 1", 0, nullptr, nullptr, nullptr,
+                             nullptr, 0) &&
+           PQpipelineSync(conn) == 1;
+    std::string failure;
+    int syncs = sent ? 2 : 0;
+    bool between = false;
+    while (syncs > 0) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            if (PQstatus(conn) == CONNECTION_BAD || between) break;
+            between = true;
+            continue;
+        }
+        between = false;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            --syncs;
+        } else if (status == PGRES_FATAL_ERROR && syncs == 2 && failure.empty()) {
+            failure = ErrorOf(conn, result).description;
+        }
+        PQclear(result);
+    }
+    if (!sent || syncs > 0 || !failure.empty() || PQexitPipelineMode(conn) != 1) {
+        if (failure.empty()) failure = TrimmedMessage(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw DataAccessError(kErrUnspecified, failure.empty() ? kLostText : failure);
+    }
     auto backend = std::make_unique<PgBackend>(conn);
     backend->SetShortestFloats(PQserverVersion(conn) >= 120000);
     return backend;
