@@ -265,8 +265,10 @@ void FarConnectTree(const Proxy& proxy, const Proxy& near, double roundTrip) {
     const std::vector<std::string> statements = ReadTurns(log);
     std::printf("far-connect-tree: the program sends its statements in %zu turns:\n",
                 statements.size());
-    for (const auto& s : statements)
+    for (std::string s : statements) {
+        for (char& c : s) c = c == '\n' ? ' ' : c;
         std::printf("  %.100s%s\n", s.c_str(), s.size() > 100 ? "..." : "");
+    }
 
     const std::size_t catalogRows = CatalogRows(proxy.Conninfo());
     Runs ours, psql;
