@@ -496,15 +496,19 @@ TEST_F(ExecuteTest, AppendInfoAddsALineAndShowsTheEnd) {
 
     // A line far wider than the box: its start stays in view, not its end, and a short line
     // after it brings the box back to the first column too.
-    wxTextCtrl* box = view_->InfoBox();
+    wxStyledTextCtrl* box = view_->InfoBox();
     for (const std::string& line : {"Connected to : " + std::string(600, 'w') + " at : 01:02:03",
                                     "\r\n\r\nConnected to : " + std::string(900, 'v')}) {
         view_->AppendInfo(line);
         Pump(20);
-        // The column under the box's left edge, on its last visible line.
+        // The column under the box's left edge, on its last visible line: the lowest point
+        // of the box's left edge that lies on a line (a box that scrolls by whole lines may
+        // leave a strip below its last line).
         wxTextCoord column = -1, row = -1;
         const wxSize size = box->GetClientSize();
-        ASSERT_NE(box->HitTest(wxPoint(3, size.y - 6), &column, &row), wxTE_HT_UNKNOWN);
+        for (int y = size.y - 3; y > 0 && row < 0; y -= 2) {
+            ASSERT_NE(box->HitTest(wxPoint(3, y), &column, &row), wxTE_HT_UNKNOWN);
+        }
         EXPECT_EQ(column, 0) << "scrolled sideways";
         EXPECT_EQ(row, box->GetNumberOfLines() - 1);
     }
