@@ -1,8 +1,11 @@
 #include "query/background_run.h"
 
+#include <deque>
+#include <thread>
+
+#include "ado/ado.h"
 #include "query/cell_text.h"
 #include "query/execute_report.h"
-#include "ado/ado.h"
 
 // ---- CPresentationBatch ---------------------------------------------------------------
 
@@ -118,24 +121,69 @@ CWorkRun::CWorkRun(std::string label, ado::Connection* connection)
       start_(std::chrono::steady_clock::now()),
       state_(std::make_shared<State>()) {}
 
+namespace {
+
+// The threads that run the work. A thread that has ended its work waits for the next one, so
+// that a statement costs a hand-over to a waiting thread rather than a new thread, which on a
+// busy machine may take milliseconds. A thread is made only when none is waiting (work that
+// was given up keeps its thread until it ends). The threads live until the process ends; each
+// holds the pool, so the pool outlives them.
+class CWorkerPool {
+  public:
+    static void Run(std::function<void()> job) {
+        static const std::shared_ptr<CWorkerPool> shared = std::make_shared<CWorkerPool>();
+        std::shared_ptr<CWorkerPool> pool = shared;
+        std::unique_lock<std::mutex> lock(pool->mutex_);
+        pool->jobs_.push_back(std::move(job));
+        if (pool->waiting_ >= pool->jobs_.size()) {
+            lock.unlock();
+            pool->wake_.notify_one();
+            return;
+        }
+        lock.unlock();
+        std::thread([pool = std::move(pool)] { pool->Serve(); }).detach();
+    }
+
+  private:
+    void Serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            ++waiting_;
+            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            --waiting_;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t waiting_ = 0;
+};
+
+}  // namespace
+
 CWorkRun::~CWorkRun() {
-    if (!thread_.joinable()) return;
-    bool givenUp;
+    if (!started_) return;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        givenUp = state_->givenUp;
-    }
-    if (givenUp) {
-        thread_.detach();
-        return;
+        // Work given up on ends on its own, touching only what the work itself holds.
+        if (state_->givenUp) return;
     }
     Halt();
-    thread_.join();
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->doneSignal.wait(lock, [this] { return state_->done; });
 }
 
 void CWorkRun::Start(std::function<int(Side&)> work) {
     start_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([state = state_, work = std::move(work)] {
+    started_ = true;
+    CWorkerPool::Run([state = state_, work = std::move(work)]() mutable {
         int result = -1;
         std::exception_ptr failure;
         try {
@@ -144,6 +192,9 @@ void CWorkRun::Start(std::function<int(Side&)> work) {
         } catch (...) {
             failure = std::current_exception();
         }
+        // What the work holds goes before the run is done, so that the work may refer to the
+        // caller's objects until then.
+        work = nullptr;
         std::lock_guard<std::mutex> lock(state->mutex);
         if (state->givenUp) return;
         state->result = result;
@@ -238,8 +289,7 @@ int CWorkRun::Result() {
     }
     if (givenUp) throw ado::DataAccessError(ado::kErrUnspecified, giveUpReason_);
     // A watcher that left early must not leave a worker waiting for Pump behind the join.
-    while (thread_.joinable() && !WaitForSteps(std::chrono::milliseconds(20))) Pump();
-    if (thread_.joinable()) thread_.join();
+    while (started_ && !WaitForSteps(std::chrono::milliseconds(20))) Pump();
     Pump();
     if (presentError_) std::rethrow_exception(presentError_);
     std::lock_guard<std::mutex> lock(state_->mutex);
@@ -257,7 +307,7 @@ int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::Connection
                 const std::function<int()>& work) {
     if (watcher == nullptr) return work();
     CWorkRun run(label, connection);
-    // The run is joined before this returns, so the work may refer to the caller's objects.
+    // The run is done before this returns, so the work may refer to the caller's objects.
     run.Start([&work](CWorkRun::Side&) { return work(); });
     watcher->Watch(run);
     return run.Result();

@@ -13,7 +13,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "query/presentation.h"
@@ -165,7 +164,7 @@ class CWorkRun {
     CPresentation* presentation_ = nullptr;
     std::chrono::steady_clock::time_point start_;
     std::shared_ptr<State> state_;
-    std::thread thread_;
+    bool started_ = false;
     bool userStop_ = false;
     std::exception_ptr presentError_;
     CPresentationBatch replaying_;
