@@ -123,6 +123,20 @@ CWorkRun::CWorkRun(std::string label, ado::Connection* connection)
 
 namespace {
 
+// How long a thread looks for what it waits for before it sleeps: a quick statement ends, and
+// the next one comes, within microseconds, and waking a sleeping thread costs far more.
+constexpr std::chrono::microseconds kSpin{50};
+
+// Spins until `ready` holds or kSpin has passed; true when it holds.
+template <class Ready>
+bool SpinFor(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+    }
+    return true;
+}
+
 // The threads that run the work. A thread that has ended its work waits for the next one, so
 // that a statement costs a hand-over to a waiting thread rather than a new thread, which on a
 // busy machine may take milliseconds. A thread is made only when none is waiting (work that
@@ -135,6 +149,7 @@ class CWorkerPool {
         std::shared_ptr<CWorkerPool> pool = shared;
         std::unique_lock<std::mutex> lock(pool->mutex_);
         pool->jobs_.push_back(std::move(job));
+        pool->queued_.fetch_add(1, std::memory_order_release);
         if (pool->waiting_ >= pool->jobs_.size()) {
             lock.unlock();
             pool->wake_.notify_one();
@@ -149,10 +164,16 @@ class CWorkerPool {
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
             ++waiting_;
-            wake_.wait(lock, [this] { return !jobs_.empty(); });
+            if (jobs_.empty()) {
+                lock.unlock();
+                SpinFor([this] { return queued_.load(std::memory_order_acquire) > 0; });
+                lock.lock();
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+            }
             --waiting_;
             std::function<void()> job = std::move(jobs_.front());
             jobs_.pop_front();
+            queued_.fetch_sub(1, std::memory_order_relaxed);
             lock.unlock();
             job();
             job = nullptr;
@@ -163,6 +184,8 @@ class CWorkerPool {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
+    // jobs_.size(), readable without the lock.
+    std::atomic<std::size_t> queued_{0};
     std::size_t waiting_ = 0;
 };
 
@@ -200,6 +223,7 @@ void CWorkRun::Start(std::function<int(Side&)> work) {
         state->result = result;
         state->failure = failure;
         state->done = true;
+        state->ended.store(true, std::memory_order_release);
         state->doneSignal.notify_all();
     });
 }
@@ -210,6 +234,7 @@ bool CWorkRun::WaitFor(std::chrono::milliseconds timeout) {
 }
 
 bool CWorkRun::WaitForSteps(std::chrono::milliseconds timeout) {
+    SpinFor([this] { return state_->ended.load(std::memory_order_acquire); });
     std::unique_lock<std::mutex> lock(state_->mutex);
     state_->doneSignal.wait_for(lock, timeout, [this] { return state_->done || state_->called; });
     return state_->done;
@@ -272,6 +297,7 @@ void CWorkRun::Halt() {
             // Nothing of the failure is shared with the worker, which may still be running.
             state_->givenUp = true;
             state_->done = true;
+            state_->ended.store(true, std::memory_order_release);
             state_->doneSignal.notify_all();
         }
     }

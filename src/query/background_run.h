@@ -144,9 +144,10 @@ class CWorkRun {
         std::atomic<std::uint64_t> rows{0};
         std::mutex mutex;
         std::condition_variable doneSignal;
-        bool done = false;           // guarded by mutex
-        bool givenUp = false;        // guarded by mutex
-        CPresentationBatch pending;  // guarded by mutex
+        bool done = false;               // guarded by mutex
+        std::atomic<bool> ended{false};  // done, readable without the lock
+        bool givenUp = false;            // guarded by mutex
+        CPresentationBatch pending;      // guarded by mutex
         // Signalled when Pump has taken the pending steps, or on a stop.
         std::condition_variable takenSignal;
         std::function<void()> wakeUp;  // guarded by mutex
