@@ -3,6 +3,7 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/stc/stc.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -42,12 +43,12 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     bool StatementStopped() override { return view_.WasStopped(); }
 
     void Report(const std::string& line) override {
-        // The lines reach the box in batches: one line per statement, whatever the batch, but
-        // a long run does not redraw the box for each of thousands of statements.
+        // The lines reach the box in batches: one line per statement, whatever the batch, and
+        // one repaint of the box for each batch, at most kRepaint apart.
         if (pending_) report_ += "\r\n";
         report_ += line;
         pending_ = true;
-        if (Clock::now() - lastFlush_ > std::chrono::milliseconds(200)) FlushReport();
+        if (Clock::now() - lastShown_ >= kRepaint) Show();
     }
 
     void RefreshTables() override {
@@ -59,24 +60,37 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
 
     void Progress(std::uint64_t done, std::uint64_t total) override {
         if (total == 0) return;
-        const int permille = static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
-        if (permille == shown_) return;
-        shown_ = permille;
-        if (gauge_ == nullptr) MakeGauge();
-        if (gauge_ != nullptr) {
-            gauge_->SetValue(permille);
-            gauge_->Update();
-        }
+        permille_ = static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
+        if (Clock::now() - lastShown_ >= kRepaint) Show();
     }
 
   private:
     using Clock = std::chrono::steady_clock;
+    // About 30 repaints a second.
+    static constexpr std::chrono::milliseconds kRepaint{33};
 
     void FlushReport() {
         if (pending_) view_.AppendInfo(report_);
         report_.clear();
         pending_ = false;
-        lastFlush_ = Clock::now();
+    }
+
+    // The lines so far into the box and the gauge to the bytes read, both painted now: the
+    // run holds the window's thread, so nothing else paints them.
+    void Show() {
+        lastShown_ = Clock::now();
+        if (pending_) {
+            FlushReport();
+            view_.InfoBox()->Update();
+        }
+        if (permille_ != shown_) {
+            shown_ = permille_;
+            if (gauge_ == nullptr) MakeGauge();
+            if (gauge_ != nullptr) {
+                gauge_->SetValue(permille_);
+                gauge_->Update();
+            }
+        }
     }
 
     void MakeGauge() {
@@ -94,8 +108,9 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     CBrindlexView& view_;
     std::string report_;
     bool pending_ = false;
-    Clock::time_point lastFlush_ = Clock::now();
+    Clock::time_point lastShown_ = Clock::now();
     wxGauge* gauge_ = nullptr;
+    int permille_ = -1;
     int shown_ = -1;
     std::optional<wxBusyCursor> busy_;
 };
