@@ -61,7 +61,8 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     void Progress(std::uint64_t done, std::uint64_t total) override {
         if (total == 0) return;
         permille_ = static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
-        if (Clock::now() - lastShown_ >= kRepaint) Show();
+        // The gauge comes with the first bytes read; its later steps with the batches.
+        if (shown_ < 0 || Clock::now() - lastShown_ >= kRepaint) Show();
     }
 
   private:
