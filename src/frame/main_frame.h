@@ -43,7 +43,7 @@ class CMainFrame : public wxFrame {
     CWindowWorkWatcher& WorkWatcher() const { return *m_pWorkWatcher; }
     const std::string& HelpPath() const { return m_helpPath; }
 
-    // Pane 0 shows `text` at once.
+    // Pane 0 shows `text`, painted with the rest of the window (see the definition).
     void SetStatusText(const wxString& text, int number = 0) override;
 
     // The nine settings from the INI file, each with its default when missing; once, at the
