@@ -286,10 +286,12 @@ void CBrindlexView::AppendInfo(const std::string& line) {
 }
 
 void CBrindlexView::ShowLastInfoLine() {
-    // The caret to the start of the last line, which scrolls it into view at the bottom, and
-    // the box back to its first column, so that a long line shows its start.
-    const int last = m_pInfoBox->GetLineCount() - 1;
-    m_pInfoBox->GotoPos(m_pInfoBox->PositionFromLine(last > 0 ? last : 0));
+    // The last line at the bottom of the box, shown from its first column so that a long line
+    // shows its start, and the caret at its start (any selection goes). Set directly: moving
+    // the caret into view would measure the line's text first.
+    const int lines = m_pInfoBox->GetLineCount();
+    m_pInfoBox->SetEmptySelection(m_pInfoBox->PositionFromLine(lines - 1));
+    m_pInfoBox->SetFirstVisibleLine(std::max(0, lines - std::max(1, m_pInfoBox->LinesOnScreen())));
     m_pInfoBox->SetXOffset(0);
 }
 
