@@ -195,8 +195,9 @@ CWorkRun::~CWorkRun() {
     if (!started_) return;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        // Work given up on ends on its own, touching only what the work itself holds.
-        if (state_->givenUp) return;
+        // Work that has ended needs no stop. Work given up on ends on its own, touching only
+        // what the work itself holds.
+        if (state_->done) return;
     }
     Halt();
     std::unique_lock<std::mutex> lock(state_->mutex);
