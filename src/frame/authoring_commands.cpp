@@ -24,8 +24,8 @@
 namespace {
 
 // A run of an SQL file in the window: statements through the view's runner, report lines into
-// the Extended information box, the tree refreshed, and the progress on a gauge over the
-// key-state panes of the status bar (pane 0 keeps its text).
+// the Extended information box, the tree refreshed once for the run, and the progress on a gauge
+// over the key-state panes of the status bar (pane 0 keeps its text).
 class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
   public:
     CFrameSqlFileRun(CMainFrame& frame, CBrindlexView& view) : frame_(frame), view_(view) {}
@@ -52,8 +52,16 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     }
 
     void RefreshTables() override {
+        // The tree is read again once for the run, at its end, and at most once a second while
+        // a long one goes on: not after every CREATE or DROP of a file of thousands.
+        treeDue_ = true;
+        if (Clock::now() - lastTreeRefresh_ >= kTreeRefresh) RefreshTree();
+    }
+
+    // The run has ended: the last lines into the box, and the tree if a statement changed it.
+    void Finish() {
         FlushReport();
-        frame_.FillTableTree();
+        if (treeDue_) RefreshTree();
     }
 
     void ShowMessage(int stringId) override { ShowStringMessage(stringId); }
@@ -69,6 +77,14 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     using Clock = std::chrono::steady_clock;
     // About 30 repaints a second.
     static constexpr std::chrono::milliseconds kRepaint{33};
+    static constexpr std::chrono::seconds kTreeRefresh{1};
+
+    void RefreshTree() {
+        FlushReport();
+        treeDue_ = false;
+        frame_.FillTableTree();
+        lastTreeRefresh_ = Clock::now();
+    }
 
     void FlushReport() {
         if (pending_) view_.AppendInfo(report_);
@@ -110,6 +126,8 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     std::string report_;
     bool pending_ = false;
     Clock::time_point lastShown_ = Clock::now();
+    Clock::time_point lastTreeRefresh_ = Clock::now();
+    bool treeDue_ = false;
     wxGauge* gauge_ = nullptr;
     int permille_ = -1;
     int shown_ = -1;
@@ -163,4 +181,5 @@ void CMainFrame::RunSqlFile(const std::string& path) {
     const bool connected = GetActiveDocument().m_bConnected == 1;
     CFrameSqlFileRun run(*this, *view);
     authoring::RunSqlFileStatements(path, connected, run);
+    run.Finish();
 }

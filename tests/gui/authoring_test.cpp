@@ -374,6 +374,26 @@ TEST_F(AuthoringTest, RunSqlFileReportsEachStatementAndRefreshesTheTree) {
     EXPECT_EQ(frame_->lastQuery, "");
 }
 
+// The tree is read once for a run, at its end, not after each CREATE: the failing statement's
+// message box, in the middle of a run of well under a second, sees the tree as it was.
+TEST_F(AuthoringTest, TheTreeIsRefreshedOnceForARun) {
+    ConnectSqlite();
+    RunOnConnection("create table before_run (a integer)");
+    frame_->FillTableTree();
+    frame_->displayErrors = 1;
+    std::vector<std::string> during;
+    wxTEST_DIALOG(frame_->RunSqlFile(WriteSql("create table a (x integer);\n"
+                                              "drop table before_run;\n"
+                                              "select nothing from nowhere;\n"
+                                              "create table b (y integer);\n")),
+                  ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase*) {
+                      during = TreeTables();
+                      return static_cast<int>(wxID_OK);
+                  }));
+    EXPECT_EQ(during, (std::vector<std::string>{"before_run"}));
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"b", "a"}));
+}
+
 TEST_F(AuthoringTest, AFailureMidResultLeavesItsRowsAndTheNextResultReplacesThemWhole) {
     ConnectSqlite();
     RunOnConnection("create table n (v integer)");
