@@ -14,6 +14,8 @@ packages=(
   fonts-dejavu-core
   # tests and benchmarks: real servers and drivers, a display, the command-line clients
   postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool xclip imagemagick procps
+  # the SQL file benchmark runs pgTAP's install script
+  postgresql-15-pgtap
   # installing: icon renders, desktop entry and metainfo checks, the Debian package
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
   lintian shared-mime-info libglib2.0-bin
