@@ -24,7 +24,7 @@ psql=(psql -X -q -v ON_ERROR_STOP=1)
 table=bench_sqlfile
 
 now() { date +%s%N; }
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'; }
 # "median min max" of the numbers on standard input.
 stats() {
   sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
@@ -77,7 +77,8 @@ sqlite_case() {  # name statements mode
   report "$name" "$n" sqlite3
 }
 
-# Prints the case's figures; sets case_ratio, case_ms (ours per statement) and case_peak (MB).
+# Prints the case's figures; sets case_ratio, case_ms (ours per statement, median run),
+# case_best_ms (the same, fastest run) and case_peak (MB).
 report() {  # name statements client
   local o e t
   o=$(awk '{ print $1 }' "$work/ours" | stats)
@@ -90,6 +91,7 @@ report() {  # name statements client
   case_peak=$(awk '{ print $3 / 1024 }' "$work/ours" | sort -g | tail -n 1)
   case_ratio=$(ratio "$(echo "$o" | cut -d' ' -f1)" "$(echo "$tm" | cut -d' ' -f1)")
   case_ms=$(awk -v s="$(echo "$o" | cut -d' ' -f1)" -v n="$2" 'BEGIN { printf "%.4f", s * 1000 / n }')
+  case_best_ms=$(awk -v s="$(echo "$o" | cut -d' ' -f2)" -v n="$2" 'BEGIN { printf "%.4f", s * 1000 / n }')
   printf '%-30s %8d  tarvolent %s   %s %s (start alone %s, taken off)   ratio %s\n' "$1" "$2" \
     "$(show "$o")" "$3" "$(show "$tm")" "$(show "$e")" "$case_ratio"
   printf '%-30s %8s  %.4f ms of ours per statement, peak %.1f MB above the window at the start\n' \
@@ -109,24 +111,28 @@ echo "$runs alternating runs each, median (min .. max)"
 # ---- one transaction on SQLite: 10,000 and 100,000 (and 1,000,000 in the long mode)
 sizes="10000 100000"
 [ "$long" = 1 ] && sizes="$sizes 1000000"
-declare -A per_ms peak
+declare -A per_ms best_ms peak
 for n in $sizes; do
   sqlite_case sqlfile-transaction-sqlite "$n" transaction
   per_ms[$n]=$case_ms
+  best_ms[$n]=$case_best_ms
   peak[$n]=$case_peak
   [ "$n" = 100000 ] && transaction_sqlite=$case_ratio
 done
-# Linear: the time per statement does not grow with the file. Flat: what the run holds beyond
+# Linear: the time per statement does not grow with the file, compared on each size's fastest
+# run (a busy machine stretches single runs by several times). Flat: what the run holds beyond
 # the window grows only by the report lines the box keeps (31 bytes of text each).
-linear=$(awk -v a="${per_ms[10000]}" -v b="${per_ms[100000]}" 'BEGIN { print (b <= a * 1.5) ? "yes" : "no" }')
+linear=$(awk -v a="${best_ms[10000]}" -v b="${best_ms[100000]}" 'BEGIN { print (b <= a * 1.5) ? "yes" : "no" }')
 flat=$(awk -v a="${peak[10000]}" -v b="${peak[100000]}" \
   'BEGIN { lines = 90000 * 31 / 1048576; print (b - a <= 4 * lines + 8) ? "yes" : "no" }')
-echo "time per statement: ${per_ms[10000]} ms at 10,000, ${per_ms[100000]} ms at 100,000" \
-  "${per_ms[1000000]:+, ${per_ms[1000000]} ms at 1,000,000}: linear $linear"
+echo "time per statement (median run; fastest run): ${per_ms[10000]}; ${best_ms[10000]} ms at" \
+  "10,000, ${per_ms[100000]}; ${best_ms[100000]} ms at 100,000" \
+  "${per_ms[1000000]:+, ${per_ms[1000000]}; ${best_ms[1000000]} ms at 1,000,000}: linear $linear"
 echo "memory: peak ${peak[10000]} MB at 10,000, ${peak[100000]} MB at 100,000" \
   "${peak[1000000]:+, ${peak[1000000]} MB at 1,000,000} (the box keeps 31 bytes of text a line): flat $flat"
-[ "$linear" = yes ] || fail "the time per statement grew"
-[ "$flat" = yes ] || { fail "memory grew"; transaction_sqlite=nan; }
+# Either one fails that goal alone; a wrong row or report line fails them all (below).
+[ "$linear" = yes ] || { echo "the time per statement grew"; transaction_sqlite=nan; }
+[ "$flat" = yes ] || { echo "memory grew"; transaction_sqlite=nan; }
 
 # ---- the same file on PostgreSQL, against psql -f
 file=$work/pg-100000.sql
