@@ -225,6 +225,10 @@ void CBrindlexView::SetUpEditor() {
 }
 
 void CBrindlexView::ApplyFont(int fontType) {
+    // Styling the editor again in the same font changes nothing and costs a good part of a
+    // millisecond at start-up, where the constructor and the first update both ask for it.
+    if (fontType == m_appliedFontType) return;
+    m_appliedFontType = fontType;
     StyleSqlEditor(m_pSqlEditor, fontType == 1 ? FixedPitchFont()
                                                : wxSystemSettings::GetFont(wxSYS_ANSI_VAR_FONT));
 }
@@ -234,8 +238,8 @@ void CBrindlexView::OnInitialUpdate() {
     m_pFrame->SetSize(70, 30, 500, 500);
     m_pFrame->Refresh();
     m_pFrame->SetTitle("TARVOLENT - not connected");
-    m_pResultList->SetSingleStyle(wxLC_HRULES, true);
-    m_pResultList->SetSingleStyle(wxLC_VRULES, true);
+    // The result list has its grid lines from its creation (a later style change lays the
+    // list out again).
     // The view reads its two limits from the settings file itself.
     int records = 0, length = 0;
     ReadLimits(IniProfile(GetIniFilePath(m_programDirectory)), records, length);

@@ -117,6 +117,8 @@ class CBrindlexView final : public wxPanel {
     wxStyledTextCtrl* m_pInfoBox = nullptr;
 
     std::string m_info;
+    // The font type the SQL editor was last styled in; -1 before the first.
+    int m_appliedFontType = -1;
     // How much of m_info the box has been given.
     std::size_t m_infoShown = 0;
     // What the editor was last given or last read, so that a push writes it only when

@@ -2,7 +2,7 @@
 
 CResultList::CResultList(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxBORDER_SUNKEN) {}
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN) {}
 
 void CResultList::RemoveAllRows() {
     cells_.Reset(cells_.Columns());
