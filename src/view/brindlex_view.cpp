@@ -238,8 +238,6 @@ void CBrindlexView::OnInitialUpdate() {
     m_pFrame->SetSize(70, 30, 500, 500);
     m_pFrame->Refresh();
     m_pFrame->SetTitle("TARVOLENT - not connected");
-    // The result list has its grid lines from its creation (a later style change lays the
-    // list out again).
     // The view reads its two limits from the settings file itself.
     int records = 0, length = 0;
     ReadLimits(IniProfile(GetIniFilePath(m_programDirectory)), records, length);
