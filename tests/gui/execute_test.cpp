@@ -470,6 +470,15 @@ TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
     SendCommand(ID_EDIT_UNDO);
     EXPECT_EQ(InfoText(), info);
     EXPECT_EQ(editor->GetText(), "select 42");
+    // Text selected in the box is offered as the primary selection, as on X11 selected text
+    // is; the toolkit lets go of it only when another program takes the selection, so the
+    // test gives it up itself before the window goes.
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
 }
 
 TEST_F(ExecuteTest, ClearEmptiesOnlyTheEditorAndCannotBeUndone) {
