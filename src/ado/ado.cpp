@@ -1,8 +1,8 @@
 #include "ado/ado.h"
 
-#include "platform/text_compare.h"
 #include "ado/connection_string.h"
 #include "ado/providers/providers.h"
+#include "platform/text_compare.h"
 
 namespace ado {
 
@@ -255,6 +255,11 @@ void Connection::SetBackend(std::unique_ptr<detail::Backend> backend) {
 void Connection::Cancel() {
     std::lock_guard<std::mutex> lock(cancelGuard_);
     if (backend_) backend_->Cancel();
+}
+
+void Connection::Abort() {
+    std::lock_guard<std::mutex> lock(cancelGuard_);
+    if (backend_) backend_->Abort();
 }
 
 detail::Backend& Connection::OpenBackend() const {
