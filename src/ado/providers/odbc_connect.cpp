@@ -1,12 +1,17 @@
+// The connection of the ODBC provider: the string handed to the driver manager, opening the
+// connection, and what is learned of the driver then.
 #include "ado/providers/odbc_connect.h"
 
 #include <odbcinst.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 
 #include "ado/connection_string.h"
+#include "ado/providers/odbc_internal.h"
+#include "ado/providers/providers.h"
 
 namespace ado::detail {
 
@@ -55,6 +60,38 @@ void AddUnlessSet(ConnectionString& cs, const StreamingOption& option) {
     cs.Set(option.key, option.value);
 }
 
+// The driver's library file, as the driver names itself.
+std::string DriverFile(SQLHDBC dbc) {
+    SQLWCHAR text[512] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfoW(dbc, SQL_DRIVER_NAME, text, sizeof text, &length);
+    if (!SQL_SUCCEEDED(rc) || length <= 0) return {};
+    std::size_t units =
+        std::min<std::size_t>(static_cast<std::size_t>(length) / 2, std::size(text) - 1);
+    return odbc::Narrow(text, units);
+}
+
+char QuoteCharacter(SQLHDBC dbc) {
+    SQLWCHAR text[8] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfoW(dbc, SQL_IDENTIFIER_QUOTE_CHAR, text, sizeof text, &length);
+    // A blank means the driver does not quote; the standard quote is the best guess then.
+    if (SQL_SUCCEEDED(rc) && length > 0 && text[0] > 0x20 && text[0] < 0x7F) {
+        return static_cast<char>(text[0]);
+    }
+    return '"';
+}
+
+// What the provider needs to know of the driver of an open connection.
+void LearnDriver(odbc::Link& link) {
+    link.quote = QuoteCharacter(link.dbc);
+    // The SQLite3 driver turns wide statement text into UTF-8 itself and breaks characters
+    // outside the basic plane (surrogate pairs) on the way; its narrow calls take UTF-8
+    // as it is. Results come back right through the wide type.
+    link.utf8Statements =
+        OdbcDriverFamilyOfLibrary(DriverFile(link.dbc)) == OdbcDriverFamily::SQLite3;
+}
+
 }  // namespace
 
 OdbcDriverFamily OdbcDriverFamilyOfLibrary(std::string_view libraryPath) {
@@ -96,6 +133,47 @@ std::string OdbcConnectionString(const std::string& odbcString, const std::strin
             break;
     }
     return cs.ToString();
+}
+
+std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::string& userId,
+                                  const std::string& password) {
+    const std::string connectString = OdbcConnectionString(odbcString, userId, password);
+    auto link = std::make_shared<odbc::Link>();
+    // Handles are freed by the backend once it exists, and here on every failure before.
+    auto freeHandles = [&link] {
+        if (link->dbc) SQLFreeHandle(SQL_HANDLE_DBC, link->dbc);
+        if (link->env) SQLFreeHandle(SQL_HANDLE_ENV, link->env);
+        link->dbc = SQL_NULL_HDBC;
+        link->env = SQL_NULL_HENV;
+    };
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &link->env))) {
+        link->env = SQL_NULL_HENV;
+        throw DataAccessError(kErrUnspecified, "The ODBC driver manager cannot be loaded.");
+    }
+    if (!SQL_SUCCEEDED(SQLSetEnvAttr(link->env, SQL_ATTR_ODBC_VERSION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+        odbc::Diagnostics diagnostics = odbc::ReadDiagnostics(SQL_HANDLE_ENV, link->env);
+        freeHandles();
+        throw DataAccessError(kErrUnspecified, diagnostics.text);
+    }
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, link->env, &link->dbc))) {
+        odbc::Diagnostics diagnostics = odbc::ReadDiagnostics(SQL_HANDLE_ENV, link->env);
+        link->dbc = SQL_NULL_HDBC;
+        freeHandles();
+        throw DataAccessError(kErrUnspecified, diagnostics.text);
+    }
+    odbc::WideText text = odbc::Widen(connectString);
+    SQLRETURN rc = SQLDriverConnectW(link->dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr,
+                                     SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        odbc::Diagnostics diagnostics = odbc::ReadDiagnostics(SQL_HANDLE_DBC, link->dbc);
+        freeHandles();
+        throw DataAccessError(kErrUnspecified, diagnostics.text.empty()
+                                                   ? "The ODBC data source cannot be opened."
+                                                   : diagnostics.text);
+    }
+    LearnDriver(*link);
+    return odbc::MakeBackend(std::move(link));
 }
 
 }  // namespace ado::detail
