@@ -1,0 +1,98 @@
+// Every road from the data access layer to a database, one row each: the native SQLite and
+// PostgreSQL providers and each ODBC driver of the test configuration. The provider contract
+// suite, the cancel and load cases and the runner's server cases all run over these rows, so
+// a new provider gets them all by adding its row here (and, for a server, its server to
+// scripts/test-servers.sh).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ado/variant.h"
+
+namespace test_support {
+
+// What the cases need to say in an engine's own SQL, and the words of its messages.
+struct Engine {
+    std::string name;
+    // A query of column n = 1..count (an integer), selecting `list` for each row.
+    std::string (*rows)(long count, const std::string& list);
+    // A query of rows without end, column n = 1, 2, ...: only stopping early returns.
+    std::string endless;
+    // A text of `count` times U+1F600 followed by "a", and a binary value of `bytes` bytes
+    // whose hex digits (after the 0x) all are among `binaryDigits`, starting with them.
+    std::string (*longText)(long count);
+    std::string (*longBinary)(long bytes);
+    std::string binaryDigits;
+    // A 100 MB text value (104857600 characters "x").
+    std::string hundredMegabytes;
+    // The type of a binary column, and a view body (" AS SELECT ...") of columns id and
+    // broken whose every row fails, with the type of broken (0: whatever the path says).
+    std::string binaryType;
+    std::string failingView;
+    int brokenType;
+    // An expression over n that fails for n = 3 (and gives a value for n < 3).
+    std::string failsAtThree;
+    // A statement that runs for a minute unless stopped, and a part of the message it ends
+    // with when it is stopped.
+    std::string longStatement;
+    std::string stoppedMessage;
+    // Parts of the messages of faults: a syntax error, a table that does not exist, a unique
+    // key or a NOT NULL column broken, a column that does not exist.
+    std::string syntaxError, noSuchTable, uniqueBroken, notNullBroken, noSuchColumn;
+    // A query of rows (x, the server's text of x, f, the server's text of f) over doubles x
+    // and singles f (NULL out of its range) of every magnitude, and how many rows it gives;
+    // empty when the engine's own text of a float is not exact.
+    std::string floatTexts;
+    long floatRows;
+    // The query of the server process of the session, empty when there is none to end.
+    std::string backendPid;
+    // Ends the session of server process `pid`, run on another connection.
+    std::string (*terminate)(const std::string& pid);
+};
+
+const Engine& SqliteEngine();
+const Engine& PostgresEngine();
+
+// A column of a declared type holding one value, and what the path reports for it. An empty
+// `declared` makes `value` an expression selected on its own (FROM a table of two rows),
+// whose column is named `name` when that is not empty.
+struct TypeCase {
+    std::string declared;
+    std::string value;  // an SQL literal or expression
+    int type;
+    long definedSize;
+    std::string text;
+    ado::Variant::Kind kind;
+    std::string name = {};
+};
+
+enum class Layer { Native, Odbc };
+
+struct ProviderPath {
+    std::string name;
+    Layer layer;
+    const Engine* engine;
+    bool needsServers;
+    // The connection string, given a temporary directory of the case.
+    std::string (*connection)(const std::string& directory);
+    // Declared types and expressions, and what this path reports for them.
+    std::vector<TypeCase> types;
+    // The type of a varchar(12) column.
+    int varcharType;
+    // Runs every statement of a text of several. The SQLite3 ODBC driver refuses a SELECT
+    // after another statement ("only one SQL statement allowed").
+    bool severalStatements = true;
+};
+
+// All rows; those that need no server (they run among the core tests); those that need the
+// test servers.
+const std::vector<ProviderPath>& ProviderPaths();
+std::vector<ProviderPath> LocalProviderPaths();
+std::vector<ProviderPath> ServerProviderPaths();
+
+// Test names end in the path's name.
+inline void PrintTo(const ProviderPath& path, std::ostream* out) { *out << path.name; }
+
+}  // namespace test_support
