@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -227,7 +230,6 @@ TEST_P(ProviderContract, LongValuesComeWhole) {
 // A float reads as the one text every provider writes: the shortest that reads back the same.
 TEST_P(ProviderContract, FloatTextsAreTheSharedShortestFormOfTheirValue) {
     if (Sql().floatTexts.empty()) GTEST_SKIP() << Sql().name << " writes no exact float text";
-    if (Path().layer == test_support::Layer::Odbc) GTEST_SKIP() << "not yet through ODBC";
     auto rs = Query(Sql().floatTexts);
     long rows = 0;
     for (; !rs->IsEOF(); rs->MoveNext(), ++rows) {
@@ -246,16 +248,138 @@ TEST_P(ProviderContract, FloatTextsAreTheSharedShortestFormOfTheirValue) {
     EXPECT_EQ(rows, Sql().floatRows);
 }
 
+namespace {
+
+// The program's text of a value that the reference client shows as `client`.
+std::string AsTheProgramShows(const test_support::ValueCase& c, const std::string& client) {
+    using test_support::Shown;
+    if (client == "NULL") return client;
+    switch (c.shown) {
+        case Shown::Text:
+            return client;
+        case Shown::Real: {
+            double value = 0;
+            const auto [end, ec] =
+                std::from_chars(client.data(), client.data() + client.size(), value);
+            if (client.empty() || ec != std::errc() || end != client.data() + client.size()) {
+                return client;
+            }
+            std::string out;
+            ado::AppendReal(out, value);
+            return out;
+        }
+        case Shown::Boolean: {
+            if (client == "t") return "True";
+            if (client == "f") return "False";
+            long long value = 0;
+            const auto [end, ec] =
+                std::from_chars(client.data(), client.data() + client.size(), value);
+            if (client.empty() || ec != std::errc() || end != client.data() + client.size()) {
+                return client;
+            }
+            return value != 0 ? "True" : "False";
+        }
+        case Shown::Binary: {
+            std::string hex = client.starts_with("\\x") ? client.substr(2) : client;
+            for (char& h : hex) h = static_cast<char>(std::toupper(static_cast<unsigned char>(h)));
+            return "0x" + hex;
+        }
+        case Shown::Bytes: {
+            std::string bytes;
+            for (std::size_t i = 0; i + 1 < client.size(); i += 2) {
+                bytes += static_cast<char>(std::stoi(client.substr(i, 2), nullptr, 16));
+            }
+            return bytes;
+        }
+    }
+    return client;
+}
+
+// A value as a line of the test's output: long ones cut, control bytes visible.
+std::string Shortened(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text.substr(0, 60)) {
+        if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return text.size() > 60 ? out + "... (" + std::to_string(text.size()) + " bytes)" : out;
+}
+
+}  // namespace
+
+// The value table: values of every kind stored once, read through the path and shown as the
+// engine's own client (sqlite3, psql) shows them, in the program's text forms. Every road, native
+// and ODBC, holds to the same reference; where a driver itself changes a value, the path lists
+// it with the driver's text and the reason.
+TEST_P(ProviderContract, ValuesAreShownAsTheReferenceClientShowsThem) {
+    const auto& cases = Sql().values;
+    ASSERT_FALSE(cases.empty());
+    const std::string table = Table("value_table");
+    std::string columns, values;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        columns += (i ? ", v" : "v") + std::to_string(i) + " " + cases[i].declared;
+        values += (i ? ", " : "") + cases[i].value;
+    }
+    Run("CREATE TABLE " + Quoted(table) + " (" + columns + ")");
+    Run("INSERT INTO " + Quoted(table) + " SELECT " + values);
+    const std::vector<std::string> client =
+        Sql().reference(Path().connection(dir_.path().string()), table, cases);
+    ASSERT_EQ(client.size(), cases.size());
+
+    auto rs = Query("SELECT * FROM " + Quoted(table));
+    ASSERT_FALSE(rs->IsEOF());
+    auto fields = rs->GetFields();
+    ASSERT_EQ(fields.Count(), static_cast<long>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.label + " (" + c.declared + " " + Shortened(c.value) + ")");
+        std::string shown;
+        fields.Item(static_cast<long>(i)).AppendText(shown);
+        EXPECT_EQ(fields.Item(static_cast<long>(i)).Value().ToText(), shown);
+        const std::string expected = AsTheProgramShows(c, client[i]);
+        const auto deviation = std::find_if(Path().deviations.begin(), Path().deviations.end(),
+                                            [&](const auto& d) { return d.label == c.label; });
+        if (deviation == Path().deviations.end()) {
+            EXPECT_EQ(Shortened(shown), Shortened(expected));
+            EXPECT_EQ(shown, expected);
+            continue;
+        }
+        // The driver's own change: still there, and still a change.
+        EXPECT_EQ(shown, deviation->showsFor ? deviation->showsFor(expected) : deviation->shows)
+            << deviation->why;
+        EXPECT_NE(shown, expected) << "the driver now shows the stored value: " << deviation->why;
+        std::printf("  %s: %s shows %s for %s (%s)\n", Path().name.c_str(), c.label.c_str(),
+                    Shortened(shown).c_str(), Shortened(expected).c_str(), deviation->why.c_str());
+    }
+}
+
 // Text that is not valid UTF-8 in the database comes out as valid UTF-8, each bad sequence
 // replaced.
 TEST_P(ProviderContract, InvalidUtf8FromTheDatabaseIsReplacedNotPassedOn) {
     if (Path().engine != &test_support::SqliteEngine()) {
         GTEST_SKIP() << Sql().name << " keeps no text that is not valid in its encoding";
     }
-    if (Path().layer == test_support::Layer::Odbc) GTEST_SKIP() << "not yet through ODBC";
     EXPECT_EQ(Scalar("SELECT CAST(x'41C328FF42' AS TEXT) AS t"),
               "A\xEF\xBF\xBD(\xEF\xBF\xBD"
               "B");
+}
+
+// Column names come whole, in the encoding they were written in; a name with a dot is one
+// name.
+TEST_P(ProviderContract, ColumnNamesComeWhole) {
+    auto rs = Query("SELECT 1 AS \"x.y\", 2 AS \"na\xC3\xAFve\", 3 AS \"\xF0\x9F\x98\x80 a.b.c\"");
+    auto fields = rs->GetFields();
+    ASSERT_EQ(fields.Count(), 3);
+    EXPECT_EQ(fields.Item(0L).Name(), "x.y");
+    EXPECT_EQ(fields.Item(1L).Name(), "na\xC3\xAFve");
+    EXPECT_EQ(fields.Item(2L).Name(), "\xF0\x9F\x98\x80 a.b.c");
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->Collect("NA\xC3\xAFVE").ToText(), "2");
 }
 
 // ---- Results and no results -------------------------------------------------------------
@@ -339,6 +463,9 @@ TEST_P(ProviderContract, StatementErrorsCarryTheirCodeAndTheProvidersMessage) {
     const std::string table = Quoted(Table("keyed"));
     Run("CREATE TABLE " + table + " (id integer PRIMARY KEY, n integer NOT NULL)");
     Run("INSERT INTO " + table + " VALUES (1, 1)");
+    const std::string missing = test_support::UniqueName(
+        "missing_t\xC3\xA4"
+        "ble_\xF0\x9F\x98\x80");
     struct Case {
         std::string sql;
         std::uint32_t code;
@@ -346,8 +473,9 @@ TEST_P(ProviderContract, StatementErrorsCarryTheirCodeAndTheProvidersMessage) {
     };
     const Case cases[] = {
         {"SELEC 1", ado::kErrInCommand, Sql().syntaxError},
-        {"SELECT * FROM " + Quoted(test_support::UniqueName("missing")), ado::kErrNoSuchTable,
-         Sql().noSuchTable},
+        {"SELECT * FROM " + Quoted(missing), ado::kErrNoSuchTable, Sql().noSuchTable},
+        // A message reads as the driver wrote it, a name in it too.
+        {"SELECT * FROM " + Quoted(missing), ado::kErrNoSuchTable, missing},
         {"INSERT INTO " + table + " VALUES (1, 2)", ado::kErrIntegrityViolation,
          Sql().uniqueBroken},
         {"INSERT INTO " + table + " VALUES (2, NULL)", ado::kErrIntegrityViolation,

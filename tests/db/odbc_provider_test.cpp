@@ -3,6 +3,7 @@
 // provider does is in the provider contract (tests/contract).
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -163,6 +164,33 @@ TEST_P(OdbcPath, BlockFetchReadsAsValueByValue) {
     if (sqlite) {
         EXPECT_NE(block[4].find("|much longer than five 5|"), std::string::npos);
     }
+}
+
+// In a locale whose decimal point is a comma (the window takes the user's locale), numbers
+// still read as stored: psqlODBC writes them with the locale's point, which the provider
+// turns back.
+TEST_P(OdbcPath, NumbersReadAsStoredInALocaleWithADecimalComma) {
+    test_support::TempDir locales;
+    std::string output;
+    ASSERT_EQ(test_support::RunProgram(
+                  {"localedef", "-i", "de_DE", "-f", "UTF-8", locales.File("de_DE.UTF-8")}, output),
+              0);
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ::setenv("LOCPATH", locales.path().c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const bool sqlite = GetParam().engine == &test_support::SqliteEngine();
+    std::vector<std::string> texts;
+    {
+        auto rs = Exec(connection_, sqlite ? "SELECT 0.1, 12.5, 8.049122e+11"
+                                           : "SELECT 0.1::float8, 12.5::numeric(10,2), "
+                                             "8.049122e+11::real");
+        for (long i = 0; i < 3 && !rs->IsEOF(); ++i) texts.push_back(Text(rs, i));
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
+    ::unsetenv("LOCPATH");
+    EXPECT_EQ(texts, (std::vector<std::string>{"0.1", sqlite ? "12.5" : "12.50",
+                                               sqlite ? "804912200000.0" : "804912200000"}));
 }
 
 // The SQLite3 driver runs one SELECT a text: it refuses a text in which a SELECT follows

@@ -1,6 +1,9 @@
 #include "support/provider_paths.h"
 
+#include <stdexcept>
+
 #include "ado/ado.h"
+#include "ado/connection_string.h"
 #include "support/test_support.h"
 
 namespace test_support {
@@ -17,6 +20,82 @@ std::string SqliteRows(long count, const std::string& list) {
 
 std::string PostgresRows(long count, const std::string& list) {
     return "SELECT " + list + " FROM generate_series(1, " + std::to_string(count) + ") AS c(n)";
+}
+
+// The first row of a client's output, its fields apart; records end with \x1e, fields with
+// \x1f.
+std::vector<std::string> FirstRecord(const std::string& output) {
+    std::string record = output.substr(0, output.find('\x1e'));
+    while (!record.empty() && record.back() == '\n') record.pop_back();
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = record.find('\x1f', start);
+        fields.push_back(record.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::vector<std::string> Sqlite3Shows(const std::string& connection, const std::string& table,
+                                      const std::vector<ValueCase>& cases) {
+    const ado::ConnectionString cs = ado::ConnectionString::Parse(connection);
+    const std::string file = cs.Get("Data Source").value_or(cs.Get("Database").value_or(""));
+    std::string list;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string column = "v" + std::to_string(i);
+        const bool hex = cases[i].shown == Shown::Binary || cases[i].shown == Shown::Bytes;
+        list += (i ? ", " : "") + (hex ? "hex(" + column + ")" : column);
+    }
+    std::string out;
+    const int status = RunProgram(
+        {"sqlite3", "-batch", "-noheader", "-list", "-separator", "\x1f", "-newline", "\x1e",
+         "-nullvalue", "NULL", file, "SELECT " + list + " FROM \"" + table + "\""},
+        out);
+    if (status != 0) throw std::runtime_error("sqlite3 failed on " + file);
+    return FirstRecord(out);
+}
+
+std::vector<std::string> PsqlShows(const std::string&, const std::string& table,
+                                   const std::vector<ValueCase>& cases) {
+    std::string list;
+    for (std::size_t i = 0; i < cases.size(); ++i) list += (i ? ", v" : "v") + std::to_string(i);
+    std::string out;
+    const std::string conninfo = Env("TARVOLENT_PG_CONNINFO") + " client_encoding=UTF8";
+    int status = -1;
+    for (const std::string& psql : {std::string("psql"), Env("TARVOLENT_PG_BIN") + "/psql"}) {
+        status =
+            RunProgram({psql, "-X", "-q", "-A", "-t", "-F", "\x1f", "-R", "\x1e", "-P", "null=NULL",
+                        "-d", conninfo, "-c", "SELECT " + list + " FROM \"" + table + "\""},
+                       out);
+        if (status == 0) break;
+    }
+    if (status != 0) throw std::runtime_error("psql failed");
+    return FirstRecord(out);
+}
+
+// psqlODBC puts every date, time and timestamp through a structure of its own and writes that
+// again, whatever C type the program asks for; what does not fit the structure is lost.
+const char kPsqlodbcDates[] =
+    "psqlODBC rewrites dates and timestamps from its own date structure (four-digit years, "
+    "no era, no infinity, no zone)";
+
+std::vector<Deviation> PsqlodbcDeviations() {
+    return {
+        {"BC date", "0044-03-15", kPsqlodbcDates},
+        {"infinite date", "0000-00-00", kPsqlodbcDates},
+        {"minus infinite date", "0000-00-00", kPsqlodbcDates},
+        {"timestamp far in the future", "0000-00-00 00:00:00", kPsqlodbcDates},
+        {"infinite timestamp", "9999-12-31 23:59:59", kPsqlodbcDates},
+        {"timestamptz with an offset", "", kPsqlodbcDates,
+         [](const std::string& stored) {
+             // The time as the server wrote it, in the session's zone, without the zone.
+             const auto zone = stored.find_last_of("+-");
+             return zone != std::string::npos && zone > 10 ? stored.substr(0, zone) : stored;
+         }},
+        {"uuid", "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", "psqlODBC writes a GUID in upper case"},
+    };
 }
 
 }  // namespace
@@ -50,6 +129,41 @@ const Engine& SqliteEngine() {
         0,
         "",
         nullptr,
+        {
+            {"integer", "integer", "42"},
+            {"smallest integer", "bigint", "-9223372036854775808"},
+            {"real", "real", "0.1", Shown::Real},
+            {"round double", "double", "100000", Shown::Real},
+            {"huge double", "double", "1e300", Shown::Real},
+            {"tiny double", "double", "2.5e-300", Shown::Real},
+            {"infinity", "double", "9e999", Shown::Real},
+            {"minus infinity", "double", "-9e999", Shown::Real},
+            {"text in an integer column", "integer", "'12abc'"},
+            {"1.5 in an integer column", "integer", "1.5", Shown::Real},
+            {"text in a real column", "real", "'abc'", Shown::Real},
+            {"a name in an integer column", "integer", "'na\xC3\xAFve'"},
+            {"decimal", "numeric(10,2)", "12.50", Shown::Real},
+            {"date", "date", "'2026-12-21'"},
+            {"BC date", "date", "'-0044-03-15'"},
+            {"not a date", "date", "'not a date'"},
+            {"infinite date", "date", "'infinity'"},
+            {"time with a fraction", "time", "'23:20:17.123456'"},
+            {"timestamp far in the future", "timestamp", "'294276-12-31 23:59:59'"},
+            {"timestamp with an offset", "timestamp", "'2026-12-21 23:20:17.25+05:30'"},
+            {"true", "boolean", "1", Shown::Boolean},
+            {"false", "boolean", "0", Shown::Boolean},
+            {"2 in a boolean column", "boolean", "2", Shown::Boolean},
+            {"text in a boolean column", "boolean", "'yes'", Shown::Boolean},
+            {"text", "varchar(30)", "'h\xC3\xA9llo \xF0\x9F\x98\x80'"},
+            {"lines", "text", "'two' || char(10) || 'lines'"},
+            {"zero byte in a text", "text", "'a' || char(0) || 'b'", Shown::Bytes},
+            {"zero bytes in a blob", "blob", "x'00ff00'", Shown::Binary},
+            {"long text", "text", "replace(hex(zeroblob(50000)), '00', 'xy')"},
+            {"long blob", "blob", "zeroblob(70000)", Shown::Binary},
+            {"NULL integer", "integer", "NULL"},
+            {"NULL text", "text", "NULL"},
+        },
+        Sqlite3Shows,
     };
     return engine;
 }
@@ -90,6 +204,46 @@ const Engine& PostgresEngine() {
         6023,
         "SELECT pg_backend_pid()",
         [](const std::string& pid) { return "SELECT pg_terminate_backend(" + pid + ", 10000)"; },
+        {
+            {"integer", "integer", "42"},
+            {"smallest integer", "bigint", "-9223372036854775808"},
+            {"small integer", "smallint", "-7"},
+            {"double", "double precision", "0.1", Shown::Real},
+            {"round double", "double precision", "100000", Shown::Real},
+            {"huge double", "double precision", "1e300", Shown::Real},
+            {"real", "real", "0.1", Shown::Real},
+            {"large real", "real", "8.049122e+11", Shown::Real},
+            {"infinity", "double precision", "'Infinity'", Shown::Real},
+            {"minus infinity", "double precision", "'-Infinity'", Shown::Real},
+            {"not a number", "double precision", "'NaN'", Shown::Real},
+            {"decimal", "numeric(10,2)", "12.5"},
+            {"long decimal", "numeric", "1.00000000000000000001"},
+            {"decimal not a number", "numeric", "'NaN'"},
+            {"text", "text", "'na\xC3\xAFve \xF0\x9F\x98\x80'"},
+            {"padded", "char(5)", "'ab'"},
+            {"lines", "text", "E'two\\nlines'"},
+            {"long text", "text", "repeat('xy', 50000)"},
+            {"date", "date", "'2026-12-21'"},
+            {"BC date", "date", "'0044-03-15 BC'"},
+            {"infinite date", "date", "'infinity'"},
+            {"minus infinite date", "date", "'-infinity'"},
+            {"time with a fraction", "time", "'23:20:17.123456'"},
+            {"time with an offset", "timetz", "'23:20:17.5+05:30'"},
+            {"timestamp with a fraction", "timestamp", "'2026-12-21 23:20:17.25'"},
+            {"timestamp far in the future", "timestamp", "'294276-12-31 23:59:59'"},
+            {"BC timestamp", "timestamp", "'0044-03-15 10:00:00 BC'"},
+            {"infinite timestamp", "timestamp", "'infinity'"},
+            {"timestamptz with an offset", "timestamptz", "'2026-12-21 23:20:17+05:30'"},
+            {"interval", "interval", "'1 day 02:00:00.5'"},
+            {"true", "boolean", "true", Shown::Boolean},
+            {"false", "boolean", "false", Shown::Boolean},
+            {"zero bytes", "bytea", "'\\x00ff00'", Shown::Binary},
+            {"long bytes", "bytea", "decode(repeat('ab', 70000), 'hex')", Shown::Binary},
+            {"uuid", "uuid", "'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'"},
+            {"NULL integer", "integer", "NULL"},
+            {"NULL text", "text", "NULL"},
+        },
+        PsqlShows,
     };
     return engine;
 }
@@ -217,6 +371,10 @@ const std::vector<ProviderPath>& ProviderPaths() {
             },
             ado::adVarChar,
             false,
+            {
+                {"zero byte in a text", "a",
+                 "the SQLite3 driver keeps a text as a C string, ended at its first zero byte"},
+            },
         },
         {
             // psqlODBC's Unicode driver, through the DSN of the test configuration.
@@ -257,6 +415,47 @@ const std::vector<ProviderPath>& ProviderPaths() {
                 {"", "count(*)", ado::adBigInt, 8, "2", K::Integer},
             },
             ado::adVarWChar,
+            true,
+            PsqlodbcDeviations(),
+        },
+        {
+            // psqlODBC's ANSI driver: no wide entry points, text in the client encoding (UTF8).
+            "OdbcPostgreSQLAnsi",
+            Layer::Odbc,
+            &PostgresEngine(),
+            true,
+            [](const std::string&) { return "DSN=" + Env("TARVOLENT_ODBC_PG_ANSI_DSN") + ";"; },
+            {
+                {"integer", "42", ado::adInteger, 4, "42", K::Integer},
+                {"bigint", "-9000000000", ado::adBigInt, 8, "-9000000000", K::Integer},
+                {"smallint", "-7", ado::adSmallInt, 2, "-7", K::Integer},
+                {"real", "0.1", ado::adSingle, 4, "0.1", K::Real},
+                {"double precision", "0.1", ado::adDouble, 8, "0.1", K::Real},
+                {"double precision", "1e300", ado::adDouble, 8, "1e+300", K::Real},
+                {"numeric(10,2)", "12.5", ado::adNumeric, 10, "12.50", K::Text},
+                {"varchar(30)", "'h\xC3\xA9llo \xF0\x9F\x98\x80'", ado::adVarChar, 30,
+                 "h\xC3\xA9llo \xF0\x9F\x98\x80", K::Text},
+                {"char(5)", "'ab'", ado::adChar, 5, "ab   ", K::Text},
+                {"text", "'long text'", ado::adLongVarChar, 8190, "long text", K::Text},
+                {"date", "'2026-12-21'", ado::adDBDate, 6, "2026-12-21", K::Text},
+                {"time", "'23:20:17'", ado::adDBTime, 6, "23:20:17", K::Text},
+                {"timestamp", "'2026-12-21 23:20:17'", ado::adDBTimeStamp, 16,
+                 "2026-12-21 23:20:17", K::Text},
+                {"timestamp", "'2026-12-21 23:20:17.25'", ado::adDBTimeStamp, 16,
+                 "2026-12-21 23:20:17.25", K::Text},
+                {"boolean", "true", ado::adBoolean, 2, "True", K::Boolean},
+                {"boolean", "false", ado::adBoolean, 2, "False", K::Boolean},
+                {"bytea", "'\\xDEADBEEF00'", ado::adLongVarBinary, kLong, "0xDEADBEEF00",
+                 K::Binary},
+                {"uuid", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'", ado::adGUID, 16,
+                 "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", K::Text},
+                {"integer", "NULL", ado::adInteger, 4, "NULL", K::Null},
+                {"", "1+1", ado::adInteger, 4, "2", K::Integer},
+                {"", "count(*)", ado::adBigInt, 8, "2", K::Integer},
+            },
+            ado::adVarChar,
+            true,
+            PsqlodbcDeviations(),
         },
     };
     return paths;

@@ -13,6 +13,27 @@
 
 namespace test_support {
 
+// How the reference client's text of a value becomes the program's text of it: text as it is;
+// a number in the shortest form that reads back the same; an integer or t/f as True/False;
+// the client's hex (SQLite: hex(), PostgreSQL: \x...) as 0x and upper-case hex; and, for a
+// text the client would cut at a zero byte, hex() of its bytes read back as the bytes.
+enum class Shown { Text, Real, Boolean, Binary, Bytes };
+
+// One stored value of the value table.
+struct ValueCase {
+    std::string label;     // names the case, in the output and in a path's deviations
+    std::string declared;  // the column's type
+    std::string value;     // the SQL expression stored
+    Shown shown = Shown::Text;
+};
+
+// What the engine's reference client (sqlite3, psql) shows for the first row of `table` on
+// the database of `connection` (a connection string of one of the engine's paths): one text
+// for each case, the case's value in column v<index>; NULL as "NULL".
+using ReferenceClient = std::vector<std::string> (*)(const std::string& connection,
+                                                     const std::string& table,
+                                                     const std::vector<ValueCase>& cases);
+
 // What the cases need to say in an engine's own SQL, and the words of its messages.
 struct Engine {
     std::string name;
@@ -50,6 +71,9 @@ struct Engine {
     std::string backendPid;
     // Ends the session of server process `pid`, run on another connection.
     std::string (*terminate)(const std::string& pid);
+    // The value table: stored values of every kind, and the client that shows them.
+    std::vector<ValueCase> values;
+    ReferenceClient reference;
 };
 
 const Engine& SqliteEngine();
@@ -70,6 +94,17 @@ struct TypeCase {
 
 enum class Layer { Native, Odbc };
 
+// A value of the value table that a path does not show as stored, because the driver itself
+// changes it (the layer gets nothing better from it): what the path shows, and why.
+struct Deviation {
+    std::string label;
+    std::string shows;
+    std::string why;
+    // What the path shows, from the program's text of the stored value, when that depends on
+    // the server's settings (its time zone); null: `shows`.
+    std::string (*showsFor)(const std::string& stored) = nullptr;
+};
+
 struct ProviderPath {
     std::string name;
     Layer layer;
@@ -84,6 +119,8 @@ struct ProviderPath {
     // Runs every statement of a text of several. The SQLite3 ODBC driver refuses a SELECT
     // after another statement ("only one SQL statement allowed").
     bool severalStatements = true;
+    // Values of the value table this path does not show as stored.
+    std::vector<Deviation> deviations = {};
 };
 
 // All rows; those that need no server (they run among the core tests); those that need the

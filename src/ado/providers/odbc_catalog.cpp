@@ -9,25 +9,32 @@ std::unique_ptr<Cursor> OpenTable(const std::shared_ptr<Link>& link, const std::
     Statement stmt(*link);
     if (!SQL_SUCCEEDED(
             Prepare(*link, stmt.handle(), "SELECT * FROM " + QuoteIdentifier(name, link->quote)))) {
-        RaiseStatement(stmt.handle(), "The table cannot be opened.");
+        RaiseStatement(*link, stmt.handle(), "The table cannot be opened.");
     }
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.handle(), &count))) {
-        RaiseStatement(stmt.handle(), "The table cannot be opened.");
+        RaiseStatement(*link, stmt.handle(), "The table cannot be opened.");
     }
     return MakeCursor(link, stmt.Take(), count, true, true);
 }
 
 std::unique_ptr<Cursor> OpenTables(const std::shared_ptr<Link>& link) {
     Statement stmt(*link);
-    WideText percent = Widen("%");
-    WideText types = Widen("TABLE,VIEW,SYSTEM TABLE");
-    SQLRETURN rc = SQLTablesW(stmt.handle(), nullptr, 0, nullptr, 0, percent.data(), SQL_NTS,
-                              types.data(), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc)) RaiseStatement(stmt.handle(), "Cannot read the list of tables.");
+    SQLRETURN rc;
+    if (link->wide) {
+        WideText percent = Widen("%");
+        WideText types = Widen("TABLE,VIEW,SYSTEM TABLE");
+        rc = SQLTablesW(stmt.handle(), nullptr, 0, nullptr, 0, percent.data(), SQL_NTS,
+                        types.data(), SQL_NTS);
+    } else {
+        SQLCHAR percent[] = "%";
+        SQLCHAR types[] = "TABLE,VIEW,SYSTEM TABLE";
+        rc = SQLTables(stmt.handle(), nullptr, 0, nullptr, 0, percent, SQL_NTS, types, SQL_NTS);
+    }
+    if (!SQL_SUCCEEDED(rc)) RaiseStatement(*link, stmt.handle(), "Cannot read the list of tables.");
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.handle(), &count))) {
-        RaiseStatement(stmt.handle(), "Cannot read the list of tables.");
+        RaiseStatement(*link, stmt.handle(), "Cannot read the list of tables.");
     }
     auto cursor = MakeCursor(link, stmt.Take(), count, false, false);
     // Older drivers name the columns as ODBC 2 did (TABLE_QUALIFIER, TABLE_OWNER...).

@@ -1,31 +1,65 @@
 // The driver's diagnostics, and what they mean to the program: the error code of a failure.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "ado/providers/odbc_internal.h"
 
 namespace ado::detail::odbc {
 
-Diagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
-    Diagnostics result;
-    if (handle == SQL_NULL_HANDLE) return result;
-    std::vector<SQLWCHAR> message(1024);
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLWCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native, message.data(),
+namespace {
+
+// One diagnostic record: false when there is none. `state` gets the SQLSTATE, `line` the
+// message in UTF-8.
+bool ReadRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, bool wide,
+                std::string& state, std::string& line) {
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    state.clear();
+    line.clear();
+    if (wide) {
+        std::vector<SQLWCHAR> message(1024);
+        SQLWCHAR code[6] = {};
+        SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, code, &native, message.data(),
                                       static_cast<SQLSMALLINT>(message.size()), &length);
         if (rc == SQL_SUCCESS_WITH_INFO && static_cast<std::size_t>(length) >= message.size()) {
             message.resize(static_cast<std::size_t>(length) + 1);
-            rc = SQLGetDiagRecW(handleType, handle, record, state, &native, message.data(),
+            rc = SQLGetDiagRecW(handleType, handle, record, code, &native, message.data(),
                                 static_cast<SQLSMALLINT>(message.size()), &length);
         }
-        if (!SQL_SUCCEEDED(rc)) break;
-        if (record == 1) result.state = Narrow(state, 5);
-        std::size_t units =
-            std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0), message.size() - 1);
-        std::string line = Narrow(message.data(), units);
+        if (!SQL_SUCCEEDED(rc)) return false;
+        state = Narrow(code, 5);
+        line = Narrow(message.data(),
+                      std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0), message.size() - 1));
+        return true;
+    }
+    std::vector<SQLCHAR> message(1024);
+    SQLCHAR code[6] = {};
+    SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, code, &native, message.data(),
+                                 static_cast<SQLSMALLINT>(message.size()), &length);
+    if (rc == SQL_SUCCESS_WITH_INFO && static_cast<std::size_t>(length) >= message.size()) {
+        message.resize(static_cast<std::size_t>(length) + 1);
+        rc = SQLGetDiagRec(handleType, handle, record, code, &native, message.data(),
+                           static_cast<SQLSMALLINT>(message.size()), &length);
+    }
+    if (!SQL_SUCCEEDED(rc)) return false;
+    AppendUtf8(state, std::string_view(reinterpret_cast<const char*>(code),
+                                       strnlen(reinterpret_cast<const char*>(code), 5)));
+    AppendUtf8(line, std::string_view(reinterpret_cast<const char*>(message.data()),
+                                      std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0),
+                                                            message.size() - 1)));
+    return true;
+}
+
+}  // namespace
+
+Diagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool wide) {
+    Diagnostics result;
+    if (handle == SQL_NULL_HANDLE) return result;
+    std::string state, line;
+    for (SQLSMALLINT record = 1; ReadRecord(handleType, handle, record, wide, state, line);
+         ++record) {
+        if (record == 1) result.state = state;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         // Some drivers repeat a message in several records; once is enough to read.
         if (line.empty() || result.text.find(line) != std::string::npos) continue;
@@ -70,14 +104,15 @@ std::uint32_t StatementCode(const Diagnostics& diagnostics) {
     return kErrInCommand;
 }
 
-[[noreturn]] void RaiseStatement(SQLHSTMT stmt, const char* fallback) {
-    Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_STMT, stmt);
+[[noreturn]] void RaiseStatement(const Link& link, SQLHSTMT stmt, const char* fallback) {
+    Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_STMT, stmt, link.wide);
     if (diagnostics.text.empty()) diagnostics.text = fallback;
     throw DataAccessError(StatementCode(diagnostics), diagnostics.text);
 }
 
-[[noreturn]] void RaiseConnection(SQLSMALLINT handleType, SQLHANDLE handle, const char* fallback) {
-    Diagnostics diagnostics = ReadDiagnostics(handleType, handle);
+[[noreturn]] void RaiseConnection(const Link& link, SQLSMALLINT handleType, SQLHANDLE handle,
+                                  const char* fallback) {
+    Diagnostics diagnostics = ReadDiagnostics(handleType, handle, link.wide);
     throw DataAccessError(kErrUnspecified,
                           diagnostics.text.empty() ? std::string(fallback) : diagnostics.text);
 }

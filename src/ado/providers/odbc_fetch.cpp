@@ -1,61 +1,71 @@
 // Reading a result: the ODBC types and what a user sees for them, and the cursor that fetches
-// rows (a row array of bound buffers where the driver allows it) and turns values into text.
+// rows (a row array of bound buffers where the driver allows it). Every value but binary comes
+// as the driver's text with its length, so the driver converts nothing: a text in a numeric
+// column, a date the driver could not hold in its structure, a zero byte inside a value all
+// arrive as stored. Numbers take the program's text form only for display (odbc_values).
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdio>
+#include <clocale>
 #include <cstring>
 
 #include "ado/providers/odbc_internal.h"
+#include "ado/providers/odbc_values.h"
 #include "ado/providers/providers.h"
 
 namespace ado::detail::odbc {
 
 namespace {
 
-// How a column's values are read.
-enum class Reading { Integer, Real, Single, Boolean, Numeric, Text, Date, Time, Timestamp, Binary };
-
 constexpr long kColumnSize = -1;        // the size the driver reports for the column
 constexpr long kColumnSizeOrLong = -2;  // the same, or kLongDefinedSize when it reports none
+
+// What kind of text the driver writes for a type.
+enum class Kind : std::uint8_t {
+    Characters,  // the database's own text: narrow or wide, as the driver needs
+    Number,      // digits (ASCII); with a decimal point some drivers write as the locale's
+    Ascii,       // other ASCII text: dates, times, GUIDs, integers, bits
+    Bytes,       // binary
+};
 
 // ODBC types and what a user of the original component sees for them.
 struct OdbcType {
     SQLSMALLINT sqlType;
     int type;
     long size;
-    Reading reading;
+    OdbcForm form;
+    Kind kind;
 };
 constexpr std::array kOdbcTypes{
-    OdbcType{SQL_INTEGER, adInteger, 4, Reading::Integer},
-    OdbcType{SQL_BIGINT, adBigInt, 8, Reading::Integer},
-    OdbcType{SQL_SMALLINT, adSmallInt, 2, Reading::Integer},
-    OdbcType{SQL_TINYINT, adTinyInt, 1, Reading::Integer},
-    OdbcType{SQL_REAL, adSingle, 4, Reading::Single},
-    OdbcType{SQL_FLOAT, adDouble, 8, Reading::Real},
-    OdbcType{SQL_DOUBLE, adDouble, 8, Reading::Real},
-    OdbcType{SQL_NUMERIC, adNumeric, kColumnSize, Reading::Numeric},
-    OdbcType{SQL_DECIMAL, adNumeric, kColumnSize, Reading::Numeric},
-    OdbcType{SQL_CHAR, adChar, kColumnSize, Reading::Text},
-    OdbcType{SQL_WCHAR, adWChar, kColumnSize, Reading::Text},
-    OdbcType{SQL_VARCHAR, adVarChar, kColumnSize, Reading::Text},
-    OdbcType{SQL_WVARCHAR, adVarWChar, kColumnSize, Reading::Text},
-    OdbcType{SQL_LONGVARCHAR, adLongVarChar, kColumnSizeOrLong, Reading::Text},
-    OdbcType{SQL_WLONGVARCHAR, adLongVarWChar, kColumnSizeOrLong, Reading::Text},
-    OdbcType{SQL_TYPE_DATE, adDBDate, 6, Reading::Date},
-    OdbcType{SQL_TYPE_TIME, adDBTime, 6, Reading::Time},
-    OdbcType{SQL_TYPE_TIMESTAMP, adDBTimeStamp, 16, Reading::Timestamp},
-    OdbcType{SQL_DATE, adDBDate, 6, Reading::Date},  // the ODBC 2 numbers of old drivers
-    OdbcType{SQL_TIME, adDBTime, 6, Reading::Time},
-    OdbcType{SQL_TIMESTAMP, adDBTimeStamp, 16, Reading::Timestamp},
-    OdbcType{SQL_BIT, adBoolean, 2, Reading::Boolean},
-    OdbcType{SQL_BINARY, adBinary, kColumnSize, Reading::Binary},
-    OdbcType{SQL_VARBINARY, adVarBinary, kColumnSize, Reading::Binary},
-    OdbcType{SQL_LONGVARBINARY, adLongVarBinary, kColumnSizeOrLong, Reading::Binary},
-    OdbcType{SQL_GUID, adGUID, 16, Reading::Text},
+    OdbcType{SQL_INTEGER, adInteger, 4, OdbcForm::Integer, Kind::Ascii},
+    OdbcType{SQL_BIGINT, adBigInt, 8, OdbcForm::Integer, Kind::Ascii},
+    OdbcType{SQL_SMALLINT, adSmallInt, 2, OdbcForm::Integer, Kind::Ascii},
+    OdbcType{SQL_TINYINT, adTinyInt, 1, OdbcForm::Integer, Kind::Ascii},
+    OdbcType{SQL_REAL, adSingle, 4, OdbcForm::Real, Kind::Number},
+    OdbcType{SQL_FLOAT, adDouble, 8, OdbcForm::Real, Kind::Number},
+    OdbcType{SQL_DOUBLE, adDouble, 8, OdbcForm::Real, Kind::Number},
+    // The driver's exact decimal text; a double would lose digits.
+    OdbcType{SQL_NUMERIC, adNumeric, kColumnSize, OdbcForm::Text, Kind::Number},
+    OdbcType{SQL_DECIMAL, adNumeric, kColumnSize, OdbcForm::Text, Kind::Number},
+    OdbcType{SQL_CHAR, adChar, kColumnSize, OdbcForm::Text, Kind::Characters},
+    OdbcType{SQL_WCHAR, adWChar, kColumnSize, OdbcForm::Text, Kind::Characters},
+    OdbcType{SQL_VARCHAR, adVarChar, kColumnSize, OdbcForm::Text, Kind::Characters},
+    OdbcType{SQL_WVARCHAR, adVarWChar, kColumnSize, OdbcForm::Text, Kind::Characters},
+    OdbcType{SQL_LONGVARCHAR, adLongVarChar, kColumnSizeOrLong, OdbcForm::Text, Kind::Characters},
+    OdbcType{SQL_WLONGVARCHAR, adLongVarWChar, kColumnSizeOrLong, OdbcForm::Text, Kind::Characters},
+    OdbcType{SQL_TYPE_DATE, adDBDate, 6, OdbcForm::Text, Kind::Ascii},
+    OdbcType{SQL_TYPE_TIME, adDBTime, 6, OdbcForm::Text, Kind::Ascii},
+    OdbcType{SQL_TYPE_TIMESTAMP, adDBTimeStamp, 16, OdbcForm::Text, Kind::Ascii},
+    OdbcType{SQL_DATE, adDBDate, 6, OdbcForm::Text, Kind::Ascii},  // the ODBC 2 numbers
+    OdbcType{SQL_TIME, adDBTime, 6, OdbcForm::Text, Kind::Ascii},
+    OdbcType{SQL_TIMESTAMP, adDBTimeStamp, 16, OdbcForm::Text, Kind::Ascii},
+    OdbcType{SQL_BIT, adBoolean, 2, OdbcForm::Boolean, Kind::Ascii},
+    OdbcType{SQL_BINARY, adBinary, kColumnSize, OdbcForm::Binary, Kind::Bytes},
+    OdbcType{SQL_VARBINARY, adVarBinary, kColumnSize, OdbcForm::Binary, Kind::Bytes},
+    OdbcType{SQL_LONGVARBINARY, adLongVarBinary, kColumnSizeOrLong, OdbcForm::Binary, Kind::Bytes},
+    OdbcType{SQL_GUID, adGUID, 16, OdbcForm::Text, Kind::Ascii},
 };
 // Any other type (intervals, driver-specific types) is read as its text.
-constexpr OdbcType kOtherType{0, adVarWChar, kColumnSizeOrLong, Reading::Text};
+constexpr OdbcType kOtherType{0, adVarWChar, kColumnSizeOrLong, OdbcForm::Text, Kind::Characters};
 
 const OdbcType& OdbcTypeOf(SQLSMALLINT sqlType) {
     for (const auto& entry : kOdbcTypes) {
@@ -73,54 +83,26 @@ long DefinedSize(const OdbcType& entry, SQLULEN columnSize) {
     return size;
 }
 
-void AppendDigits(std::string& out, unsigned value, int width) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*u", width, value);
-    out += buffer;
-}
+// How one column's values are read from the driver.
+struct ColumnRead {
+    OdbcForm form = OdbcForm::Text;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    std::size_t terminator = 1;   // the zero the driver puts after a piece of text
+    bool localizedPoint = false;  // the driver writes the locale's decimal point
+    bool ascii = false;           // the driver's text is plain ASCII: a byte a character
+};
 
-void AppendDate(std::string& out, const SQL_DATE_STRUCT& d) {
-    if (d.year < 0) out += '-';
-    AppendDigits(out, static_cast<unsigned>(d.year < 0 ? -d.year : d.year), 4);
-    out += '-';
-    AppendDigits(out, d.month, 2);
-    out += '-';
-    AppendDigits(out, d.day, 2);
-}
-
-void AppendTime(std::string& out, unsigned hour, unsigned minute, unsigned second,
-                SQLUINTEGER fraction) {
-    AppendDigits(out, hour, 2);
-    out += ':';
-    AppendDigits(out, minute, 2);
-    out += ':';
-    AppendDigits(out, second, 2);
-    if (fraction != 0) {
-        // Nanoseconds, without the trailing zeros.
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, ".%09u", static_cast<unsigned>(fraction));
-        std::string_view digits(buffer);
-        while (digits.back() == '0') digits.remove_suffix(1);
-        out += digits;
-    }
-}
-
-// One value of the current row, as read from the driver.
+// One value of the current row read with SQLGetData: its text (UTF-8 as the driver wrote it,
+// the decimal point restored) or its bytes.
 struct Cell {
     bool null = false;
-    std::int64_t integer = 0;
-    double real = 0;
-    std::string bytes;  // text (UTF-8) or binary data
+    std::string bytes;
 };
 
 class OdbcCursor final : public LinkedCursor {
   public:
-    // Takes `stmt`, which holds a result (or, with `executePending`, a prepared statement
-    // that runs when the first row is asked for).
-    // With `block`, rows are fetched a row array at a time into bound buffers where the
-    // driver allows it.
     OdbcCursor(std::shared_ptr<Link> link, SQLHSTMT stmt, SQLSMALLINT count, bool executePending,
-               bool block = false)
+               bool block)
         : link_(std::move(link)), stmt_(stmt), executePending_(executePending) {
         link_->cursors.insert(this);
         try {
@@ -141,7 +123,6 @@ class OdbcCursor final : public LinkedCursor {
     bool HasResultSet() const override { return true; }
     const std::vector<ColumnInfo>& Columns() const override { return columns_; }
 
-    // Names the columns as the caller expects them (the catalog functions' columns).
     void Rename(std::size_t column, std::string name) override {
         if (column < columns_.size()) columns_[column].name = std::move(name);
     }
@@ -153,8 +134,7 @@ class OdbcCursor final : public LinkedCursor {
             SQLRETURN rc = SQLExecute(stmt_);
             if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) Fail("The statement failed.");
         }
-        read_ = 0;
-        positioned_ = false;
+        NextRow();
         if (rowsInBlock_ > 0 && blockRow_ + 1 < rowsInBlock_) {
             ++blockRow_;
             return true;
@@ -177,49 +157,32 @@ class OdbcCursor final : public LinkedCursor {
     }
 
     Variant Value(std::size_t column) override {
-        const Cell& cell = Load(column);
-        if (cell.null) return Variant::Null();
-        switch (readings_[column]) {
-            case Reading::Integer:
-                return Variant::Integer(cell.integer);
-            case Reading::Real:
-            case Reading::Single:
-                return Variant::Real(cell.real);
-            case Reading::Boolean:
-                return Variant::Boolean(cell.integer != 0);
-            case Reading::Binary:
-                return Variant::Binary(
-                    std::vector<std::uint8_t>(cell.bytes.begin(), cell.bytes.end()));
-            default:
-                return Variant::Text(cell.bytes);
-        }
+        std::string_view value;
+        if (!Get(column, value)) return Variant::Null();
+        return OdbcValueVariant(reads_[column].form, value);
     }
 
     void AppendText(std::size_t column, std::string& out) override {
-        const Cell& cell = Load(column);
-        if (cell.null) {
+        // The common cell: a short ASCII text whole in its bound buffer.
+        if (column < bound_.size()) [[likely]] {
+            const BoundColumn& b = bound_[column];
+            const SQLLEN indicator = b.indicators[blockRow_];
+            if (b.direct && indicator >= 0 && static_cast<std::size_t>(indicator) <= b.capacity)
+                [[likely]] {
+                const char* value = reinterpret_cast<const char*>(b.data.get()) +
+                                    static_cast<std::size_t>(b.width) * blockRow_;
+                AppendOdbcValueText(reads_[column].form,
+                                    std::string_view(value, static_cast<std::size_t>(indicator)),
+                                    out);
+                return;
+            }
+        }
+        std::string_view value;
+        if (!Get(column, value)) {
             out += kNullText;
             return;
         }
-        switch (readings_[column]) {
-            case Reading::Integer:
-                AppendInteger(out, cell.integer);
-                break;
-            case Reading::Real:
-            case Reading::Single:
-                AppendReal(out, cell.real);
-                break;
-            case Reading::Boolean:
-                out += cell.integer != 0 ? "True" : "False";
-                break;
-            case Reading::Binary:
-                AppendHex(out, reinterpret_cast<const std::uint8_t*>(cell.bytes.data()),
-                          cell.bytes.size());
-                break;
-            default:
-                out += cell.bytes;
-                break;
-        }
+        AppendOdbcValueText(reads_[column].form, value, out);
     }
 
     void Close() override { Release(); }
@@ -234,72 +197,218 @@ class OdbcCursor final : public LinkedCursor {
     }
 
   private:
+    // A name, a label or a diagnostic of the driver, in the driver's own encoding.
+    std::string DescribeName(SQLUSMALLINT number, SQLSMALLINT& sqlType, SQLULEN& columnSize) {
+        SQLSMALLINT nameLength = 0, digits = 0, nullable = 0;
+        std::string name;
+        if (link_->wide) {
+            std::vector<SQLWCHAR> text(256);
+            SQLRETURN rc =
+                SQLDescribeColW(stmt_, number, text.data(), static_cast<SQLSMALLINT>(text.size()),
+                                &nameLength, &sqlType, &columnSize, &digits, &nullable);
+            if (SQL_SUCCEEDED(rc) && static_cast<std::size_t>(nameLength) >= text.size()) {
+                text.resize(static_cast<std::size_t>(nameLength) + 1);
+                rc = SQLDescribeColW(stmt_, number, text.data(),
+                                     static_cast<SQLSMALLINT>(text.size()), &nameLength, &sqlType,
+                                     &columnSize, &digits, &nullable);
+            }
+            if (!SQL_SUCCEEDED(rc)) RaiseStatement(*link_, stmt_, "Cannot describe the result.");
+            name = Narrow(text.data(), std::min<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0),
+                                                             text.size() - 1));
+        } else {
+            std::vector<SQLCHAR> text(1024);
+            SQLRETURN rc =
+                SQLDescribeCol(stmt_, number, text.data(), static_cast<SQLSMALLINT>(text.size()),
+                               &nameLength, &sqlType, &columnSize, &digits, &nullable);
+            if (SQL_SUCCEEDED(rc) && static_cast<std::size_t>(nameLength) >= text.size()) {
+                text.resize(static_cast<std::size_t>(nameLength) + 1);
+                rc = SQLDescribeCol(stmt_, number, text.data(),
+                                    static_cast<SQLSMALLINT>(text.size()), &nameLength, &sqlType,
+                                    &columnSize, &digits, &nullable);
+            }
+            if (!SQL_SUCCEEDED(rc)) RaiseStatement(*link_, stmt_, "Cannot describe the result.");
+            AppendUtf8(name,
+                       std::string_view(reinterpret_cast<const char*>(text.data()),
+                                        std::min<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0),
+                                                              text.size() - 1)));
+        }
+        // The label is the name as the statement gave it: the SQLite3 driver cuts a name at
+        // its last dot ("x.y" becomes "y") but keeps the label whole.
+        if (link_->labels) {
+            std::string label = ColumnLabel(number);
+            if (!label.empty()) return label;
+        }
+        return name;
+    }
+
+    std::string ColumnLabel(SQLUSMALLINT number) {
+        std::string label;
+        SQLSMALLINT length = 0;
+        if (link_->wide) {
+            std::vector<SQLWCHAR> text(256);
+            SQLRETURN rc =
+                SQLColAttributeW(stmt_, number, SQL_DESC_LABEL, text.data(),
+                                 static_cast<SQLSMALLINT>(text.size() * 2), &length, nullptr);
+            if (SQL_SUCCEEDED(rc) && static_cast<std::size_t>(length) / 2 >= text.size()) {
+                text.resize(static_cast<std::size_t>(length) / 2 + 1);
+                rc = SQLColAttributeW(stmt_, number, SQL_DESC_LABEL, text.data(),
+                                      static_cast<SQLSMALLINT>(text.size() * 2), &length, nullptr);
+            }
+            if (!SQL_SUCCEEDED(rc) || length <= 0) return label;
+            return Narrow(text.data(), std::min<std::size_t>(static_cast<std::size_t>(length) / 2,
+                                                             text.size() - 1));
+        }
+        std::vector<SQLCHAR> text(1024);
+        SQLRETURN rc = SQLColAttribute(stmt_, number, SQL_DESC_LABEL, text.data(),
+                                       static_cast<SQLSMALLINT>(text.size()), &length, nullptr);
+        if (SQL_SUCCEEDED(rc) && static_cast<std::size_t>(length) >= text.size()) {
+            text.resize(static_cast<std::size_t>(length) + 1);
+            rc = SQLColAttribute(stmt_, number, SQL_DESC_LABEL, text.data(),
+                                 static_cast<SQLSMALLINT>(text.size()), &length, nullptr);
+        }
+        if (!SQL_SUCCEEDED(rc) || length <= 0) return label;
+        AppendUtf8(label, std::string_view(reinterpret_cast<const char*>(text.data()),
+                                           std::min<std::size_t>(static_cast<std::size_t>(length),
+                                                                 text.size() - 1)));
+        return label;
+    }
+
     void Describe(SQLSMALLINT count) {
         columns_.reserve(static_cast<std::size_t>(count));
-        std::vector<SQLWCHAR> name(256);
+        // The locale's decimal point, for a driver that writes numbers with it.
+        const char* point = std::localeconv()->decimal_point;
+        decimalPoint_ = point && *point ? *point : '.';
         for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
-            SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+            SQLSMALLINT sqlType = 0;
             SQLULEN columnSize = 0;
-            SQLRETURN rc =
-                SQLDescribeColW(stmt_, i, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                                &nameLength, &sqlType, &columnSize, &digits, &nullable);
-            if (SQL_SUCCEEDED(rc) && static_cast<std::size_t>(nameLength) >= name.size()) {
-                name.resize(static_cast<std::size_t>(nameLength) + 1);
-                rc = SQLDescribeColW(stmt_, i, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                                     &nameLength, &sqlType, &columnSize, &digits, &nullable);
-            }
-            if (!SQL_SUCCEEDED(rc)) RaiseStatement(stmt_, "Cannot describe the result.");
-            const OdbcType& entry = OdbcTypeOf(sqlType);
             ColumnInfo info;
-            info.name = Narrow(
-                name.data(),
-                std::min<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0), name.size() - 1));
+            info.name = DescribeName(i, sqlType, columnSize);
+            const OdbcType& entry = OdbcTypeOf(sqlType);
             info.type = entry.type;
             info.definedSize = DefinedSize(entry, columnSize);
             columns_.push_back(std::move(info));
-            readings_.push_back(entry.reading);
+            ColumnRead read;
+            read.form = entry.form;
+            switch (entry.kind) {
+                case Kind::Bytes:
+                    read.cType = SQL_C_BINARY, read.terminator = 0;
+                    break;
+                case Kind::Characters:
+                    if (link_->wideText) read.cType = SQL_C_WCHAR, read.terminator = 2;
+                    break;
+                case Kind::Number:
+                    read.localizedPoint = link_->localizedDecimalPoint && decimalPoint_ != '.';
+                    read.ascii = true;
+                    break;
+                case Kind::Ascii:
+                    read.ascii = true;
+                    break;
+            }
+            reads_.push_back(read);
         }
         cells_.resize(columns_.size());
+        cellRow_.assign(columns_.size(), 0);
     }
 
     [[noreturn]] void Fail(const char* fallback) {
-        Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_STMT, stmt_);
+        Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_STMT, stmt_, link_->wide);
         if (diagnostics.text.empty()) diagnostics.text = fallback;
         Release();
         throw DataAccessError(StatementCode(diagnostics), diagnostics.text);
     }
 
-    // Reads the row's cells up to `column`. Drivers hand out the cells of a row in column order
-    // and each only once, so every cell is kept until the next row.
-    const Cell& Load(std::size_t column) {
-        if (column >= cells_.size()) throw DataAccessError(kErrItemNotFound, "");
-        while (read_ <= column) {
-            if (!stmt_) throw DataAccessError(kErrObjectClosed, "The recordset is closed.");
-            if (bound_.empty()) {
-                Read(read_, cells_[read_]);
-            } else {
-                ReadBound(read_, cells_[read_]);
+    void NextRow() {
+        ++row_;
+        read_ = 0;
+        positioned_ = false;
+    }
+
+    // The value of `column` in the current row: false for NULL, else its text or bytes in
+    // `value`, valid until the next call.
+    bool Get(std::size_t column, std::string_view& value) {
+        if (column >= reads_.size()) throw DataAccessError(kErrItemNotFound, "");
+        const ColumnRead& read = reads_[column];
+        if (!bound_.empty() && cellRow_[column] != row_) {
+            const BoundColumn& b = bound_[column];
+            const SQLLEN indicator = b.indicators[blockRow_];
+            if (indicator == SQL_NULL_DATA) return false;
+            if (indicator >= 0 && static_cast<std::size_t>(indicator) <= b.capacity) {
+                const auto* data = b.data.get() + static_cast<std::size_t>(b.width) * blockRow_;
+                const auto length = static_cast<std::size_t>(indicator);
+                if (b.direct) {
+                    value = std::string_view(reinterpret_cast<const char*>(data), length);
+                    return true;
+                }
+                Cell& cell = cells_[column];
+                cell.null = false;
+                Convert(read, data, length, cell.bytes);
+                cellRow_[column] = row_;
+                value = cell.bytes;
+                return true;
             }
-            ++read_;
+            // Longer than its buffer: read again through SQLGetData, after placing the
+            // cursor on its row.
+            if (rowArray_ && !positioned_) {
+                SQLRETURN rc = SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(blockRow_ + 1),
+                                         SQL_POSITION, SQL_LOCK_NO_CHANGE);
+                if (!SQL_SUCCEEDED(rc)) Fail("Cannot read a value.");
+                positioned_ = true;
+            }
+            ReadLong(column, cells_[column]);
+            cellRow_[column] = row_;
+        } else if (bound_.empty()) {
+            // Drivers hand out the cells of a row in column order and each only once, so every
+            // cell is kept until the next row.
+            while (read_ <= column) {
+                if (!stmt_) Closed();
+                ReadLong(read_, cells_[read_]);
+                cellRow_[read_] = row_;
+                ++read_;
+            }
         }
-        return cells_[column];
+        const Cell& cell = cells_[column];
+        if (cell.null) return false;
+        value = cell.bytes;
+        return true;
     }
 
-    // One fixed-size value; false for NULL.
-    bool GetFixed(SQLUSMALLINT number, SQLSMALLINT cType, void* target, SQLLEN size) {
-        SQLLEN indicator = 0;
-        SQLRETURN rc = SQLGetData(stmt_, number, cType, target, size, &indicator);
-        if (!SQL_SUCCEEDED(rc)) Fail("Cannot read a value.");
-        return indicator != SQL_NULL_DATA;
+    [[noreturn]] static void Closed() {
+        throw DataAccessError(kErrObjectClosed, "The recordset is closed.");
     }
 
-    // A value of any length into `out`, in as many pieces as the driver needs; false for NULL.
-    // `terminator` is the size of the zero the driver puts after each piece of text.
-    // `out` keeps its size between values (only its first `have` bytes count), so a buffer
-    // is not filled anew for every value.
-    bool GetLong(SQLUSMALLINT number, SQLSMALLINT cType, std::size_t terminator, std::string& out,
+    // The driver's `length` bytes of a value into `out`: wide text to UTF-8, the decimal point
+    // restored.
+    void Convert(const ColumnRead& read, const unsigned char* data, std::size_t length,
+                 std::string& out) const {
+        out.clear();
+        if (read.cType == SQL_C_WCHAR) {
+            AppendUtf16(out, data, length / sizeof(SQLWCHAR));
+            return;
+        }
+        out.assign(reinterpret_cast<const char*>(data), length);
+        if (read.localizedPoint) RestoreDecimalPoint(out, decimalPoint_);
+    }
+
+    // A value of any length through SQLGetData, in as many pieces as the driver needs.
+    void ReadLong(std::size_t column, Cell& cell) {
+        const ColumnRead& read = reads_[column];
+        std::size_t length = 0;
+        cell.null =
+            !GetLong(static_cast<SQLUSMALLINT>(column + 1), read.cType, read.terminator, length);
+        if (!cell.null) {
+            Convert(read, reinterpret_cast<const unsigned char*>(scratch_.data()), length,
+                    cell.bytes);
+        }
+    }
+
+    // A value of any length into scratch_ (its first `length` bytes); false for NULL.
+    // `terminator` is the size of the zero the driver puts after each piece of text. The
+    // buffer keeps its size between values, so it is not filled anew for every value.
+    bool GetLong(SQLUSMALLINT number, SQLSMALLINT cType, std::size_t terminator,
                  std::size_t& length) {
+        if (!stmt_) Closed();
         constexpr std::size_t kFirstPiece = 8192;
+        std::string& out = scratch_;
         if (out.size() < kFirstPiece) out.resize(kFirstPiece);
         std::size_t have = 0;
         while (true) {
@@ -318,6 +427,8 @@ class OdbcCursor final : public LinkedCursor {
                 rc == SQL_SUCCESS_WITH_INFO &&
                 (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > capacity);
             if (!truncated) {
+                // The length the driver gives, not the first zero: a zero byte inside a value
+                // stays.
                 have += static_cast<std::size_t>(indicator);
                 break;
             }
@@ -332,100 +443,14 @@ class OdbcCursor final : public LinkedCursor {
         return true;
     }
 
-    void Read(std::size_t column, Cell& cell) {
-        const auto number = static_cast<SQLUSMALLINT>(column + 1);
-        cell.null = false;
-        switch (readings_[column]) {
-            case Reading::Integer: {
-                SQLBIGINT value = 0;
-                cell.null = !GetFixed(number, SQL_C_SBIGINT, &value, sizeof value);
-                cell.integer = value;
-                break;
-            }
-            case Reading::Real: {
-                cell.null = !GetFixed(number, SQL_C_DOUBLE, &cell.real, sizeof cell.real);
-                break;
-            }
-            case Reading::Single: {
-                // A single reads back as the double of its shortest text (0.1, not
-                // 0.100000001490116), as the value a user typed.
-                SQLREAL value = 0;
-                cell.null = !GetFixed(number, SQL_C_FLOAT, &value, sizeof value);
-                char buffer[32];
-                auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-                std::from_chars(buffer, end, cell.real);
-                break;
-            }
-            case Reading::Boolean: {
-                unsigned char value = 0;
-                cell.null = !GetFixed(number, SQL_C_BIT, &value, sizeof value);
-                cell.integer = value;
-                break;
-            }
-            case Reading::Date: {
-                SQL_DATE_STRUCT value{};
-                cell.null = !GetFixed(number, SQL_C_TYPE_DATE, &value, sizeof value);
-                cell.bytes.clear();
-                if (!cell.null) AppendDate(cell.bytes, value);
-                break;
-            }
-            case Reading::Time: {
-                SQL_TIME_STRUCT value{};
-                cell.null = !GetFixed(number, SQL_C_TYPE_TIME, &value, sizeof value);
-                cell.bytes.clear();
-                if (!cell.null) AppendTime(cell.bytes, value.hour, value.minute, value.second, 0);
-                break;
-            }
-            case Reading::Timestamp: {
-                SQL_TIMESTAMP_STRUCT value{};
-                cell.null = !GetFixed(number, SQL_C_TYPE_TIMESTAMP, &value, sizeof value);
-                cell.bytes.clear();
-                if (!cell.null) {
-                    AppendDate(cell.bytes, {value.year, value.month, value.day});
-                    cell.bytes += ' ';
-                    AppendTime(cell.bytes, value.hour, value.minute, value.second, value.fraction);
-                }
-                break;
-            }
-            case Reading::Numeric:
-            case Reading::Text:
-            case Reading::Binary:
-                ReadLong(number, column, cell);
-                break;
-        }
-    }
-
-    // A text, decimal or binary value of any length through SQLGetData.
-    void ReadLong(SQLUSMALLINT number, std::size_t column, Cell& cell) {
-        std::size_t length = 0;
-        cell.bytes.clear();
-        switch (readings_[column]) {
-            case Reading::Numeric:
-                // The driver's exact decimal text; a double would lose digits.
-                cell.null = !GetLong(number, SQL_C_CHAR, 1, scratch_, length);
-                if (!cell.null) AppendUtf8(cell.bytes, std::string_view(scratch_.data(), length));
-                break;
-            case Reading::Binary:
-                cell.null = !GetLong(number, SQL_C_BINARY, 0, scratch_, length);
-                if (!cell.null) cell.bytes.assign(scratch_.data(), length);
-                break;
-            default:
-                cell.null = !GetLong(number, SQL_C_WCHAR, sizeof(SQLWCHAR), scratch_, length);
-                if (!cell.null) {
-                    AppendUtf16(cell.bytes, reinterpret_cast<const unsigned char*>(scratch_.data()),
-                                length / sizeof(SQLWCHAR));
-                }
-                break;
-        }
-    }
-
     // --- Block fetch: a row array of bound columns ------------------------------------------
 
     // One bound column: `width` bytes a row, and each row's length or NULL.
     struct BoundColumn {
-        SQLSMALLINT cType = 0;
         SQLLEN width = 0;
-        std::size_t terminator = 0;  // the zero the driver puts after a text
+        std::size_t capacity = 0;  // the longest value the buffer holds whole
+        // The buffer's bytes are the value's text as it is (no conversion).
+        bool direct = false;
         std::unique_ptr<unsigned char[]> data;
         std::unique_ptr<SQLLEN[]> indicators;
     };
@@ -445,7 +470,7 @@ class OdbcCursor final : public LinkedCursor {
         const SQLULEN wanted = OdbcRowArraySize();
         if ((extensions & kBound) != kBound || wanted == 0) return;
         SQLULEN granted = 1;
-        if ((extensions & SQL_GD_BLOCK) != 0 && wanted > 1 &&
+        if ((extensions & SQL_GD_BLOCK) != 0 && link_->positions && wanted > 1 &&
             SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE,
                                          reinterpret_cast<SQLPOINTER>(wanted), 0))) {
             // The driver may grant fewer rows than asked.
@@ -460,51 +485,30 @@ class OdbcCursor final : public LinkedCursor {
         std::vector<BoundColumn> bound(columns_.size());
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             BoundColumn& b = bound[i];
+            const ColumnRead& read = reads_[i];
             // Texts get a buffer for short values; a longer one is read again on its own.
             constexpr long kBoundChars = 255;
             const long chars = columns_[i].definedSize > 0
                                    ? std::min<long>(columns_[i].definedSize, kBoundChars)
                                    : kBoundChars;
-            switch (readings_[i]) {
-                case Reading::Integer:
-                    b.cType = SQL_C_SBIGINT, b.width = sizeof(SQLBIGINT);
-                    break;
-                case Reading::Real:
-                    b.cType = SQL_C_DOUBLE, b.width = sizeof(double);
-                    break;
-                case Reading::Single:
-                    b.cType = SQL_C_FLOAT, b.width = sizeof(SQLREAL);
-                    break;
-                case Reading::Boolean:
-                    b.cType = SQL_C_BIT, b.width = 1;
-                    break;
-                case Reading::Date:
-                    b.cType = SQL_C_TYPE_DATE, b.width = sizeof(SQL_DATE_STRUCT);
-                    break;
-                case Reading::Time:
-                    b.cType = SQL_C_TYPE_TIME, b.width = sizeof(SQL_TIME_STRUCT);
-                    break;
-                case Reading::Timestamp:
-                    b.cType = SQL_C_TYPE_TIMESTAMP, b.width = sizeof(SQL_TIMESTAMP_STRUCT);
-                    break;
-                case Reading::Numeric:
-                    // Digits, sign, point and the zero.
-                    b.cType = SQL_C_CHAR, b.width = std::max<long>(chars + 3, 40), b.terminator = 1;
-                    break;
-                case Reading::Text:
-                    b.cType = SQL_C_WCHAR, b.terminator = sizeof(SQLWCHAR);
-                    b.width = static_cast<SQLLEN>((chars + 1) * sizeof(SQLWCHAR));
-                    break;
-                case Reading::Binary:
-                    b.cType = SQL_C_BINARY, b.width = kBoundChars + 1;
-                    break;
+            if (read.cType == SQL_C_BINARY) {
+                b.capacity = kBoundChars + 1;
+            } else if (read.cType == SQL_C_WCHAR) {
+                b.capacity = static_cast<std::size_t>(chars) * sizeof(SQLWCHAR);
+            } else if (read.ascii) {
+                // Digits, sign, point, exponent; dates and times with fractions and zones.
+                b.capacity = static_cast<std::size_t>(std::max<long>(chars + 3, 63));
+            } else {
+                // Up to four bytes a character.
+                b.capacity = static_cast<std::size_t>(chars) * 4;
             }
-            // In a column of a row array a fixed-size value takes exactly its C type's size (the
-            // buffer length is not looked at), so no padding here: values are copied out.
+            b.width = static_cast<SQLLEN>(b.capacity + read.terminator);
+            b.direct = read.cType != SQL_C_WCHAR && !read.localizedPoint;
+            // Values are copied out, so no padding here.
             b.data = std::make_unique_for_overwrite<unsigned char[]>(
                 static_cast<std::size_t>(b.width) * granted);
             b.indicators = std::make_unique_for_overwrite<SQLLEN[]>(granted);
-            if (!SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), b.cType,
+            if (!SQL_SUCCEEDED(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), read.cType,
                                           b.data.get(), b.width, b.indicators.get()))) {
                 SQLFreeStmt(stmt_, SQL_UNBIND);
                 SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
@@ -519,97 +523,18 @@ class OdbcCursor final : public LinkedCursor {
         bound_ = std::move(bound);
     }
 
-    // The value of the current row of the block; one longer than its buffer is read again
-    // through SQLGetData, after placing the cursor on its row.
-    void ReadBound(std::size_t column, Cell& cell) {
-        const BoundColumn& b = bound_[column];
-        const SQLLEN indicator = b.indicators[blockRow_];
-        const unsigned char* value = b.data.get() + static_cast<std::size_t>(b.width) * blockRow_;
-        cell.null = indicator == SQL_NULL_DATA;
-        if (cell.null) return;
-        switch (readings_[column]) {
-            case Reading::Integer: {
-                SQLBIGINT v;
-                std::memcpy(&v, value, sizeof v);
-                cell.integer = v;
-                return;
-            }
-            case Reading::Real:
-                std::memcpy(&cell.real, value, sizeof cell.real);
-                return;
-            case Reading::Single: {
-                SQLREAL v;
-                std::memcpy(&v, value, sizeof v);
-                char buffer[32];
-                auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-                std::from_chars(buffer, end, cell.real);
-                return;
-            }
-            case Reading::Boolean:
-                cell.integer = value[0];
-                return;
-            case Reading::Date: {
-                SQL_DATE_STRUCT v;
-                std::memcpy(&v, value, sizeof v);
-                cell.bytes.clear();
-                AppendDate(cell.bytes, v);
-                return;
-            }
-            case Reading::Time: {
-                SQL_TIME_STRUCT v;
-                std::memcpy(&v, value, sizeof v);
-                cell.bytes.clear();
-                AppendTime(cell.bytes, v.hour, v.minute, v.second, 0);
-                return;
-            }
-            case Reading::Timestamp: {
-                SQL_TIMESTAMP_STRUCT v;
-                std::memcpy(&v, value, sizeof v);
-                cell.bytes.clear();
-                AppendDate(cell.bytes, {v.year, v.month, v.day});
-                cell.bytes += ' ';
-                AppendTime(cell.bytes, v.hour, v.minute, v.second, v.fraction);
-                return;
-            }
-            default:
-                break;
-        }
-        const std::size_t capacity = static_cast<std::size_t>(b.width) - b.terminator;
-        if (indicator == SQL_NO_TOTAL || indicator < 0 ||
-            static_cast<std::size_t>(indicator) > capacity) {
-            if (rowArray_ && !positioned_) {
-                SQLRETURN rc = SQLSetPos(stmt_, static_cast<SQLSETPOSIROW>(blockRow_ + 1),
-                                         SQL_POSITION, SQL_LOCK_NO_CHANGE);
-                if (!SQL_SUCCEEDED(rc)) Fail("Cannot read a value.");
-                positioned_ = true;
-            }
-            ReadLong(static_cast<SQLUSMALLINT>(column + 1), column, cell);
-            return;
-        }
-        const auto length = static_cast<std::size_t>(indicator);
-        cell.bytes.clear();
-        switch (readings_[column]) {
-            case Reading::Numeric:
-                AppendUtf8(cell.bytes,
-                           std::string_view(reinterpret_cast<const char*>(value), length));
-                break;
-            case Reading::Binary:
-                cell.bytes.assign(reinterpret_cast<const char*>(value), length);
-                break;
-            default:
-                AppendUtf16(cell.bytes, value, length / sizeof(SQLWCHAR));
-                break;
-        }
-    }
-
     std::shared_ptr<Link> link_;
     SQLHSTMT stmt_;
     bool executePending_;
+    char decimalPoint_ = '.';
     std::vector<ColumnInfo> columns_;
-    std::vector<Reading> readings_;
+    std::vector<ColumnRead> reads_;
+    // Values read with SQLGetData, and the row each was read for.
     std::vector<Cell> cells_;
-    std::size_t read_ = 0;  // cells of the current row read so far
-    std::string scratch_;   // the raw text of a cell, reused from cell to cell
+    std::vector<std::uint64_t> cellRow_;
+    std::uint64_t row_ = 1;
+    std::size_t read_ = 0;  // cells of the current row read so far, without bound buffers
+    std::string scratch_;   // the raw bytes of a value, reused from value to value
     // The row array, when the columns are bound: the rows the last fetch brought, and the
     // current one among them.
     std::vector<BoundColumn> bound_;

@@ -36,11 +36,11 @@ struct Diagnostics {
     std::string text;   // the messages of all records, one a line
 };
 
-Diagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+// The records of a handle, through the wide calls or, with `wide` false, through the narrow
+// ones as UTF-8.
+Diagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool wide);
 // The error code of a failed statement.
 std::uint32_t StatementCode(const Diagnostics& diagnostics);
-[[noreturn]] void RaiseStatement(SQLHSTMT stmt, const char* fallback);
-[[noreturn]] void RaiseConnection(SQLSMALLINT handleType, SQLHANDLE handle, const char* fallback);
 
 // --- The connection ------------------------------------------------------------------------
 
@@ -66,11 +66,26 @@ struct Link {
     std::mutex guard;
     SQLHSTMT running = SQL_NULL_HSTMT;
 
+    // What is known of the driver. Its wide entry points: without them the driver manager
+    // would turn the program's wide text into the locale's encoding (Latin-1 in the C locale)
+    // and back, so names, statements and messages go through the narrow calls as UTF-8.
+    bool wide = true;
+    // Text columns come as wide text: the narrow text of a driver of unknown kind is in the
+    // locale's encoding. The SQLite3 driver and psqlODBC write UTF-8 in any locale.
+    bool wideText = true;
+    // The driver writes the locale's decimal point in numbers (psqlODBC).
+    bool localizedDecimalPoint = false;
+    // The driver has SQLColAttribute (column labels) and SQLSetPos (a value of a row array
+    // read again on its own).
+    bool labels = true;
+    bool positions = true;
     // The character that quotes an identifier.
     char quote = '"';
-    // Statements go through the narrow calls as UTF-8.
-    bool utf8Statements = false;
 };
+
+[[noreturn]] void RaiseStatement(const Link& link, SQLHSTMT stmt, const char* fallback);
+[[noreturn]] void RaiseConnection(const Link& link, SQLSMALLINT handleType, SQLHANDLE handle,
+                                  const char* fallback);
 
 SQLHSTMT NewStatement(Link& link);
 // Closes and frees a statement handle of `link`.

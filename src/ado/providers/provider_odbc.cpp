@@ -27,7 +27,7 @@ SQLHSTMT NewStatement(Link& link) {
     }
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, link.dbc, &stmt))) {
-        RaiseConnection(SQL_HANDLE_DBC, link.dbc, "Cannot allocate an ODBC statement.");
+        RaiseConnection(link, SQL_HANDLE_DBC, link.dbc, "Cannot allocate an ODBC statement.");
     }
     std::lock_guard<std::mutex> lock(link.guard);
     link.running = stmt;
@@ -47,7 +47,7 @@ void CancelRunning(Link& link) {
 }
 
 SQLRETURN ExecDirect(const Link& link, SQLHSTMT stmt, const std::string& text) {
-    if (link.utf8Statements) {
+    if (!link.wide) {
         std::string valid;
         AppendUtf8(valid, text);
         return SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(valid.data()), SQL_NTS);
@@ -57,7 +57,7 @@ SQLRETURN ExecDirect(const Link& link, SQLHSTMT stmt, const std::string& text) {
 }
 
 SQLRETURN Prepare(const Link& link, SQLHSTMT stmt, const std::string& text) {
-    if (link.utf8Statements) {
+    if (!link.wide) {
         std::string valid;
         AppendUtf8(valid, text);
         return SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(valid.data()), SQL_NTS);
@@ -78,19 +78,19 @@ class OdbcBackend final : public Backend {
         SQLRETURN rc = ExecDirect(*link_, stmt.handle(), statement);
         // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-            RaiseStatement(stmt.handle(), "The statement failed.");
+            RaiseStatement(*link_, stmt.handle(), "The statement failed.");
         }
         // The first result with columns; the results of earlier statements of the text only
         // have to succeed.
         SQLSMALLINT count = 0;
         while (true) {
             if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLNumResultCols(stmt.handle(), &count))) {
-                RaiseStatement(stmt.handle(), "Cannot describe the result.");
+                RaiseStatement(*link_, stmt.handle(), "Cannot describe the result.");
             }
             if (count > 0) break;
             rc = SQLMoreResults(stmt.handle());
             if (rc == SQL_NO_DATA) return NoResultSet();
-            if (!SQL_SUCCEEDED(rc)) RaiseStatement(stmt.handle(), "The statement failed.");
+            if (!SQL_SUCCEEDED(rc)) RaiseStatement(*link_, stmt.handle(), "The statement failed.");
         }
         return MakeCursor(link_, stmt.Take(), count, false, true);
     }
