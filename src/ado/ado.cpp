@@ -291,10 +291,15 @@ void Connection::CloseRecordsets() {
     recordsets_.clear();
 }
 
-RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffected*/, long options) {
+RecordsetPtr Connection::Execute(const std::string& text, long* recordsAffected, long options) {
+    return Execute(text, recordsAffected, options, 0);
+}
+
+RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffected*/, long options,
+                                 std::size_t rowsWanted) {
     auto& backend = OpenBackend();
-    auto cursor = options == adCmdTable ? backend.OpenTable(text) : backend.Execute(text);
-    return Track(std::move(cursor));
+    if (options == adCmdTable) return Track(backend.OpenTable(text));
+    return Track(rowsWanted > 0 ? backend.ExecuteReading(text, rowsWanted) : backend.Execute(text));
 }
 
 RecordsetPtr Connection::OpenSchema(int schema) {

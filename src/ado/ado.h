@@ -90,6 +90,12 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual std::unique_ptr<Cursor> Execute(const std::string& statement) = 0;
+    // The same, for a caller that reads at most `rowsWanted` rows of the result: a provider
+    // that reads rows ahead reads no more than that ahead, and the result may end there.
+    virtual std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
+                                                   std::size_t /*rowsWanted*/) {
+        return Execute(statement);
+    }
     // The whole table `name`, the name quoted as one identifier.
     virtual std::unique_ptr<Cursor> OpenTable(const std::string& name) = 0;
     // One row per table: TABLE_NAME, TABLE_TYPE.
@@ -224,6 +230,10 @@ class Connection {
     // options adCmdUnspecified: `text` is a statement; adCmdTable: `text` is a table name.
     // recordsAffected may be null; it is never written by the providers here.
     RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options);
+    // The same for a caller that reads at most `rowsWanted` rows (0: all): no more rows are
+    // read ahead than that, and the result may end there.
+    RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options,
+                         std::size_t rowsWanted);
     RecordsetPtr OpenSchema(int schema);
     // Stops the statement that another thread runs on this connection (sqlite3_interrupt,
     // PQcancel, SQLCancel); the only member that may be called while another thread uses the

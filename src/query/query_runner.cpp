@@ -185,8 +185,11 @@ int CQueryRunner::Run(const std::string& statement, CPresentation& presentation,
     if (IsBlank(statement)) return 0;
 
     long recordsAffected = 0;  // asked for, never read
-    ado::RecordsetPtr recordset =
-        session_.m_pConnection->Execute(statement, &recordsAffected, ado::adCmdUnspecified);
+    // The rows the limit lets through and one more, which ends the read.
+    const std::size_t rowsWanted =
+        limits.maxRecords < INT32_MAX ? std::size_t{limits.maxRecords} + 1 : 0;
+    ado::RecordsetPtr recordset = session_.m_pConnection->Execute(
+        statement, &recordsAffected, ado::adCmdUnspecified, rowsWanted);
 
     bool eof;
     try {

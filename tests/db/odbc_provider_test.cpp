@@ -123,7 +123,7 @@ TEST_P(OdbcPath, BlockFetchReadsAsValueByValue) {
         p = "id";
         col(sqlite ? "'s' || id" : "'s' || id",
             sqlite ? "'much longer than five ' || id" : "'short'");
-        col("'note ' || id", longText);
+        col("'n\xC3\xB6te \xF0\x9F\x98\x80 ' || id", longText + " || '\xC3\xA9'");
         col("id * 1.25", "id * 1.25");
         col("id / 8.0", "id / 8.0");
         col(sqlite ? "x'00ff'" : "decode('00ff', 'hex')", blob);
@@ -133,9 +133,9 @@ TEST_P(OdbcPath, BlockFetchReadsAsValueByValue) {
     }();
     Exec(connection_, "INSERT INTO " + table.name() + " " + series + pick + from);
 
-    auto readAll = [&] {
+    auto readAll = [&](const ConnectionPtr& connection) {
         std::vector<std::string> out;
-        auto rs = Exec(connection_, "SELECT * FROM " + table.name() + " ORDER BY id");
+        auto rs = Exec(connection, "SELECT * FROM " + table.name() + " ORDER BY id");
         auto fields = rs->GetFields();
         while (!rs->IsEOF()) {
             std::string line;
@@ -149,15 +149,23 @@ TEST_P(OdbcPath, BlockFetchReadsAsValueByValue) {
         }
         return out;
     };
-    const std::vector<std::string> block = readAll();
+    const std::vector<std::string> block = readAll(connection_);
     ado::detail::SetOdbcRowArraySize(1);  // bound buffers, one row a fetch
-    const std::vector<std::string> oneRow = readAll();
+    const std::vector<std::string> oneRow = readAll(connection_);
     ado::detail::SetOdbcRowArraySize(0);  // value by value
-    const std::vector<std::string> single = readAll();
+    const std::vector<std::string> single = readAll(connection_);
+    // Text as wide text, where the driver has the wide calls, in a row array and value by value.
+    ado::detail::SetOdbcWideTextAlways(true);
+    auto wide = Open(GetParam().connection(dir_.path().string()));
+    const std::vector<std::string> wideSingle = readAll(wide);
     ado::detail::SetOdbcRowArraySize(ado::detail::kOdbcRowArraySize);
+    const std::vector<std::string> wideBlock = readAll(wide);
+    ado::detail::SetOdbcWideTextAlways(false);
     ASSERT_EQ(block.size(), static_cast<std::size_t>(rows));
     EXPECT_EQ(block, single);
     EXPECT_EQ(oneRow, single);
+    EXPECT_EQ(wideSingle, single);
+    EXPECT_EQ(wideBlock, single);
     EXPECT_EQ(block[6].substr(0, 2), "7|");
     EXPECT_NE(block[6].find("|NULL|NULL|"), std::string::npos) << block[6];
     EXPECT_NE(block[4].find(std::string(305, 'L')), std::string::npos);
@@ -191,6 +199,44 @@ TEST_P(OdbcPath, NumbersReadAsStoredInALocaleWithADecimalComma) {
     ::unsetenv("LOCPATH");
     EXPECT_EQ(texts, (std::vector<std::string>{"0.1", sqlite ? "12.5" : "12.50",
                                                sqlite ? "804912200000.0" : "804912200000"}));
+}
+
+// A read of the record limit reads no further ahead than the limit and one more row: here the
+// 500th row fails, and 70 rows read without a fault (psqlODBC would fetch 2,000 rows at once).
+TEST_P(OdbcPath, AReadOfTheLimitReadsNoFurtherThanIt) {
+    const bool sqlite = GetParam().engine == &test_support::SqliteEngine();
+    const std::string sql =
+        sqlite ? "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
+                 "100000) SELECT CASE WHEN n < 500 THEN n ELSE abs(-9223372036854775807 - 1) "
+                 "END AS v FROM c"
+               : "SELECT CASE WHEN n < 500 THEN n ELSE 1 / (n - n) END AS v FROM "
+                 "generate_series(1, 100000) AS c(n)";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto rs = connection_->Execute(sql, nullptr, ado::adCmdUnspecified, 71);
+        for (int row = 1; row <= 70; ++row) {
+            ASSERT_FALSE(rs->IsEOF());
+            ASSERT_EQ(Text(rs, 0), std::to_string(row));
+            rs->MoveNext();
+        }
+        EXPECT_FALSE(rs->IsEOF());
+        rs->Close();
+    }
+    // Read without the limit, the statement meets its fault; psqlODBC meets it within the
+    // first 70 rows, as it fetches 2,000 at once.
+    int read = 0;
+    try {
+        auto rs = Exec(connection_, sql);
+        for (; !rs->IsEOF(); rs->MoveNext()) ++read;
+        ADD_FAILURE() << "no fault after " << read << " rows";
+    } catch (const DataAccessError& e) {
+        EXPECT_EQ(e.Code(), ado::kErrInCommand) << e.Description();
+    }
+    if (sqlite) {
+        EXPECT_EQ(read, 499);
+    } else {
+        EXPECT_LT(read, 70);
+    }
 }
 
 // The SQLite3 driver runs one SELECT a text: it refuses a text in which a SELECT follows

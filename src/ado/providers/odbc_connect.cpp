@@ -132,8 +132,17 @@ void LearnDriver(odbc::Link& link, const std::string& library) {
     if (family == OdbcDriverFamily::Other) family = OdbcDriverFamilyOfLibrary(DriverFile(link));
     // Both write UTF-8 as narrow text in any locale; of another driver only the wide text
     // is sure.
-    link.wideText = link.wide && family == OdbcDriverFamily::Other;
+    link.wideText = link.wide && (family == OdbcDriverFamily::Other || OdbcWideTextAlways());
     link.localizedDecimalPoint = family == OdbcDriverFamily::PostgreSQL;
+    if (family == OdbcDriverFamily::PostgreSQL) {
+        // Its fetch size as the string or the DSN set it, to size to a caller's rows.
+        SQLINTEGER fetch = 0;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(link.dbc, odbc::kPsqlodbcFetchSize, &fetch,
+                                            sizeof fetch, nullptr)) &&
+            fetch > 0) {
+            link.fetchSize = link.fetchSizeNow = static_cast<SQLULEN>(fetch);
+        }
+    }
     SQLUSMALLINT functions[SQL_API_ODBC3_ALL_FUNCTIONS_SIZE] = {};
     if (SQL_SUCCEEDED(SQLGetFunctions(link.dbc, SQL_API_ODBC3_ALL_FUNCTIONS, functions))) {
         link.labels = SQL_FUNC_EXISTS(functions, SQL_API_SQLCOLATTRIBUTE) == SQL_TRUE;

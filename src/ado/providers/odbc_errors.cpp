@@ -43,8 +43,9 @@ bool ReadRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, bo
                            static_cast<SQLSMALLINT>(message.size()), &length);
     }
     if (!SQL_SUCCEEDED(rc)) return false;
-    AppendUtf8(state, std::string_view(reinterpret_cast<const char*>(code),
-                                       strnlen(reinterpret_cast<const char*>(code), 5)));
+    // A SQLSTATE is five ASCII characters.
+    state.assign(reinterpret_cast<const char*>(code),
+                 strnlen(reinterpret_cast<const char*>(code), 5));
     AppendUtf8(line, std::string_view(reinterpret_cast<const char*>(message.data()),
                                       std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0),
                                                             message.size() - 1)));

@@ -102,12 +102,12 @@ struct Cell {
 class OdbcCursor final : public LinkedCursor {
   public:
     OdbcCursor(std::shared_ptr<Link> link, SQLHSTMT stmt, SQLSMALLINT count, bool executePending,
-               bool block)
+               bool block, std::size_t rowsWanted)
         : link_(std::move(link)), stmt_(stmt), executePending_(executePending) {
         link_->cursors.insert(this);
         try {
             Describe(count);
-            if (block) BindBlock();
+            if (block) BindBlock(rowsWanted);
         } catch (...) {
             Release();
             link_->cursors.erase(this);
@@ -459,7 +459,7 @@ class OdbcCursor final : public LinkedCursor {
     // SQLGetData, which a driver must allow on bound columns (else values are read one at a
     // time, as before) and, for more than one row at a time, within a row array (else the
     // array is of one row). A driver that refuses the array reads one row at a time.
-    void BindBlock() {
+    void BindBlock(std::size_t rowsWanted) {
         if (columns_.empty()) return;
         SQLUINTEGER extensions = 0;
         if (!SQL_SUCCEEDED(SQLGetInfo(link_->dbc, SQL_GETDATA_EXTENSIONS, &extensions,
@@ -467,7 +467,9 @@ class OdbcCursor final : public LinkedCursor {
             return;
         }
         constexpr SQLUINTEGER kBound = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
-        const SQLULEN wanted = OdbcRowArraySize();
+        // No more rows a fetch than the caller reads: a driver would read ahead to fill them.
+        const SQLULEN wanted =
+            rowsWanted > 0 ? std::min(OdbcRowArraySize(), rowsWanted) : OdbcRowArraySize();
         if ((extensions & kBound) != kBound || wanted == 0) return;
         SQLULEN granted = 1;
         if ((extensions & SQL_GD_BLOCK) != 0 && link_->positions && wanted > 1 &&
@@ -548,8 +550,10 @@ class OdbcCursor final : public LinkedCursor {
 }  // namespace
 
 std::unique_ptr<LinkedCursor> MakeCursor(std::shared_ptr<Link> link, SQLHSTMT stmt,
-                                         SQLSMALLINT count, bool executePending, bool block) {
-    return std::make_unique<OdbcCursor>(std::move(link), stmt, count, executePending, block);
+                                         SQLSMALLINT count, bool executePending, bool block,
+                                         std::size_t rowsWanted) {
+    return std::make_unique<OdbcCursor>(std::move(link), stmt, count, executePending, block,
+                                        rowsWanted);
 }
 
 }  // namespace ado::detail::odbc

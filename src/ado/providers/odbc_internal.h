@@ -79,6 +79,11 @@ struct Link {
     // read again on its own).
     bool labels = true;
     bool positions = true;
+    // psqlODBC's own fetch size (the rows of a FETCH from its cursor), as the connection string
+    // set it, and as it is set now: 0 when the driver has none. Other drivers take
+    // SQL_ATTR_MAX_ROWS.
+    SQLULEN fetchSize = 0;
+    SQLULEN fetchSizeNow = 0;
     // The character that quotes an identifier.
     char quote = '"';
 };
@@ -120,9 +125,14 @@ SQLRETURN Prepare(const Link& link, SQLHSTMT stmt, const std::string& text);
 
 // A cursor that takes `stmt`, which holds a result of `count` columns (or, with
 // `executePending`, a prepared statement that runs when the first row is asked for). With
-// `block`, rows are fetched a row array at a time into bound buffers where the driver allows it.
+// `block`, rows are fetched a row array at a time into bound buffers where the driver allows
+// it, the array no longer than `rowsWanted` rows when that is not 0.
 std::unique_ptr<LinkedCursor> MakeCursor(std::shared_ptr<Link> link, SQLHSTMT stmt,
-                                         SQLSMALLINT count, bool executePending, bool block);
+                                         SQLSMALLINT count, bool executePending, bool block,
+                                         std::size_t rowsWanted = 0);
+
+// psqlODBC's connection attribute of its fetch size.
+inline constexpr SQLINTEGER kPsqlodbcFetchSize = 65541;
 
 // --- Catalog -------------------------------------------------------------------------------
 

@@ -12,10 +12,13 @@ namespace detail {
 
 namespace {
 std::size_t g_rowArraySize = kOdbcRowArraySize;
-}
+bool g_wideTextAlways = false;
+}  // namespace
 
 std::size_t OdbcRowArraySize() { return g_rowArraySize; }
 void SetOdbcRowArraySize(std::size_t rows) { g_rowArraySize = rows; }
+bool OdbcWideTextAlways() { return g_wideTextAlways; }
+void SetOdbcWideTextAlways(bool always) { g_wideTextAlways = always; }
 
 }  // namespace detail
 
@@ -74,7 +77,13 @@ class OdbcBackend final : public Backend {
     ~OdbcBackend() override { Close(); }
 
     std::unique_ptr<Cursor> Execute(const std::string& statement) override {
+        return ExecuteReading(statement, 0);
+    }
+
+    std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
+                                           std::size_t rowsWanted) override {
         Statement stmt(*link_);
+        ReadNoMoreThan(stmt.handle(), rowsWanted);
         SQLRETURN rc = ExecDirect(*link_, stmt.handle(), statement);
         // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
@@ -92,7 +101,7 @@ class OdbcBackend final : public Backend {
             if (rc == SQL_NO_DATA) return NoResultSet();
             if (!SQL_SUCCEEDED(rc)) RaiseStatement(*link_, stmt.handle(), "The statement failed.");
         }
-        return MakeCursor(link_, stmt.Take(), count, false, true);
+        return MakeCursor(link_, stmt.Take(), count, false, true, rowsWanted);
     }
 
     std::unique_ptr<Cursor> OpenTable(const std::string& name) override {
@@ -115,6 +124,26 @@ class OdbcBackend final : public Backend {
     }
 
   private:
+    // Sizes what the driver reads ahead to the rows the caller reads (0: all): psqlODBC's
+    // fetch size, which it honours for every statement of the connection and so is set again
+    // for each; for other drivers SQL_ATTR_MAX_ROWS, where they take it.
+    void ReadNoMoreThan(SQLHSTMT stmt, std::size_t rowsWanted) {
+        if (link_->fetchSize > 0) {
+            const SQLULEN fetch = rowsWanted > 0 && rowsWanted < link_->fetchSize
+                                      ? static_cast<SQLULEN>(rowsWanted)
+                                      : link_->fetchSize;
+            if (fetch != link_->fetchSizeNow &&
+                SQL_SUCCEEDED(SQLSetConnectAttr(link_->dbc, kPsqlodbcFetchSize,
+                                                reinterpret_cast<SQLPOINTER>(fetch), 0))) {
+                link_->fetchSizeNow = fetch;
+            }
+            return;
+        }
+        if (rowsWanted > 0) {
+            SQLSetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(rowsWanted), 0);
+        }
+    }
+
     std::shared_ptr<Link> link_;
 };
 
