@@ -239,6 +239,23 @@ TEST_P(OdbcPath, AReadOfTheLimitReadsNoFurtherThanIt) {
     }
 }
 
+// Between the fetches of an open result the driver runs nothing, so a Stop then changes
+// nothing: the driver manager would take a cancel there as closing the cursor, and the next
+// fetch would fail with "Function sequence error".
+TEST_P(OdbcPath, ACancelBetweenFetchesLeavesTheResultReadable) {
+    auto rs = Exec(connection_, "SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3");
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(Text(rs, 0), "1");
+    connection_->Cancel();
+    rs->MoveNext();
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(Text(rs, 0), "2");
+    connection_->Cancel();
+    auto next = Exec(connection_, "SELECT 7");
+    ASSERT_FALSE(next->IsEOF());
+    EXPECT_EQ(Text(next, 0), "7");
+}
+
 // The SQLite3 driver runs one SELECT a text: it refuses a text in which a SELECT follows
 // another statement, and the layer passes its refusal on as an error of the command.
 TEST(OdbcSqlite3Driver, RefusesASelectAfterAnotherStatement) {

@@ -24,11 +24,13 @@ std::unique_ptr<Cursor> OpenTables(const std::shared_ptr<Link>& link) {
     if (link->wide) {
         WideText percent = Widen("%");
         WideText types = Widen("TABLE,VIEW,SYSTEM TABLE");
+        Running running(*link, stmt.handle());
         rc = SQLTablesW(stmt.handle(), nullptr, 0, nullptr, 0, percent.data(), SQL_NTS,
                         types.data(), SQL_NTS);
     } else {
         SQLCHAR percent[] = "%";
         SQLCHAR types[] = "TABLE,VIEW,SYSTEM TABLE";
+        Running running(*link, stmt.handle());
         rc = SQLTables(stmt.handle(), nullptr, 0, nullptr, 0, percent, SQL_NTS, types, SQL_NTS);
     }
     if (!SQL_SUCCEEDED(rc)) RaiseStatement(*link, stmt.handle(), "Cannot read the list of tables.");

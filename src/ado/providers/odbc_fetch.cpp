@@ -131,7 +131,11 @@ class OdbcCursor final : public LinkedCursor {
         if (!stmt_) return false;
         if (executePending_) {
             executePending_ = false;
-            SQLRETURN rc = SQLExecute(stmt_);
+            SQLRETURN rc;
+            {
+                Running running(*link_, stmt_);
+                rc = SQLExecute(stmt_);
+            }
             if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) Fail("The statement failed.");
         }
         NextRow();
@@ -139,7 +143,11 @@ class OdbcCursor final : public LinkedCursor {
             ++blockRow_;
             return true;
         }
-        SQLRETURN rc = SQLFetch(stmt_);
+        SQLRETURN rc;
+        {
+            Running running(*link_, stmt_);
+            rc = SQLFetch(stmt_);
+        }
         if (rc == SQL_NO_DATA) {
             Release();
             return false;
@@ -414,8 +422,12 @@ class OdbcCursor final : public LinkedCursor {
         while (true) {
             SQLLEN indicator = 0;
             const std::size_t room = out.size() - have;
-            SQLRETURN rc = SQLGetData(stmt_, number, cType, out.data() + have,
-                                      static_cast<SQLLEN>(room), &indicator);
+            SQLRETURN rc;
+            {
+                Running running(*link_, stmt_);
+                rc = SQLGetData(stmt_, number, cType, out.data() + have, static_cast<SQLLEN>(room),
+                                &indicator);
+            }
             if (rc == SQL_NO_DATA) break;
             if (!SQL_SUCCEEDED(rc)) Fail("Cannot read a value.");
             if (indicator == SQL_NULL_DATA) {

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,10 +62,12 @@ struct Link {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     std::set<LinkedCursor*> cursors;
-    // The newest statement handle, the one a Stop from another thread cancels; the guard
-    // keeps it from being freed while SQLCancel uses it.
+    // The statement a Stop from another thread cancels, and whether a call that runs it
+    // (executing, fetching) is in progress; the guard keeps the handle from being freed while
+    // SQLCancel uses it.
     std::mutex guard;
     SQLHSTMT running = SQL_NULL_HSTMT;
+    std::atomic<bool> busy{false};
 
     // What is known of the driver. Its wide entry points: without them the driver manager
     // would turn the program's wide text into the locale's encoding (Latin-1 in the C locale)
@@ -92,6 +95,28 @@ struct Link {
 [[noreturn]] void RaiseConnection(const Link& link, SQLSMALLINT handleType, SQLHANDLE handle,
                                   const char* fallback);
 
+// A call that runs `stmt` (executing, fetching, reading a value): only during it may a Stop
+// cancel the statement. The driver manager takes a cancel between such calls as the close of
+// the statement's cursor (as ODBC 2 did), after which its next call fails ("Function sequence
+// error") instead of stopping.
+class Running {
+  public:
+    Running(Link& link, SQLHSTMT stmt) : link_(link) {
+        // Only this thread changes `running`; the lock is for the reader on the other one.
+        if (link_.running != stmt) {
+            std::lock_guard<std::mutex> lock(link_.guard);
+            link_.running = stmt;
+        }
+        link_.busy.store(true);
+    }
+    ~Running() { link_.busy.store(false); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    Link& link_;
+};
+
 SQLHSTMT NewStatement(Link& link);
 // Closes and frees a statement handle of `link`.
 void FreeStatement(Link& link, SQLHSTMT stmt);
@@ -118,7 +143,7 @@ class Statement {
     SQLHSTMT handle_;
 };
 
-SQLRETURN ExecDirect(const Link& link, SQLHSTMT stmt, const std::string& text);
+SQLRETURN ExecDirect(Link& link, SQLHSTMT stmt, const std::string& text);
 SQLRETURN Prepare(const Link& link, SQLHSTMT stmt, const std::string& text);
 
 // --- Results -------------------------------------------------------------------------------

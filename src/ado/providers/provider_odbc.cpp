@@ -32,8 +32,6 @@ SQLHSTMT NewStatement(Link& link) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, link.dbc, &stmt))) {
         RaiseConnection(link, SQL_HANDLE_DBC, link.dbc, "Cannot allocate an ODBC statement.");
     }
-    std::lock_guard<std::mutex> lock(link.guard);
-    link.running = stmt;
     return stmt;
 }
 
@@ -46,10 +44,11 @@ void FreeStatement(Link& link, SQLHSTMT stmt) {
 
 void CancelRunning(Link& link) {
     std::lock_guard<std::mutex> lock(link.guard);
-    if (link.running != SQL_NULL_HSTMT) SQLCancel(link.running);
+    if (link.running != SQL_NULL_HSTMT && link.busy.load()) SQLCancel(link.running);
 }
 
-SQLRETURN ExecDirect(const Link& link, SQLHSTMT stmt, const std::string& text) {
+SQLRETURN ExecDirect(Link& link, SQLHSTMT stmt, const std::string& text) {
+    Running running(link, stmt);
     if (!link.wide) {
         std::string valid;
         AppendUtf8(valid, text);
@@ -97,7 +96,10 @@ class OdbcBackend final : public Backend {
                 RaiseStatement(*link_, stmt.handle(), "Cannot describe the result.");
             }
             if (count > 0) break;
-            rc = SQLMoreResults(stmt.handle());
+            {
+                Running running(*link_, stmt.handle());
+                rc = SQLMoreResults(stmt.handle());
+            }
             if (rc == SQL_NO_DATA) return NoResultSet();
             if (!SQL_SUCCEEDED(rc)) RaiseStatement(*link_, stmt.handle(), "The statement failed.");
         }
