@@ -4,15 +4,14 @@
 #include "contract/provider_contract.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "ado/providers/providers.h"
+#include "support/canceller.h"
 
 namespace contract_test {
 
@@ -619,25 +618,27 @@ TEST_P(ProviderContract, AfterCloseEveryOperationIsRefusedAndTheConnectionOpensA
 // Connection::Cancel from another thread ends a long statement with the provider's own
 // message; the connection goes on, and a cancel with no statement running changes nothing.
 TEST_P(ProviderContract, ALongStatementStopsOnCancelFromAnotherThread) {
-    // A cancel that comes before the statement runs is lost, so the other thread cancels
-    // until the statement has ended.
-    std::atomic<bool> ended{false};
-    std::thread stopper([&] {
-        while (!ended.load()) {
-            conn_->Cancel();
-            std::this_thread::sleep_for(5ms);
-        }
-    });
-    const auto start = std::chrono::steady_clock::now();
-    DataAccessError error = ErrorOf([&] {
-        auto rs = Query(Sql().longStatement);
-        if (rs->IsOpen()) rs->IsEOF();
-    });
-    ended = true;
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-    EXPECT_NE(error.Description().find(Sql().stoppedMessage), std::string::npos)
-        << error.Description();
+    for (const auto& sql : Sql().longSetup) Run(sql);
+    const std::string pid = Sql().backendPid.empty() ? "" : Scalar(Sql().backendPid);
+    std::string description;
+    {
+        // It cancels once the statement runs in the database, and again until it has ended.
+        test_support::Canceller canceller(
+            *conn_, Sql().watch(Path().connection(dir_.path().string()), pid));
+        const auto start = std::chrono::steady_clock::now();
+        DataAccessError error = ErrorOf([&] {
+            auto rs = Query(Sql().longStatement);
+            if (rs->IsOpen()) rs->IsEOF();
+        });
+        canceller.StatementEnded();
+        EXPECT_GE(canceller.Cancels(), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+        description = error.Description();
+    }
+    EXPECT_NE(description.find(Sql().stoppedMessage), std::string::npos) << description;
+    // A cancel sent after the statement ended stops nothing later: PQcancel returns once the
+    // server has the request, SQLite forgets an interrupt when no statement runs, and through
+    // ODBC a cancel reaches a statement only while a call runs it.
     EXPECT_EQ(Scalar("SELECT 6 * 7"), "42");
     conn_->Cancel();
     EXPECT_EQ(Scalar("SELECT 6 * 7"), "42");

@@ -2,13 +2,11 @@
 // statement stopped on every provider is a case of the provider contract, tests/contract.)
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "ado/ado.h"
+#include "support/canceller.h"
 #include "support/test_support.h"
 
-using namespace std::chrono_literals;
+using test_support::Canceller;
 using test_support::Env;
 
 namespace {
@@ -31,7 +29,6 @@ TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {
     connection.Execute("begin", nullptr, -1);
     connection.Execute("insert into " + table + " values (1)", nullptr, -1);
     connection.Cancel();
-    std::this_thread::sleep_for(100ms);
     connection.Execute("commit", nullptr, -1);
     EXPECT_EQ(count(), "1");
 
@@ -39,12 +36,10 @@ TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {
     // statement says so, and only the user's rollback ends it.
     connection.Execute("begin", nullptr, -1);
     connection.Execute("insert into " + table + " values (2)", nullptr, -1);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(300ms);
-        connection.Cancel();
-    });
-    EXPECT_THROW(connection.Execute("select pg_sleep(60)", nullptr, -1), ado::DataAccessError);
-    stopper.join();
+    {
+        Canceller canceller(connection);
+        EXPECT_THROW(connection.Execute("select pg_sleep(60)", nullptr, -1), ado::DataAccessError);
+    }
     try {
         count();
         ADD_FAILURE() << "the aborted transaction took a statement";

@@ -1,5 +1,7 @@
 #include "support/provider_paths.h"
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 #include "ado/ado.h"
@@ -75,6 +77,40 @@ std::vector<std::string> PsqlShows(const std::string&, const std::string& table,
     return FirstRecord(out);
 }
 
+// Whether some connection holds a lock on the SQLite file of `connection`: a statement of it
+// runs.
+std::function<bool()> SqliteStatementRuns(const std::string& connection, const std::string&) {
+    const ado::ConnectionString cs = ado::ConnectionString::Parse(connection);
+    const std::string file = cs.Get("Data Source").value_or(cs.Get("Database").value_or(""));
+    return [file] {
+        sqlite3* db = nullptr;
+        bool inUse = false;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            inUse = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        return inUse;
+    };
+}
+
+// Whether the server process `pid` is at work on a statement, as pg_stat_activity shows it.
+std::function<bool()> PostgresStatementRuns(const std::string&, const std::string& pid) {
+    auto observer = ado::Connection::Create();
+    observer->Open("Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};", "",
+                   "");
+    return [observer, pid] {
+        return observer
+                   ->Execute("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid +
+                                 " AND state = 'active'",
+                             nullptr, ado::adCmdUnspecified)
+                   ->GetFields()
+                   .Item(0L)
+                   .Value()
+                   .ToText() == "1";
+    };
+}
+
 // psqlODBC puts every date, time and timestamp through a structure of its own and writes that
 // again, whatever C type the program asks for; what does not fit the structure is lost.
 const char kPsqlodbcDates[] =
@@ -117,9 +153,12 @@ const Engine& SqliteEngine() {
         " AS SELECT 1 AS id, abs(-9223372036854775807 - 1) AS broken",
         0,
         "CASE WHEN n < 3 THEN n ELSE abs(-9223372036854775807 - 1) END",
+        // It reads the table one, so that it holds the file's shared lock while it runs.
+        {"CREATE TABLE one (x integer)", "INSERT INTO one VALUES (1)"},
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
-        "SELECT count(*) FROM c",
+        "SELECT count(*) FROM c, one",
         "interrupted",
+        SqliteStatementRuns,
         "syntax error",
         "no such table",
         "UNIQUE constraint failed",
@@ -185,8 +224,10 @@ const Engine& PostgresEngine() {
         " AS SELECT n AS id, 1 / (n - n) AS broken FROM generate_series(1, 3) n",
         ado::adInteger,
         "10 / (3 - n)",
+        {},
         "select pg_sleep(60)",
         "canceling statement due to user request",
+        PostgresStatementRuns,
         "syntax error",
         "does not exist",
         "duplicate key",

@@ -5,6 +5,7 @@
 // scripts/test-servers.sh).
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,10 +56,14 @@ struct Engine {
     int brokenType;
     // An expression over n that fails for n = 3 (and gives a value for n < 3).
     std::string failsAtThree;
-    // A statement that runs for a minute unless stopped, and a part of the message it ends
-    // with when it is stopped.
+    // A statement that runs for a minute unless stopped (after `longSetup`), a part of the
+    // message it ends with when it is stopped, and a check, made from another connection,
+    // that it runs in the database, given the path's connection string and the session's
+    // server process (backendPid, for a server).
+    std::vector<std::string> longSetup;
     std::string longStatement;
     std::string stoppedMessage;
+    std::function<bool()> (*watch)(const std::string& connection, const std::string& pid);
     // Parts of the messages of faults: a syntax error, a table that does not exist, a unique
     // key or a NOT NULL column broken, a column that does not exist.
     std::string syntaxError, noSuchTable, uniqueBroken, notNullBroken, noSuchColumn;
