@@ -208,6 +208,10 @@ class Recordset {
   private:
     friend class Field;
     friend class Fields;
+    friend class Connection;
+    // Its connection closes: the rows not read are gone, and every operation after raises
+    // the closed-object error.
+    void CloseWithConnection();
     const ColumnInfo& Column(std::size_t index) const;
     detail::Cursor& OpenCursor() const;
     void CheckRow() const;
@@ -265,7 +269,11 @@ class Connection {
   private:
     detail::Backend& OpenBackend() const;
     void SetBackend(std::unique_ptr<detail::Backend> backend);
+    RecordsetPtr Track(std::unique_ptr<detail::Cursor> cursor);
+    void CloseRecordsets();
     std::unique_ptr<detail::Backend> backend_;
+    // The recordsets opened on this connection that may still be open.
+    std::vector<std::weak_ptr<Recordset>> recordsets_;
     // Guards backend_ against a Cancel while Open or Close replaces it.
     std::mutex cancelGuard_;
 };
