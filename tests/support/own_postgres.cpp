@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <utility>
 #include <fstream>
+#include <utility>
 
 namespace test_support {
 
