@@ -3,7 +3,9 @@
 // Rows stream in single-row mode: a result is never held whole in memory. A cursor stopped
 // before its end either cancels the statement (a plain query outside a transaction block, where
 // cancelling loses nothing) or reads the rest of the results and drops them (anything else, so
-// that no completed change is rolled back by the cancel).
+// that no completed change is rolled back by the cancel). A reader that wants only the first
+// rows of a plain read gets them through a server-side cursor in one round trip instead
+// (StartFirstRows), and nothing is cancelled.
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <signal.h>
@@ -551,7 +553,7 @@ Started Start(PgSession& session, const std::string& sql) {
     }
 }
 
-// The cursor of a first-rows read, named so that no cursor of the user's is taken for it.
+// The cursor of a first-rows read. A cursor of the user's of that name makes the read go alone.
 constexpr char kFirstRowsCursor[] = "tarvolent_first_rows";
 
 // Reads the first `rows` rows of `sql` in one round trip, on this connection alone: a cursor
