@@ -49,6 +49,11 @@ std::string LibraryOf(const ConnectionString& cs) {
     return {};
 }
 
+// MariaDB Connector/ODBC's option flags: MULTI_STATEMENTS (1 << 26). Its NO_CACHE, which
+// streams rows in later versions, is left off: 3.1 reads the whole result whatever it says,
+// and a streamed result closed early is read to its end by the driver all the same.
+constexpr char kMariaDbOptions[] = "67108864";
+
 struct StreamingOption {
     const char* key;
     const char* value;
@@ -134,6 +139,7 @@ void LearnDriver(odbc::Link& link, const std::string& library) {
     // is sure.
     link.wideText = link.wide && (family == OdbcDriverFamily::Other || OdbcWideTextAlways());
     link.localizedDecimalPoint = family == OdbcDriverFamily::PostgreSQL;
+    link.mariaDb = family == OdbcDriverFamily::MariaDB;
     if (family == OdbcDriverFamily::PostgreSQL) {
         // Its fetch size as the string or the DSN set it, to size to a caller's rows.
         SQLINTEGER fetch = 0;
@@ -148,6 +154,10 @@ void LearnDriver(odbc::Link& link, const std::string& library) {
         link.labels = SQL_FUNC_EXISTS(functions, SQL_API_SQLCOLATTRIBUTE) == SQL_TRUE;
         link.positions = SQL_FUNC_EXISTS(functions, SQL_API_SQLSETPOS) == SQL_TRUE;
     }
+    // MariaDB Connector/ODBC 3.1 has SQLSetPos, but after a value of a row array is read
+    // again through it, the next SQLFetch brings no rows: its rows are read one a fetch (they
+    // are in the driver's memory already).
+    if (link.mariaDb) link.positions = false;
 }
 
 }  // namespace
@@ -162,6 +172,7 @@ OdbcDriverFamily OdbcDriverFamilyOfLibrary(std::string_view libraryPath) {
     if (file.starts_with("libsqlite3odbc") || file.starts_with("sqlite3odbc")) {
         return OdbcDriverFamily::SQLite3;
     }
+    if (file.starts_with("libmaodbc")) return OdbcDriverFamily::MariaDB;
     return OdbcDriverFamily::Other;
 }
 
@@ -186,6 +197,13 @@ std::string OdbcConnectionString(const std::string& odbcString, const std::strin
         case OdbcDriverFamily::SQLite3:
             // One sqlite3_step per fetch instead of the whole result table first.
             AddUnlessSet(cs, {"StepAPI", "1"});
+            break;
+        case OdbcDriverFamily::MariaDB:
+            // The connection's character set is the server's, latin1 unless it was set up
+            // otherwise, and turns characters outside it into "?": text goes as utf8mb4.
+            AddUnlessSet(cs, {"CHARSET", "utf8mb4"});
+            // A text of several statements runs them all.
+            AddUnlessSet(cs, {"OPTIONS", kMariaDbOptions});
             break;
         case OdbcDriverFamily::Other:
             break;

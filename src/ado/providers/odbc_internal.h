@@ -89,6 +89,12 @@ struct Link {
     SQLULEN fetchSizeNow = 0;
     // The character that quotes an identifier.
     char quote = '"';
+    // MariaDB Connector/ODBC: the server reads # comments, and answers a text without a
+    // statement with an error.
+    bool mariaDb = false;
+    // The session's sql_select_limit as the provider last set it (0: the server's default):
+    // MariaDB Connector/ODBC takes SQL_ATTR_MAX_ROWS by appending LIMIT to any statement.
+    std::size_t selectLimitNow = 0;
 };
 
 [[noreturn]] void RaiseStatement(const Link& link, SQLHSTMT stmt, const char* fallback);

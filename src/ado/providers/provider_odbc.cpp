@@ -70,6 +70,36 @@ SQLRETURN Prepare(const Link& link, SQLHSTMT stmt, const std::string& text) {
 
 namespace {
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Whether a text holds nothing but blanks and comments (-- and /* */; on MariaDB # too, and
+// -- only before a blank, as the server reads them). Drivers differ on such a text, from no
+// result to a syntax error; it runs nothing, so it is not sent.
+bool HoldsNoStatement(std::string_view text, bool mariaDb) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        const bool dashes = text.substr(at, 2) == "--" &&
+                            (!mariaDb || at + 2 == text.size() || IsBlank(text[at + 2]));
+        if (IsBlank(c)) {
+            ++at;
+        } else if (dashes || (mariaDb && c == '#')) {
+            at = text.find('\n', at);
+            if (at == std::string_view::npos) return true;
+        } else if (text.substr(at, 2) == "/*") {
+            at = text.find("*/", at + 2);
+            // An unended comment is left to the server to report.
+            if (at == std::string_view::npos) return false;
+            at += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 class OdbcBackend final : public Backend {
   public:
     explicit OdbcBackend(std::shared_ptr<Link> link) : link_(std::move(link)) {}
@@ -81,6 +111,7 @@ class OdbcBackend final : public Backend {
 
     std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
                                            std::size_t rowsWanted) override {
+        if (HoldsNoStatement(statement, link_->mariaDb)) return NoResultSet();
         Statement stmt(*link_);
         ReadNoMoreThan(stmt.handle(), rowsWanted);
         SQLRETURN rc = ExecDirect(*link_, stmt.handle(), statement);
@@ -128,8 +159,22 @@ class OdbcBackend final : public Backend {
   private:
     // Sizes what the driver reads ahead to the rows the caller reads (0: all): psqlODBC's
     // fetch size, which it honours for every statement of the connection and so is set again
-    // for each; for other drivers SQL_ATTR_MAX_ROWS, where they take it.
+    // for each; MariaDB's sql_select_limit, as its driver reads every row of a result before
+    // the first comes and its SQL_ATTR_MAX_ROWS appends LIMIT to the text (breaking any
+    // statement but a plain SELECT); for other drivers SQL_ATTR_MAX_ROWS, where they take it.
     void ReadNoMoreThan(SQLHSTMT stmt, std::size_t rowsWanted) {
+        if (link_->mariaDb) {
+            if (rowsWanted == link_->selectLimitNow) return;
+            Statement set(*link_);
+            const std::string sql =
+                "SET SESSION sql_select_limit = " +
+                (rowsWanted > 0 ? std::to_string(rowsWanted) : std::string("DEFAULT"));
+            if (!SQL_SUCCEEDED(ExecDirect(*link_, set.handle(), sql))) {
+                RaiseStatement(*link_, set.handle(), "The record limit cannot be set.");
+            }
+            link_->selectLimitNow = rowsWanted;
+            return;
+        }
         if (link_->fetchSize > 0) {
             const SQLULEN fetch = rowsWanted > 0 && rowsWanted < link_->fetchSize
                                       ? static_cast<SQLULEN>(rowsWanted)
