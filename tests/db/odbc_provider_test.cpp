@@ -203,7 +203,7 @@ TEST_P(OdbcPath, NumbersReadAsStoredInALocaleWithADecimalComma) {
     try {
         auto rs = Exec(connection_, sqlite    ? "SELECT 0.1, 12.5, 8.049122e+11"
                                     : mariaDb ? "SELECT CAST(0.1 AS double), CAST(12.5 AS "
-                                                "decimal(10,2)), CAST(8.049122e+11 AS float)"
+                                                "decimal(10,2)), 8.049122e+11"
                                               : "SELECT 0.1::float8, 12.5::numeric(10,2), "
                                                 "8.049122e+11::real");
         for (long i = 0; i < 3 && !rs->IsEOF(); ++i) texts.push_back(Text(rs, i));

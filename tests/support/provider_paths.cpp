@@ -385,6 +385,8 @@ const Engine& MariaDbEngine() {
             {"tiny integer", "tinyint", "-128"},
             {"boolean", "boolean", "true"},
             {"float", "float", "0.1", Shown::Real},
+            {"float of seven digits", "float", "8.049122e+11", Shown::Real},
+            {"double of seventeen digits", "double", "0.30000000000000004", Shown::Real},
             {"double", "double", "0.1", Shown::Real},
             {"huge double", "double", "1e300", Shown::Real},
             {"tiny double", "double", "2.5e-300", Shown::Real},
