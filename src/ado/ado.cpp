@@ -268,6 +268,16 @@ RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffecte
     return RecordsetPtr(std::make_shared<Recordset>(std::move(cursor)));
 }
 
+sql::Dialect Connection::Dialect() const {
+    return backend_ ? backend_->Dialect() : sql::Dialect::Common;
+}
+
+bool Connection::TakesCopyData() const { return backend_ && backend_->TakesCopyData(); }
+
+void Connection::SetCopyInSource(CopyInSource* source) {
+    if (backend_) backend_->SetCopyInSource(source);
+}
+
 RecordsetPtr Connection::OpenSchema(int schema) {
     auto& backend = OpenBackend();
     if (schema != adSchemaTables) {

@@ -13,6 +13,7 @@
 
 #include "ado/data_access_error.h"
 #include "ado/variant.h"
+#include "sql/dialect.h"
 
 namespace ado {
 
@@ -66,6 +67,17 @@ struct ColumnInfo {
     long definedSize = 0;
 };
 
+// The data block of a COPY ... FROM STDIN, which the provider asks for piece by piece while
+// the statement runs.
+class CopyInSource {
+  public:
+    virtual ~CopyInSource() = default;
+    // The next bytes of the data in `chunk`; false once the data has ended.
+    virtual bool Read(std::string& chunk) = 0;
+    // The rows the statement copied, once the database has taken the data.
+    virtual void Copied(long long rows) = 0;
+};
+
 namespace detail {
 
 // A provider's forward-only result. Columns are known once the cursor exists; Fetch moves to
@@ -99,6 +111,11 @@ class Backend {
     // provider's own message. Safe from any thread while the backend is open; does nothing
     // when no statement runs.
     virtual void Cancel() = 0;
+    // How the database reads quotes, names and comments.
+    virtual sql::Dialect Dialect() const { return sql::Dialect::Common; }
+    // True for a provider that feeds COPY ... FROM STDIN from a CopyInSource.
+    virtual bool TakesCopyData() const { return false; }
+    virtual void SetCopyInSource(CopyInSource* /*source*/) {}
 };
 
 }  // namespace detail
@@ -225,6 +242,15 @@ class Connection {
     // PQcancel, SQLCancel); the only member that may be called while another thread uses the
     // connection. Does nothing on a closed connection.
     void Cancel();
+    // How the open connection's database reads quotes, names and comments (Common when
+    // closed).
+    sql::Dialect Dialect() const;
+    // True when the open connection feeds COPY ... FROM STDIN from a CopyInSource (native
+    // PostgreSQL); elsewhere no data reaches such a statement.
+    bool TakesCopyData() const;
+    // The data of the COPY ... FROM STDIN statements executed from now on; nullptr for none
+    // (such a statement then fails). The source must outlive its use.
+    void SetCopyInSource(CopyInSource* source);
 
   private:
     detail::Backend& OpenBackend() const;

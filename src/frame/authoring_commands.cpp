@@ -41,6 +41,22 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
 
     bool StatementStopped() override { return view_.WasStopped(); }
 
+    sql::Dialect Dialect() override { return frame_.GetActiveDocument().SqlDialect(); }
+
+    bool TakesCopyData() override {
+        const ado::ConnectionPtr& connection = frame_.GetActiveDocument().m_pConnection;
+        return connection && connection->TakesCopyData();
+    }
+
+    int RunCopyStatement(const std::string& statement, ado::CopyInSource& data) override {
+        struct Lend {
+            ado::Connection& connection;
+            ~Lend() { connection.SetCopyInSource(nullptr); }
+        } lend{*frame_.GetActiveDocument().m_pConnection};
+        lend.connection.SetCopyInSource(&data);
+        return RunStatement(statement);
+    }
+
     void Report(const std::string& line) override {
         // The lines reach the box in batches: one line per statement, whatever the batch, but
         // a long run does not redraw the box for each of thousands of statements.

@@ -412,7 +412,8 @@ void CMainFrame::OnSqlExecute() {
         return;
     }
     view->UpdateData(true);
-    const std::string statement = StatementOfEditorText(view->m_strSql);
+    const sql::Dialect dialect = GetActiveDocument().SqlDialect();
+    const std::string statement = StatementOfEditorText(view->m_strSql, dialect);
 
     int rows;
     long long elapsed;
@@ -433,7 +434,7 @@ void CMainFrame::OnSqlExecute() {
         AddToHistory(statement);
         FillColumnList(*TableInfoList(), view->GetColumnDescs());
         historyChanged = 1;
-        if (MayChangeTables(lastQuery)) FillTableTree();
+        if (MayChangeTables(lastQuery, dialect)) FillTableTree();
         view->AppendInfo(ExecuteReportLine(rows, elapsed));
     }
     view->UpdateData(false);

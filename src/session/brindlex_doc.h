@@ -40,6 +40,12 @@ class CBrindlexDoc {
     // (false after a cancel, a refused dialog or a success).
     bool LastConnectOpenFailed() const { return m_bOpenFailed; }
 
+    // How the open connection's database reads quotes, names and comments (Common without
+    // one).
+    sql::Dialect SqlDialect() const {
+        return m_pConnection ? m_pConnection->Dialect() : sql::Dialect::Common;
+    }
+
     int m_bConnected = 0;
     ado::ConnectionPtr m_pConnection;
     std::string m_strConnection;

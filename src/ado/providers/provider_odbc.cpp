@@ -854,6 +854,7 @@ class OdbcBackend final : public detail::Backend {
         // outside the basic plane (surrogate pairs) on the way; its narrow calls take UTF-8
         // as it is. Results come back right through the wide type.
         utf8Statements_ = OdbcDriverFamilyOfLibrary(DriverFile()) == OdbcDriverFamily::SQLite3;
+        dialect_ = sql::DialectOfDbmsName(DbmsName());
     }
     ~OdbcBackend() override { Close(); }
 
@@ -913,6 +914,8 @@ class OdbcBackend final : public detail::Backend {
 
     void Cancel() override { CancelRunning(*link_); }
 
+    sql::Dialect Dialect() const override { return dialect_; }
+
     void Close() override {
         if (link_->dbc == SQL_NULL_HDBC) return;
         // Statements go back before the connection; the cursors themselves live on, closed.
@@ -969,6 +972,17 @@ class OdbcBackend final : public detail::Backend {
         return Narrow(text, units);
     }
 
+    // The database's name as the driver tells it (SQL_DBMS_NAME); empty when it does not.
+    std::string DbmsName() const {
+        SQLWCHAR text[256] = {};
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetInfoW(link_->dbc, SQL_DBMS_NAME, text, sizeof text, &length);
+        if (!SQL_SUCCEEDED(rc) || length <= 0) return {};
+        std::size_t units =
+            std::min<std::size_t>(static_cast<std::size_t>(length) / 2, std::size(text) - 1);
+        return Narrow(text, units);
+    }
+
     char QuoteCharacter() const {
         SQLWCHAR text[8] = {};
         SQLSMALLINT length = 0;
@@ -984,6 +998,7 @@ class OdbcBackend final : public detail::Backend {
     std::shared_ptr<OdbcLink> link_;
     char quote_ = '"';
     bool utf8Statements_ = false;
+    sql::Dialect dialect_ = sql::Dialect::Common;
 };
 
 }  // namespace

@@ -27,7 +27,7 @@ class KeptRows final : public CPresentation {
 // Runs each statement with the real query runner on `doc`'s connection.
 class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
   public:
-    explicit RecordingSqlFileTarget(CBrindlexDoc& doc) : runner_(doc) {}
+    explicit RecordingSqlFileTarget(CBrindlexDoc& doc) : doc_(doc), runner_(doc) {}
     int RunStatement(const std::string& statement) override {
         statements.push_back(statement);
         events.push_back("run");
@@ -47,6 +47,15 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
     // A statement that counts as stopped by the user when it fails.
     bool StatementStopped() override { return !statements.empty() && statements.back() == stopAt; }
 
+    sql::Dialect Dialect() override { return doc_.SqlDialect(); }
+    bool TakesCopyData() override { return doc_.m_pConnection && doc_.m_pConnection->TakesCopyData(); }
+    int RunCopyStatement(const std::string& statement, ado::CopyInSource& data) override {
+        doc_.m_pConnection->SetCopyInSource(&data);
+        const int rows = RunStatement(statement);
+        doc_.m_pConnection->SetCopyInSource(nullptr);
+        return rows;
+    }
+
     std::string stopAt;
     std::vector<std::string> statements;
     std::vector<std::string> reports;
@@ -55,6 +64,7 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
     KeptRows presentation;
 
   private:
+    CBrindlexDoc& doc_;
     CQueryRunner runner_;
 };
 
