@@ -127,6 +127,22 @@ bool StatementMayChangeTables(std::string_view statement, sql::Dialect dialect) 
     return sql::MentionsCreateOrDrop(statement, dialect, sql::LetterCase::Ignored);
 }
 
+std::string WhyNotEditorText(std::string_view bytes, std::string_view fileName) {
+    const std::string file = "The file " + std::string(fileName) + " is not loaded into the editor: ";
+    const std::size_t zero = bytes.find('\0');
+    const std::size_t valid = ado::Utf8ValidPrefix(bytes);
+    if (zero != std::string_view::npos && zero <= valid) {
+        return file + "byte " + std::to_string(zero + 1) +
+               " is a zero byte, which a text of this program never holds (the file may be "
+               "UTF-16 or binary). The file was not changed.";
+    }
+    if (valid < bytes.size()) {
+        return file + "byte " + std::to_string(valid + 1) +
+               " is not UTF-8, the text of this program. The file was not changed.";
+    }
+    return {};
+}
+
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));

@@ -42,6 +42,12 @@ inline constexpr const char* kSqlFileCopyNotTakenLine =
 // lower-cased text holds "create" or "drop".
 bool StatementMayChangeTables(std::string_view statement, sql::Dialect dialect);
 
+// Why the SQL file dialog does not show the bytes of the file `fileName` in its editor, or
+// empty when it shows them. A zero byte (a UTF-16 or a binary file) or bytes that are not
+// UTF-8, the program's text, would show as another text than the file holds, and saving it
+// would write that other text over the file.
+std::string WhyNotEditorText(std::string_view bytes, std::string_view fileName);
+
 // What a run of an SQL file needs of the window: the runner of one statement (the view's
 // RunQuery: N > 0 rows, 0, or -1), the report line, the tree refresh, the two messages and the
 // progress display.

@@ -298,7 +298,9 @@ void CMainFrame::BindCommands() {
         OnHistorySetFocus();
         e.Skip();
     });
-    m_pHistoryList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnHistorySelChange(); });
+    m_pHistoryList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
+        OnHistorySelChange(e.GetExtraLong() == CHistoryList::kPicked);
+    });
     m_pSaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveHistory(); });
     TableTree()->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnTableSelChanged(); });
 
@@ -462,13 +464,13 @@ void CMainFrame::OnHistorySetFocus() {
     if (barsCreated != 0) GetActiveView()->m_nLastFocus = 3;
 }
 
-void CMainFrame::OnHistorySelChange() {
+void CMainFrame::OnHistorySelChange(bool picked) {
     const int index = m_pHistoryList->GetSelection();
     if (index < 0 || static_cast<std::size_t>(index) >= m_history.size()) return;
     CBrindlexView* view = GetActiveView();
     // The entry reaches the editor whole, however long it is.
     view->SetSqlText(m_history[static_cast<std::size_t>(index)]);
-    if (autoExecute == 1) OnSqlExecute();
+    if (picked && autoExecute == 1) OnSqlExecute();
 }
 
 // ---- Table tree ----
