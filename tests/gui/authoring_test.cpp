@@ -550,3 +550,26 @@ TEST_F(AuthoringTest, RunSqlFileOnPostgres) {
             "query OK - no records returned", "query OK - no records returned",
             "query OK - 2\trecords returned", "error in query", "query OK - no records returned"}));
 }
+
+// The window runs each statement on its worker: the data of a COPY reaches the server from
+// there, read from the file while the statement runs.
+TEST_F(AuthoringTest, RunSqlFileCopiesDataOnPostgres) {
+    REQUIRE_TEST_SERVERS();
+    Connect("Provider=PostgreSQL;Data Source=" + test_support::Env("TARVOLENT_PG_CONNINFO") + ";");
+    const std::string table = test_support::UniqueName("sqlfile_copy");
+    std::string data;
+    for (int i = 0; i < 20000; ++i)
+        data += std::to_string(i) + "\tline; $$ " + std::to_string(i) + "\n";
+    const std::string before = InfoText();
+    frame_->RunSqlFile(WriteSql("\\restrict key\ncreate table " + table + " (a int, b text);\n" +
+                                "COPY " + table + " (a, b) FROM stdin;\n" + data + "\\.\n" +
+                                "select count(*), sum(a) from " + table + ";\n" + "drop table " +
+                                table + ";\n\\unrestrict key\n"));
+    EXPECT_EQ(InfoLinesAfter(before),
+              (std::vector<std::string>{
+                  "client command skipped - \\restrict", "query OK - no records returned",
+                  "query OK - 20000\trecords returned", "query OK - 1\trecords returned",
+                  "query OK - no records returned", "client command skipped - \\unrestrict"}));
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 0).utf8_string(), "20000");
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 1).utf8_string(), "199990000");
+}
