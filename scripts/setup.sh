@@ -12,6 +12,7 @@ packages=(
   xdg-utils
   # tests and benchmarks: real servers and drivers, a display, the command-line clients
   postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool imagemagick procps
+  postgresql-15-pgtap postgresql-contrib  # SQL files of the corpus test: pgTAP, contrib scripts
   # installing: icon renders, desktop entry and metainfo checks, the Debian package
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
