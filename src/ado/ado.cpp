@@ -1,8 +1,8 @@
 #include "ado/ado.h"
 
-#include "platform/text_compare.h"
 #include "ado/connection_string.h"
 #include "ado/providers/providers.h"
+#include "platform/text_compare.h"
 
 namespace ado {
 

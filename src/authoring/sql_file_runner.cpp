@@ -128,7 +128,8 @@ bool StatementMayChangeTables(std::string_view statement, sql::Dialect dialect) 
 }
 
 std::string WhyNotEditorText(std::string_view bytes, std::string_view fileName) {
-    const std::string file = "The file " + std::string(fileName) + " is not loaded into the editor: ";
+    const std::string file =
+        "The file " + std::string(fileName) + " is not loaded into the editor: ";
     const std::size_t zero = bytes.find('\0');
     const std::size_t valid = ado::Utf8ValidPrefix(bytes);
     if (zero != std::string_view::npos && zero <= valid) {

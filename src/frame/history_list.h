@@ -1,10 +1,10 @@
 // The history list of the SQL bar (1006): a read-only drop-down list of the frame's history
 // entries. An entry is picked only by a click on it in the open list or by Enter there; the
 // arrow keys over the closed list move to the next entry without picking it, and the wheel
-// over the closed list does nothing. It shows the entries of the vector its owner keeps, drawing only the rows in view,
-// so a history of a hundred thousand entries loads and opens as fast as one of a hundred (the
-// toolkit's native drop-down builds one menu item per entry and takes seconds for a few
-// thousand).
+// over the closed list does nothing. It shows the entries of the vector its owner keeps, drawing
+// only the rows in view, so a history of a hundred thousand entries loads and opens as fast as one
+// of a hundred (the toolkit's native drop-down builds one menu item per entry and takes seconds for
+// a few thousand).
 #pragma once
 
 #include <wx/combo.h>

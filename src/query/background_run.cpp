@@ -1,8 +1,8 @@
 #include "query/background_run.h"
 
+#include "ado/ado.h"
 #include "query/cell_text.h"
 #include "query/execute_report.h"
-#include "ado/ado.h"
 
 // ---- CPresentationBatch ---------------------------------------------------------------
 

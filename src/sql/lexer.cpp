@@ -14,10 +14,8 @@ bool IsLetter(char c) {
 // Name characters: letters, digits, "_", "$" and every byte of a multi-byte character.
 bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c) || c == '$'; }
 
-bool IsBlank(Dialect dialect, char c) {
-    // SQLite reads a vertical tab as a character of its own, not as a blank.
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' ||
-           (c == '\v' && dialect != Dialect::Sqlite);
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 bool NestsComments(Dialect dialect) {
@@ -28,7 +26,7 @@ bool NestsComments(Dialect dialect) {
 
 int Lexer::Begin(char c, Token* done) {
     start_ = pos_;
-    if (IsBlank(dialect_, c)) {
+    if (IsBlank(c)) {
         state_ = State::Blank;
         return 0;
     }
@@ -51,7 +49,8 @@ int Lexer::Begin(char c, Token* done) {
         case '"':
             return quote('"', mysql ? TokenKind::Literal : TokenKind::QuotedName, mysql, true);
         case '`':
-            if (dialect_ != Dialect::Postgres) return quote('`', TokenKind::QuotedName, false, true);
+            if (dialect_ != Dialect::Postgres)
+                return quote('`', TokenKind::QuotedName, false, true);
             break;
         case '[':
             if (dialect_ == Dialect::Sqlite || dialect_ == Dialect::Common) {
@@ -102,7 +101,7 @@ int Lexer::Step(std::string_view text, Token* done) {
             count = Begin(c, done);
             break;
         case State::Blank:
-            if (!IsBlank(dialect_, c)) endBefore(TokenKind::Blank);
+            if (!IsBlank(c)) endBefore(TokenKind::Blank);
             break;
         case State::Word:
             if (IsWordChar(c) && !(c == '$' && digitWord_ && dialect_ == Dialect::Postgres)) break;

@@ -100,13 +100,13 @@ class Lexer {
         Start,
         Blank,
         Word,
-        Minus,        // "-": a comment if another follows
-        MinusMinus,   // MySQL "--": a comment if a blank or control character follows
-        Slash,        // "/": a comment if "*" follows
+        Minus,       // "-": a comment if another follows
+        MinusMinus,  // MySQL "--": a comment if a blank or control character follows
+        Slash,       // "/": a comment if "*" follows
         LineComment,
         BlockComment,
-        BlockStar,    // "*" inside a comment: "/" ends it
-        BlockSlash,   // "/" inside a nesting comment: "*" opens another
+        BlockStar,   // "*" inside a comment: "/" ends it
+        BlockSlash,  // "/" inside a nesting comment: "*" opens another
         Quote,
         QuoteEscape,  // after a backslash inside a quote that takes escapes
         QuoteEnd,     // after the closing quote: a second one is a quote inside

@@ -164,8 +164,7 @@ bool StatementRules::EndsAtSemicolon() const {
 
 // ---- ScriptSplitter ----
 
-ScriptSplitter::ScriptSplitter(Dialect dialect)
-    : dialect_(dialect), lexer_(dialect), rules_(dialect) {}
+ScriptSplitter::ScriptSplitter(Dialect dialect) : lexer_(dialect), rules_(dialect) {}
 
 void ScriptSplitter::StartStatement(std::size_t at) {
     mode_ = Mode::Statement;

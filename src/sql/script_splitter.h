@@ -119,7 +119,6 @@ class ScriptSplitter {
     void Compact();
     void Restart();
 
-    Dialect dialect_;
     Lexer lexer_;
     StatementRules rules_;
     Mode mode_ = Mode::ByteOrderMark;

@@ -254,8 +254,9 @@ class HistoryPickTest : public ExecuteTest {
     std::string Editor() const { return view_->SqlEditor()->GetText().utf8_string(); }
     // Opens the list with a click on its button.
     void ClickOpen() {
-        sim_.MouseMove(closed_.GetPosition() +
-                       wxPoint(closed_.width - history_->GetButtonSize().x / 2, closed_.height / 2));
+        sim_.MouseMove(
+            closed_.GetPosition() +
+            wxPoint(closed_.width - history_->GetButtonSize().x / 2, closed_.height / 2));
         sim_.MouseClick();
         ASSERT_TRUE(PumpUntil([&] { return history_->IsPopupShown(); }));
     }
@@ -366,7 +367,8 @@ TEST_F(ExecuteTest, LiteralsReachTheDatabaseAsTyped) {
     std::vector<std::string> stored;
     auto rs = doc_->m_pConnection->Execute("select v from notes order by k", nullptr,
                                            ado::adCmdUnspecified);
-    for (; !rs->IsEOF(); rs->MoveNext()) stored.push_back(rs->GetFields().Item(0L).Value().ToText());
+    for (; !rs->IsEOF(); rs->MoveNext())
+        stored.push_back(rs->GetFields().Item(0L).Value().ToText());
     EXPECT_EQ(stored, (std::vector<std::string>{"Rossi    S.p.A.", "a\tb\n   c\r\n",
                                                 "Rossi    S.p.A.  ", "a\tb\n   c\r\n  "}));
 }

@@ -197,9 +197,8 @@ bool OnlyReads(std::string_view text) {
                     sql::IsKeyword(word, "table");
             withQuery = sql::IsKeyword(word, "with");
             reads = reads || withQuery;
-        } else if (withQuery &&
-                   (sql::IsKeyword(word, "insert") || sql::IsKeyword(word, "update") ||
-                    sql::IsKeyword(word, "delete") || sql::IsKeyword(word, "merge"))) {
+        } else if (withQuery && (sql::IsKeyword(word, "insert") || sql::IsKeyword(word, "update") ||
+                                 sql::IsKeyword(word, "delete") || sql::IsKeyword(word, "merge"))) {
             reads = false;
         }
         return true;

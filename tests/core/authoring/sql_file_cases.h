@@ -48,7 +48,9 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
     bool StatementStopped() override { return !statements.empty() && statements.back() == stopAt; }
 
     sql::Dialect Dialect() override { return doc_.SqlDialect(); }
-    bool TakesCopyData() override { return doc_.m_pConnection && doc_.m_pConnection->TakesCopyData(); }
+    bool TakesCopyData() override {
+        return doc_.m_pConnection && doc_.m_pConnection->TakesCopyData();
+    }
     int RunCopyStatement(const std::string& statement, ado::CopyInSource& data) override {
         doc_.m_pConnection->SetCopyInSource(&data);
         const int rows = RunStatement(statement);

@@ -16,8 +16,8 @@ using authoring::StatementMayChangeTables;
 using sql::Dialect;
 
 TEST(SqlFileRules, PiecesThatRun) {
-    for (const char* piece : {"", "x", "\n", "\n\n", " \t\r\n ", "\xc3\xa9", "-- note\n",
-                              " /* a */ ", ";"}) {
+    for (const char* piece :
+         {"", "x", "\n", "\n\n", " \t\r\n ", "\xc3\xa9", "-- note\n", " /* a */ ", ";"}) {
         EXPECT_FALSE(IsStatementToRun(piece, Dialect::Sqlite)) << piece;
     }
     EXPECT_FALSE(IsStatementToRun("\xc3\xa9", Dialect::Sqlite));  // one character of two bytes
@@ -132,13 +132,14 @@ TEST_F(SqlFileRunOnSqlite, ClientCommandsAreReportedAndNeverRun) {
                   "  \\echo one \\quit\n"
                   "create table b (x);\n"),
               authoring::SqlFileRunResult::Done);
-    EXPECT_EQ(target_.events,
-              (std::vector<std::string>{"client command skipped - \\echo",                 //
-                                        "run", "query OK - no records returned", "refresh",  //
-                                        "client command skipped - \\restrict",             //
-                                        "run", "query OK - 1\trecords returned",            //
-                                        "client command skipped - \\echo",
-                                        "client command \\quit - the rest of the file is not run"}));
+    EXPECT_EQ(
+        target_.events,
+        (std::vector<std::string>{"client command skipped - \\echo",                   //
+                                  "run", "query OK - no records returned", "refresh",  //
+                                  "client command skipped - \\restrict",               //
+                                  "run", "query OK - 1\trecords returned",             //
+                                  "client command skipped - \\echo",
+                                  "client command \\quit - the rest of the file is not run"}));
     EXPECT_EQ(Count("a"), 0);
     authoring_test::RecordingSqlFileTarget probe(doc_);
     EXPECT_EQ(probe.RunStatement("select * from b"), -1);

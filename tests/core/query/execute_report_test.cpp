@@ -24,7 +24,8 @@ TEST(CollapseWhitespace, RunsOfBlanksAndLineBreaksBecomeOneSpace) {
         // Multi-byte text passes byte for byte.
         {"select 'Zürich'   from t", "select 'Zürich' from t"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CollapseWhitespace(c.input, sql::Dialect::Common), c.expected) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(CollapseWhitespace(c.input, sql::Dialect::Common), c.expected) << c.input;
 }
 
 TEST(StatementOfEditorText, CollapsesThenTrimsBothEnds) {
@@ -38,7 +39,8 @@ TEST(StatementOfEditorText, CollapsesThenTrimsBothEnds) {
         {"\tselect 1\t", "\tselect 1\t"},
         {" \t select 1", "\t select 1"},
     };
-    for (const auto& c : cases) EXPECT_EQ(StatementOfEditorText(c.input, sql::Dialect::Common), c.expected) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(StatementOfEditorText(c.input, sql::Dialect::Common), c.expected) << c.input;
 }
 
 TEST(StatementOfEditorText, KeepsWhatLiteralsHoldAndEveryLineAfterAComment) {

@@ -104,10 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // What every dialect shares.
         SplitCase{"Empty", Dialect::Common, "", {}},
-        SplitCase{"TwoOnOneLine",
-                  Dialect::Common,
-                  "select 1;select 2;",
-                  {"S select 1;", "S select 2;"}},
+        SplitCase{
+            "TwoOnOneLine", Dialect::Common, "select 1;select 2;", {"S select 1;", "S select 2;"}},
         SplitCase{"LastWithoutSemicolon",
                   Dialect::Sqlite,
                   "select 1;\nselect 2",
@@ -180,8 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"PgBeginAtomicBodyIsOneStatement",
                   Dialect::Postgres,
                   kAtomicFunction + ";\n" + kAtomicProcedure + ";\nselect 1;",
-                  {"S " + kAtomicFunction + ";", "S \n" + kAtomicProcedure + ";",
-                   "S \nselect 1;"}},
+                  {"S " + kAtomicFunction + ";", "S \n" + kAtomicProcedure + ";", "S \nselect 1;"}},
         SplitCase{"PgEndAfterADotIsAName",
                   Dialect::Postgres,
                   "create or replace function f() returns int begin atomic select t.end from t; "
@@ -217,8 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"SqliteTemporaryTrigger",
                   Dialect::Sqlite,
                   "CREATE TEMP TRIGGER t AFTER DELETE ON a BEGIN DELETE FROM b; END;x",
-                  {"S CREATE TEMP TRIGGER t AFTER DELETE ON a BEGIN DELETE FROM b; END;",
-                   "S x"}},
+                  {"S CREATE TEMP TRIGGER t AFTER DELETE ON a BEGIN DELETE FROM b; END;", "S x"}},
         SplitCase{"SqliteBracketAndBackquoteNames",
                   Dialect::Sqlite,
                   "create table [my;table] (`c;d`, \"e;f\");x",
@@ -260,18 +256,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"S create or replace trigger t before insert on a for each row begin if x "
                    "then set y = 1; end if; end;",
                    "S x"}},
-        SplitCase{"CommonTriggerWithoutBeginEndsAtItsSemicolon",
-                  Dialect::Common,
-                  "create trigger t before insert on a for each row execute function f();x",
-                  {"S create trigger t before insert on a for each row execute function f();",
-                   "S x"}},
+        SplitCase{
+            "CommonTriggerWithoutBeginEndsAtItsSemicolon",
+            Dialect::Common,
+            "create trigger t before insert on a for each row execute function f();x",
+            {"S create trigger t before insert on a for each row execute function f();", "S x"}},
 
         // Client command lines.
-        SplitCase{"ClientCommandLineIsItsOwnPiece",
-                  Dialect::Postgres,
-                  "\\echo Use \"CREATE EXTENSION x; y\" to load this file. \\quit\nselect 1;",
-                  {"C \\echo Use \"CREATE EXTENSION x; y\" to load this file. \\quit\n",
-                   "S select 1;"}},
+        SplitCase{
+            "ClientCommandLineIsItsOwnPiece",
+            Dialect::Postgres,
+            "\\echo Use \"CREATE EXTENSION x; y\" to load this file. \\quit\nselect 1;",
+            {"C \\echo Use \"CREATE EXTENSION x; y\" to load this file. \\quit\n", "S select 1;"}},
         SplitCase{"ClientCommandAfterComments",
                   Dialect::Postgres,
                   "-- dump\r\n\r\n\\restrict abc\r\nSET x = 1;\n  \\unrestrict abc",

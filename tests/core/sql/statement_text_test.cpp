@@ -71,8 +71,9 @@ TEST(Lexer, TokensOfEachDialect) {
         {Dialect::MySql,
          "'a\\'b' \"c\\\"d\" `e` # f\n-- g\n--h",
          {"L'a\\'b'", "L\"c\\\"d\"", "N`e`", "C# f", "C-- g", "O--", "Wh"}},
-        {Dialect::Common, "[a;b] `c` /* /* */ */ E'\\'", {"N[a;b]", "N`c`", "C/* /* */ */",
-                                                          "WE", "L'\\'"}},
+        {Dialect::Common,
+         "[a;b] `c` /* /* */ */ E'\\'",
+         {"N[a;b]", "N`c`", "C/* /* */ */", "WE", "L'\\'"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Tokens(c.text, c.dialect), c.tokens) << c.text;
@@ -158,8 +159,9 @@ TEST(MentionsCreateOrDrop, OutsideCommentsAnywhereInTheText) {
         {"", false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sql::MentionsCreateOrDrop(c.text, Dialect::Postgres, sql::LetterCase::Significant),
-                  c.significant)
+        EXPECT_EQ(
+            sql::MentionsCreateOrDrop(c.text, Dialect::Postgres, sql::LetterCase::Significant),
+            c.significant)
             << c.text;
         EXPECT_EQ(sql::MentionsCreateOrDrop(c.text, Dialect::Postgres, sql::LetterCase::Ignored),
                   c.ignored)
