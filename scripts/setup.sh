@@ -10,11 +10,14 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # run
   xdg-utils
+  # a monospace face for the editor's fixed font (fontconfig's "monospace")
+  fonts-dejavu-core
   # tests and benchmarks: real servers and drivers, a display, the command-line clients
-  postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool imagemagick procps
+  postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool xclip imagemagick procps
   postgresql-15-pgtap postgresql-contrib  # SQL files of the corpus test: pgTAP, contrib scripts
   # installing: icon renders, desktop entry and metainfo checks, the Debian package
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  lintian shared-mime-info libglib2.0-bin
 )
 
 missing=()

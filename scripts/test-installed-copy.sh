@@ -34,6 +34,26 @@ for size in 16 22 24 32 48 64 128 256; do
     fail "the ${size} px icon is missing or of another size"
 done
 
+# The connection file's type: once the desktop's databases are made from the installation (as
+# the package's triggers make them), a .cnn file is of that type, whatever the case of its
+# extension, the menu entry is its program, and an SQL file is not claimed.
+XDG_DATA_DIRS="$prefix/share:/usr/share" update-mime-database "$prefix/share/mime"
+update-desktop-database "$prefix/share/applications"
+desktop=(env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$work" XDG_DATA_HOME="$work/no-data"
+         XDG_DATA_DIRS="$prefix/share:/usr/share" XDG_CURRENT_DESKTOP=GNOME)
+printf 'DSN=Sales;UID=scott' >"$work/sales.cnn"
+printf 'DSN=Sales;UID=scott' >"$work/SALES.CNN"
+for f in sales.cnn SALES.CNN; do
+  type=$("${desktop[@]}" xdg-mime query filetype "$work/$f")
+  [ "$type" = application/x-tarvolent-connection ] || fail "xdg-mime gives $f the type '$type'"
+done
+handler=$("${desktop[@]}" xdg-mime query default application/x-tarvolent-connection)
+[ "$handler" = org.tarvolent.Tarvolent.desktop ] ||
+  fail "connection files open with '$handler', not with the menu entry"
+if "${desktop[@]}" gio mime application/sql | grep -q org.tarvolent; then
+  fail "the menu entry still claims SQL files"
+fi
+
 # The user: as root, nobody, who cannot write the root-owned prefix; else the current user with
 # the prefix made read-only.
 home=$work/home

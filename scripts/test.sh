@@ -47,5 +47,6 @@ else
   exit 1
 fi
 
-# The Debian package: installed, started and removed again (as root only; CI runs as root).
-scripts/test-package.sh build
+# The Debian package, from a packaging build of its own: checked, installed, started and
+# removed again (as root only; CI runs as root).
+scripts/test-package.sh build-package

@@ -102,9 +102,11 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual std::unique_ptr<Cursor> Execute(const std::string& statement) = 0;
-    // The whole table `name`, the name quoted as one identifier.
+    // The whole table `name`, the name quoted as one identifier (PostgreSQL: a name as the
+    // table tree shows it, its schema and name each quoted as one identifier).
     virtual std::unique_ptr<Cursor> OpenTable(const std::string& name) = 0;
-    // One row per table: TABLE_NAME, TABLE_TYPE.
+    // One row per table: TABLE_NAME, TABLE_TYPE; PostgreSQL also TABLE_SCHEMA and
+    // TABLE_VISIBLE (the plain name reaches the table).
     virtual std::unique_ptr<Cursor> OpenTables() = 0;
     virtual void Close() = 0;
     // Asks the statement running on another thread to stop; it then fails with the

@@ -2,7 +2,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
-#include <wx/settings.h>
 #include <wx/stc/stc.h>
 
 #include <cstdio>
@@ -92,8 +91,7 @@ CSqlFileDlg::CSqlFileDlg(wxWindow* parent, IShell* shell, std::string programDir
 CSqlFileDlg::~CSqlFileDlg() = default;
 
 void CSqlFileDlg::OnInitDialog(wxInitDialogEvent&) {
-    const wxFont font =
-        fixedFont == 1 ? wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT) : GetFont();
+    const wxFont font = fixedFont == 1 ? FixedPitchFont() : GetFont();
     StyleSqlEditor(m_pEditor, font);
     text.clear();
     TransferDataToWindow();

@@ -50,6 +50,8 @@ int ToWxKey(int key) {
             return WXK_INSERT;
         case kKeyF6:
             return WXK_F6;
+        case kKeyF1:
+            return WXK_F1;
         default:
             return key;
     }
@@ -502,13 +504,20 @@ void CMainFrame::ClearTableTree() { ::ClearTableTree(*TableTree()); }
 
 int CMainFrame::FillTableInfo(const std::string& table) {
     ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    if (connection == nullptr) return 0;
     TableColumns columns;
-    RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, connection, [&] {
-        columns = ReadTableColumns(*connection, table);
-        return 0;
-    });
-    return ShowTableInfo(*TableInfoList(), columns);
+    if (connection == nullptr) {
+        // No connection object at all: read as from a closed one, which says so.
+        ado::Connection none;
+        columns = ReadTableColumns(none, table);
+    } else {
+        RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, connection, [&] {
+            columns = ReadTableColumns(*connection, table);
+            return 0;
+        });
+    }
+    const int filled = ShowTableInfo(*TableInfoList(), columns);
+    if (!columns.ok) GetActiveView()->AppendInfo(ColumnsNotReadText(table, columns.failure));
+    return filled;
 }
 
 void CMainFrame::OnTableSelChanged() {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ado/ado.h"
 #include "dialogs/information_box.h"
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/save_item_dlg.h"
@@ -27,7 +28,6 @@
 #include "platform/atomic_file.h"
 #include "platform/path_helpers.h"
 #include "resources/command_table.h"
-#include "ado/ado.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
 #include "view/brindlex_view.h"
@@ -226,10 +226,18 @@ bool CMainFrame::WriteAllTableStructures(const std::string& path) {
             tables.push_back(tree->GetItemText(item).utf8_string());
         }
     }
-    wxBusyCursor busy;
-    ado::Connection none;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    return WriteAllTableStructuresFile(connection ? *connection : none, tables, path);
+    std::vector<TableNotSaved> notSaved;
+    bool written;
+    {
+        wxBusyCursor busy;
+        ado::Connection none;
+        ado::Connection* connection = GetActiveDocument().m_pConnection.get();
+        written =
+            WriteAllTableStructuresFile(connection ? *connection : none, tables, path, &notSaved);
+    }
+    for (const TableNotSaved& table : notSaved)
+        GetActiveView()->AppendInfo(TableNotSavedText(table));
+    return written;
 }
 
 void CMainFrame::OnSaveTableStructure() {

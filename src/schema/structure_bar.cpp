@@ -73,10 +73,10 @@ void ClearTableTree(wxTreeCtrl& tree) {
 }
 
 int ShowTableInfo(wxListCtrl& list, const TableColumns& columns) {
-    if (columns.counted) {
-        list.DeleteAllItems();
-        FillColumnList(list, columns.columns);
-    }
+    // Emptied whatever the read gave: after a failure the list must not go on showing the
+    // columns of the table selected before.
+    list.DeleteAllItems();
+    FillColumnList(list, columns.columns);
     return columns.ok ? 1 : 0;
 }
 

@@ -186,7 +186,7 @@ void CBrindlexView::CreateResultText() {
 void CBrindlexView::SetUpResultText() {
     wxStyledTextCtrl* box = m_pResultText;
     box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
-    box->StyleClearAll();
+    ColourPlainText(box);
     for (int margin = 0; margin < 5; ++margin) box->SetMarginWidth(margin, 0);
     box->SetEOLMode(wxSTC_EOL_LF);
     box->SetWrapMode(wxSTC_WRAP_NONE);
@@ -205,8 +205,8 @@ void CBrindlexView::SetUpEditor() {
 }
 
 void CBrindlexView::ApplyFont(int fontType) {
-    StyleSqlEditor(m_pSqlEditor, wxSystemSettings::GetFont(fontType == 1 ? wxSYS_ANSI_FIXED_FONT
-                                                                         : wxSYS_ANSI_VAR_FONT));
+    StyleSqlEditor(m_pSqlEditor, fontType == 1 ? FixedPitchFont()
+                                               : wxSystemSettings::GetFont(wxSYS_ANSI_VAR_FONT));
 }
 
 void CBrindlexView::OnInitialUpdate() {
@@ -298,6 +298,13 @@ void CBrindlexView::SetSqlText(const std::string& sql) {
     // what was replaced cannot be brought back through Undo.
     m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
     m_pSqlEditor->EmptyUndoBuffer();
+    m_editorSql = m_strSql;
+}
+
+void CBrindlexView::EmptySqlEditor() {
+    m_strSql.clear();
+    // One step of the editor's undo, so that Undo brings the statement back.
+    m_pSqlEditor->ClearAll();
     m_editorSql = m_strSql;
 }
 

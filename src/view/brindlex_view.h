@@ -59,10 +59,13 @@ class CBrindlexView final : public wxPanel {
     // Sets the SQL editor's text on purpose (a history pick, Clear, the disconnect, a file):
     // m_strSql and the editor both become `sql`, and the editor's undo history starts anew.
     void SetSqlText(const std::string& sql);
+    // Empties the SQL editor as the disconnect does: m_strSql and the editor become empty, and
+    // the editor's Undo brings back what it held.
+    void EmptySqlEditor();
 
     // LIST and FILE show the result list, TEXT the result text box.
     void ShowOutputDevice(int outputDevice);
-    // fontType 1: the stock fixed-pitch font, else the variable-pitch one; SQL editor only.
+    // fontType 1: a monospace font, else the stock variable-pitch one; SQL editor only.
     void ApplyFont(int fontType);
     // Empties the result list of its rows.
     void RemoveResultRows();

@@ -689,18 +689,19 @@ TEST_F(TableTreeTest, TablesInReverseSchemaOrderWithoutViews) {
     EXPECT_EQ(frame_->currentTable, "B");
     EXPECT_EQ(TableInfoRows(), bColumns);
 
-    // A table that cannot be opened any more keeps the rows and reports nothing.
-    const std::string info = view_->m_strInfo;
+    // A table that cannot be opened any more empties the list, so that the columns of B are
+    // not taken for those of A, and the reason is told.
     RunOnConnection("drop table A");
     wxTreeItemId a = tree->GetNextChild(tree->GetRootItem(), cookie);
     ASSERT_EQ(tree->GetItemText(a), "A");
     tree->SelectItem(a);
-    Pump(2);
-    EXPECT_EQ(frame_->currentTable, "A");
-    EXPECT_EQ(TableInfoRows(), bColumns);
-    EXPECT_EQ(view_->m_strInfo, info);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->currentTable == "A"; }));
+    EXPECT_TRUE(TableInfoRows().empty());
+    EXPECT_EQ(LastInfoLine(), "The columns of A could not be read: no such table: A");
 
     // Clear cuts the tree back to its root; the list and the current table stay.
+    tree->SelectItem(b);
+    ASSERT_TRUE(PumpUntil([&] { return TableInfoRows() == bColumns; }));
     frame_->ClearTableTree();
     EXPECT_EQ(tree->GetCount(), 1u);
     EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "Database Tables");
@@ -781,6 +782,27 @@ TEST_F(HelpTest, HelpOnSqlOpensTopicFourAndHelpUsingTheContents) {
         << page->GetOpenedPageTitle();
     if (help->GetFrame() != nullptr) help->GetFrame()->Close(true);
     Pump(3);
+}
+
+// The desktop's help key, pressed in the SQL editor, opens the help's contents as the Help
+// menu's first item does; the editor keeps its text.
+TEST_F(HelpTest, F1OpensTheContentsFromTheEditor) {
+    wxStyledTextCtrl* editor = view_->SqlEditor();
+    editor->SetText("select 1");
+    wxUIActionSimulator sim;
+    sim.MouseMove(editor->GetScreenPosition() + wxPoint(20, 10));
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == editor; }));
+    sim.Char(WXK_F1);
+    ASSERT_TRUE(PumpUntil([&] {
+        wxHtmlHelpController* help = frame_->HelpController();
+        return help != nullptr && help->GetHelpWindow() != nullptr &&
+               help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPageTitle() == "Using Tarvolent";
+    }));
+    EXPECT_EQ(editor->GetText(), "select 1");
+    wxHtmlHelpController* help = frame_->HelpController();
+    if (help->GetFrame() != nullptr) help->GetFrame()->Close(true);
+    EXPECT_TRUE(PumpUntil([&] { return help->GetFrame() == nullptr; }));
 }
 
 TEST(HelpMissing, AMissingBookReportsNothingAndDoesNotCrash) {

@@ -439,12 +439,15 @@ TEST_F(FilesTest, TableStructureCommands) {
     EXPECT_EQ(all,
               "Table name : two words\r\nx\t\tdouble\t\t8\r\n\r\n\r\n"
               "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n\r\n\r\n");
-    // A table dropped behind the tree's back fails the file at its name line.
-    RunOnConnection("drop table T");
+    // A table dropped behind the tree's back keeps only its name line; the tables after it
+    // are written all the same, and the one left out is named.
+    RunOnConnection("drop table \"two words\"");
     wxTEST_DIALOG(SendCommand(ID_SAVE_ALL_TABLE_STRUCTURES), ChooseFile(dir_->File("all2")),
                   Message(kSaveError));
     EXPECT_EQ(test_support::ReadFile(dir_->File("all2.TBL")),
-              "Table name : two words\r\nx\t\tdouble\t\t8\r\n\r\n\r\nTable name : T\r\n");
+              "Table name : two words\r\n\r\n\r\n"
+              "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n\r\n\r\n");
+    EXPECT_EQ(LastInfoLine(), "The structure of two words was not saved: no such table: two words");
 }
 
 // ---- File Open ----

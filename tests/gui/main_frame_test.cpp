@@ -125,7 +125,7 @@ TEST_F(MainFrameTest, EachAcceleratorSendsItsCommand) {
         {false, true, false, WXK_DELETE, 57635}, {false, false, false, WXK_F6, 57680},
         {false, true, false, WXK_F6, 57681},     {true, false, false, WXK_INSERT, 57634},
         {false, true, false, WXK_INSERT, 57637}, {true, false, false, 'X', 57635},
-        {true, false, false, 'Z', 57643},
+        {true, false, false, 'Z', 57643},        {false, false, false, WXK_F1, 32783},
     };
     const wxAcceleratorTable* table = frame_->GetAcceleratorTable();
     ASSERT_TRUE(table->IsOk());
@@ -244,8 +244,6 @@ TEST_F(MainFrameTest, StartsNotConnectedWithItsBars) {
     EXPECT_EQ(view_->MaxRecords(), 70);
     EXPECT_EQ(view_->MaxDataLength(), 40);
     EXPECT_EQ(view_->SqlEditor()->GetLexer(), wxSTC_LEX_SQL);
-    EXPECT_EQ(view_->SqlEditor()->StyleGetFont(wxSTC_STYLE_DEFAULT).GetFaceName(),
-              wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT).GetFaceName());
     // The program's icon is drawn once the window is up.
     EXPECT_TRUE(PumpUntil([&] { return frame_->GetIcon().IsOk(); }));
     EXPECT_EQ(frame_->GetIcon().GetWidth(), 32);
@@ -388,6 +386,7 @@ TEST_F(MainFrameTest, AboutBoxShowsTheVersionAndThanks) {
     wxTEST_DIALOG(SendCommand(ID_APP_ABOUT), ExpectAbout(thanks, version));
     EXPECT_EQ(thanks, AboutThanksText());
     EXPECT_NE(thanks.find("\r\n"), std::string::npos);
+    EXPECT_NE(thanks.find("\r\nTarvolent is under the MIT license."), std::string::npos);
     EXPECT_EQ(version, "TARVOLENT Version 1.0|Thanks");
 }
 

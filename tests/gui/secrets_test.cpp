@@ -20,13 +20,13 @@
 #include <fstream>
 #include <functional>
 
+#include "ado/ado.h"
 #include "dialog_answers.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/quick_dsn_dlg.h"
 #include "dialogs/user_password_dlg.h"
 #include "gui_test_support.h"
 #include "resources/command_table.h"
-#include "ado/ado.h"
 
 namespace {
 
@@ -110,6 +110,9 @@ class Secrets : public gui_test::MainWindowTest {
     void SetUp() override {
         REQUIRE_TEST_SERVERS();
         MainWindowTest::SetUp();
+        // Each road's connect ends the session before it as a Disconnect does; every road
+        // saves its history itself (SaveEverything), so no save dialog comes in between.
+        frame_->autoSave = 0;
         // A role of its own that logs in with the password over TCP.
         role_ = test_support::UniqueName("secret_role");
         admin_ = ado::Connection::Create();

@@ -18,6 +18,7 @@
 
 #include "ado/providers/postgres_read_only.h"
 #include "ado/providers/providers.h"
+#include "ado/table_name.h"
 #include "sql/lexer.h"
 
 namespace ado {
@@ -750,7 +751,12 @@ class PgBackend final : public detail::Backend {
     std::unique_ptr<detail::Cursor> OpenTable(const std::string& name) override {
         PGconn* conn = session_->Conn();
         session_->StopActive();
-        const std::string sql = "SELECT * FROM " + detail::QuoteIdentifier(name);
+        // A name of the table tree may name its schema; each part is one identifier.
+        const TableName table = ParseTableName(name);
+        const std::string sql =
+            "SELECT * FROM " +
+            (table.schema.empty() ? std::string() : detail::QuoteIdentifier(table.schema) + ".") +
+            detail::QuoteIdentifier(table.name);
         // Preparing and describing tells the columns without running the statement.
         PGresult* prepared = PQprepare(conn, "", sql.c_str(), 0, nullptr);
         Check(conn, prepared, PGRES_COMMAND_OK);
@@ -765,14 +771,16 @@ class PgBackend final : public detail::Backend {
     std::unique_ptr<detail::Cursor> OpenTables() override {
         // What information_schema.tables shows the current user (owned, or with some
         // privilege), with the types the tree expects; other sessions' temporary tables and
-        // TOAST tables left out.
+        // TOAST tables left out. TABLE_VISIBLE: the plain name reaches the table (the first
+        // of its name on the search path).
         return Execute(
-            "SELECT c.relname AS \"TABLE_NAME\", "
+            "SELECT n.nspname AS \"TABLE_SCHEMA\", c.relname AS \"TABLE_NAME\", "
             "CASE WHEN n.nspname IN ('pg_catalog', 'information_schema') THEN "
             "CASE WHEN c.relkind IN ('v', 'm') THEN 'SYSTEM VIEW' ELSE 'SYSTEM TABLE' END "
             "WHEN c.relkind IN ('v', 'm') THEN 'VIEW' "
             "WHEN c.relkind = 'f' THEN 'FOREIGN TABLE' "
-            "ELSE 'TABLE' END AS \"TABLE_TYPE\" "
+            "ELSE 'TABLE' END AS \"TABLE_TYPE\", "
+            "pg_catalog.pg_table_is_visible(c.oid) AS \"TABLE_VISIBLE\" "
             "FROM pg_catalog.pg_class c "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') "
