@@ -95,6 +95,23 @@ const std::string kAtomicProcedure =
     " INSERT INTO public.log (m) VALUES ('again');\n"
     "END";
 
+// Two routines of the server's own information_schema.sql.
+const std::string kIndexPosition =
+    "/* Given an index's OID and an underlying-table column number, return the\n"
+    " * column's position in the index (NULL if not there) */\n"
+    "CREATE FUNCTION _pg_index_position(oid, smallint) RETURNS int\n"
+    "    LANGUAGE sql STRICT STABLE\n"
+    "BEGIN ATOMIC\n"
+    "SELECT (ss.a).n FROM\n"
+    "  (SELECT information_schema._pg_expandarray(indkey) AS a\n"
+    "   FROM pg_catalog.pg_index WHERE indexrelid = $1) ss\n"
+    "  WHERE (ss.a).x = $2;\n"
+    "END";
+const std::string kTrueTypeId =
+    "CREATE FUNCTION _pg_truetypid(pg_attribute, pg_type) RETURNS oid\n"
+    "    LANGUAGE sql\n"
+    "RETURN CASE WHEN $2.typtype = 'd' THEN $2.typbasetype ELSE $1.atttypid END";
+
 const std::string kBeginColumnTrigger =
     "CREATE TRIGGER t BEFORE UPDATE ON public.periods FOR EACH ROW WHEN ((old.begin IS "
     "DISTINCT FROM new.begin)) EXECUTE FUNCTION public.touch()";
@@ -179,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Dialect::Postgres,
                   kAtomicFunction + ";\n" + kAtomicProcedure + ";\nselect 1;",
                   {"S " + kAtomicFunction + ";", "S \n" + kAtomicProcedure + ";", "S \nselect 1;"}},
+        SplitCase{"PgRoutinesOfTheServersInformationSchema",
+                  Dialect::Postgres,
+                  kIndexPosition + ";\n\n" + kTrueTypeId + ";\n",
+                  {"S " + kIndexPosition + ";", "S \n\n" + kTrueTypeId + ";", "S \n"}},
         SplitCase{"PgEndAfterADotIsAName",
                   Dialect::Postgres,
                   "create or replace function f() returns int begin atomic select t.end from t; "
