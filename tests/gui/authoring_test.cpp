@@ -28,15 +28,6 @@ using namespace resources;
 
 namespace {
 
-// A file dialog learns a path set on it only once the event loop has run.
-void SetFileDialogPath(wxFileDialog* dialog, const std::string& path) {
-    dialog->SetPath(wxString::FromUTF8(path));
-    for (int i = 0; i < 300 && dialog->GetPath().utf8_string() != path; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
 ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
     return ExpectDialog<wxFileDialog>([path](wxFileDialog* d) {
         EXPECT_EQ(d->GetWildcard(),
@@ -132,8 +123,7 @@ TEST(NewDialog, EachPictureButtonClosesWithItsChoiceAndCloseCancels) {
 TEST(NewDialog, TheNewConnectionButtonHasTheFocusAndIsTheDefault) {
     CNewDlg dialog;
     dialog.CallAfter([&dialog] {
-        Pump();
-        EXPECT_EQ(wxWindow::FindFocus(), dialog.m_pConnectionButton);
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_pConnectionButton; }));
         EXPECT_EQ(dialog.GetDefaultItem(), dialog.m_pConnectionButton);
         dialog.EndModal(dialogs::kIdCancel);
     });

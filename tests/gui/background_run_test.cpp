@@ -33,7 +33,7 @@ const char kSqliteLong[] =
     "select count(*) from c";
 
 // Calls `act` with the indicator once it shows and `ready` holds (checked every 20 ms); gives
-// up 10 s after its start.
+// up at the bound of every wait, which only a fault reaches.
 class WhenIndicatorShows final : public wxTimer {
   public:
     WhenIndicatorShows(CMainFrame& frame, std::function<void(CRunningDlg&)> act,
@@ -43,7 +43,7 @@ class WhenIndicatorShows final : public wxTimer {
     }
     void Notify() override {
         CRunningDlg* indicator = frame_.WorkWatcher().Indicator();
-        const bool late = Clock::now() - start_ > std::chrono::seconds(10);
+        const bool late = Clock::now() - start_ > std::chrono::milliseconds(kFaultBoundMs);
         if (indicator != nullptr && !late && (!ready_ || ready_())) {
             Stop();
             shown = true;
@@ -211,7 +211,7 @@ TEST_F(BackgroundRunTest, ClosingTheWindowStopsTheRunFirst) {
     // The command ended as a stopped one; the window closes after it, disconnected.
     EXPECT_EQ(LastInfoLine(), "Query stopped by the user");
     EXPECT_FALSE(destroyed);
-    EXPECT_TRUE(PumpUntil([&] { return destroyed; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
     EXPECT_NE(doc_->m_bConnected, 1);
     frame_ = nullptr;
 }
@@ -258,16 +258,16 @@ class SilentServer {
 TEST_F(BackgroundRunTest, ConnectToAServerThatNeverAnswersIsStopped) {
     SilentServer server;
     WhenIndicatorShows stopper(*frame_, PressStop);
-    const Clock::time_point start = Clock::now();
     EXPECT_EQ(doc_->OpenSession("Provider=PostgreSQL;Data Source=host=127.0.0.1 port=" +
                                     std::to_string(server.Port()) +
                                     " dbname=none user=none sslmode=disable;",
                                 "", ""),
               0);
     EXPECT_TRUE(stopper.shown);
-    EXPECT_TRUE(server.Accepted());
-    // Given up at once, well before the connect timeout of 10 s.
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    // Given up at once after the Stop, before the connect timeout of 10 s would have ended it.
+    EXPECT_LT(Clock::now() - stopper.actedAt, std::chrono::seconds(5));
+    // The server's side of the connection, which its own thread takes.
+    EXPECT_TRUE(PumpUntil([&] { return server.Accepted(); }));
     EXPECT_EQ(doc_->LastOpenError(), kOpenGivenUpText);
     EXPECT_NE(doc_->m_bConnected, 1);
     ASSERT_TRUE(doc_->m_pConnection);

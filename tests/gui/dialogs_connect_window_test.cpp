@@ -118,8 +118,7 @@ TEST_F(ConnectWindow, QuickDsnWritesTheFileWithoutConnecting) {
                       d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)->ChangeValue("tiger");
                   }),
                   ExpectDialog<wxFileDialog>([this](wxFileDialog* d) {
-                      d->SetPath(wxString::FromUTF8(dir_->File("sales")));
-                      gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                      gui_test::SetFileDialogPath(d, dir_->File("sales"));
                       return static_cast<int>(wxID_OK);
                   }));
     EXPECT_EQ(test_support::ReadFile(dir_->File("sales.CNN")), "DSN=Sales;UID=scott");
@@ -290,8 +289,7 @@ TEST_F(ConnectWindow, NoPieceOfAPasswordReachesTheWindow) {
                 d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
             }),
             ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
-                d->SetPath(wxString::FromUTF8(dir_->File(file)));
-                gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                gui_test::SetFileDialogPath(d, dir_->File(file));
                 return static_cast<int>(wxID_OK);
             }),
             gui_test::PressCancel<CUserPasswordDlg>());

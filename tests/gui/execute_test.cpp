@@ -590,10 +590,9 @@ TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
 
     // The editor, after it had the focus.
     view_->InfoBox()->SetFocus();
-    Pump(3);
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == view_->InfoBox(); }));
     editor->SetFocus();
-    PumpUntil([&] { return view_->m_nLastFocus == 1; });
-    ASSERT_EQ(view_->m_nLastFocus, 1);
+    ASSERT_TRUE(PumpUntil([&] { return view_->m_nLastFocus == 1; }));
     editor->SetSelection(7, 9);
     SendCommand(ID_EDIT_COPY);
     EXPECT_EQ(ClipboardText(), "42");
@@ -607,8 +606,7 @@ TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
 
     // The information box: copy works, cut and paste change nothing.
     view_->InfoBox()->SetFocus();
-    PumpUntil([&] { return view_->m_nLastFocus == 2; });
-    ASSERT_EQ(view_->m_nLastFocus, 2);
+    ASSERT_TRUE(PumpUntil([&] { return view_->m_nLastFocus == 2; }));
     view_->InfoBox()->SetSelection(0, 9);
     SendCommand(ID_EDIT_COPY);
     EXPECT_EQ(ClipboardText(), "TARVOLENT");
@@ -647,13 +645,18 @@ TEST_F(ExecuteTest, AppendInfoAddsALineAndShowsTheEnd) {
     for (const std::string& line : {"Connected to : " + std::string(600, 'w') + " at : 01:02:03",
                                     "\r\n\r\nConnected to : " + std::string(900, 'v')}) {
         view_->AppendInfo(line);
-        Pump(20);
-        // The column under the box's left edge, on its last visible line.
+        // The column under the box's left edge, on its last visible line, once the toolkit has
+        // laid out the text and scrolled, which it does later.
         wxTextCoord column = -1, row = -1;
-        const wxSize size = box->GetClientSize();
-        ASSERT_NE(box->HitTest(wxPoint(3, size.y - 6), &column, &row), wxTE_HT_UNKNOWN);
-        EXPECT_EQ(column, 0) << "scrolled sideways";
-        EXPECT_EQ(row, box->GetNumberOfLines() - 1);
+        wxTextCtrlHitTestResult hit = wxTE_HT_UNKNOWN;
+        const bool shown = PumpUntil([&] {
+            const wxSize size = box->GetClientSize();
+            hit = box->HitTest(wxPoint(3, size.y - 6), &column, &row);
+            return hit != wxTE_HT_UNKNOWN && column == 0 && row == box->GetNumberOfLines() - 1;
+        });
+        EXPECT_TRUE(shown) << "the last line's start is not in view: hit " << hit << ", column "
+                           << column << " (scrolled sideways unless 0), row " << row << " of "
+                           << box->GetNumberOfLines();
     }
 }
 
@@ -679,13 +682,12 @@ TEST_F(TableTreeTest, TablesInReverseSchemaOrderWithoutViews) {
     // Selecting a table lists its columns; selecting the root keeps them.
     const wxTreeItemId b = tree->GetNextChild(tree->GetRootItem(), cookie);
     tree->SelectItem(b);
-    Pump(2);
-    EXPECT_EQ(frame_->currentTable, "B");
+    EXPECT_TRUE(PumpUntil([&] { return frame_->currentTable == "B"; })) << frame_->currentTable;
     const std::vector<std::vector<std::string>> bColumns = {{"y", "varchar", "12"},
                                                             {"z", "double", "8"}};
     EXPECT_EQ(TableInfoRows(), bColumns);
     tree->SelectItem(tree->GetRootItem());
-    Pump(2);
+    Pump();
     EXPECT_EQ(frame_->currentTable, "B");
     EXPECT_EQ(TableInfoRows(), bColumns);
 
@@ -780,8 +782,10 @@ TEST_F(HelpTest, HelpOnSqlOpensTopicFourAndHelpUsingTheContents) {
     SendCommand(ID_HELP_USING);
     EXPECT_TRUE(PumpUntil([&] { return page->GetOpenedPageTitle() == "Using Tarvolent"; }))
         << page->GetOpenedPageTitle();
-    if (help->GetFrame() != nullptr) help->GetFrame()->Close(true);
-    Pump(3);
+    if (wxFrame* window = help->GetFrame()) {
+        window->Close(true);
+        WaitUntilGone(window);
+    }
 }
 
 // The desktop's help key, pressed in the SQL editor, opens the help's contents as the Help
@@ -816,5 +820,5 @@ TEST(HelpMissing, AMissingBookReportsNothingAndDoesNotCrash) {
     frame->ProcessWindowEvent(sql);
     EXPECT_EQ(frame->HelpController(), nullptr);
     frame->Destroy();
-    Pump(2);
+    WaitUntilGone(frame);
 }

@@ -41,21 +41,12 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A file dialog learns a path set on it only once the event loop has run.
-void SetDialogPath(wxFileDialog* dialog, const std::string& path) {
-    dialog->SetPath(wxString::FromUTF8(path));
-    for (int i = 0; i < 300 && dialog->GetPath().utf8_string() != path; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
 // Picks `path` in the file dialog; `check` sees the dialog first.
 ExpectDialog<wxFileDialog> ChooseFile(const std::string& path,
                                       std::function<void(wxFileDialog*)> check = {}) {
     return ExpectDialog<wxFileDialog>([path, check](wxFileDialog* d) {
         if (check) check(d);
-        SetDialogPath(d, path);
+        SetFileDialogPath(d, path);
         return static_cast<int>(wxID_OK);
     });
 }
@@ -178,7 +169,7 @@ TEST_F(FilesTest, SettingsAreReadAtCreationAndTheViewReadsItsLimits) {
     EXPECT_EQ(frame->GetActiveView()->MaxRecords(), 12);
     EXPECT_EQ(frame->GetActiveView()->MaxDataLength(), 5);
     frame->Destroy();
-    Pump(3);
+    WaitUntilGone(frame);
 }
 
 TEST_F(FilesTest, MissingProgramDirectoryKeepsSettingsInMemory) {
@@ -193,7 +184,7 @@ TEST_F(FilesTest, MissingProgramDirectoryKeepsSettingsInMemory) {
     EXPECT_EQ(frame->maxRecords, 9);
     EXPECT_EQ(frame->GetActiveView()->MaxRecords(), 9);
     frame->Destroy();
-    Pump(3);
+    WaitUntilGone(frame);
 }
 
 // ---- Query lists ----
@@ -337,7 +328,7 @@ TEST_F(FilesTest, HistoryListOfAHundredThousandEntries) {
     list->Popup();
     EXPECT_TRUE(PumpUntil([&] { return list->IsPopupShown(); }));
     list->Dismiss();
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return !list->IsPopupShown(); }));
     // A pick puts the entry into the editor; Down on the closed list picks the next one.
     frame_->autoExecute = 0;
     list->Pick(41);

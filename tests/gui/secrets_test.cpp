@@ -160,8 +160,7 @@ class Secrets : public gui_test::MainWindowTest {
     // A save dialog answered with `path`.
     static ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
         return ExpectDialog<wxFileDialog>([path](wxFileDialog* d) {
-            d->SetPath(wxString::FromUTF8(path));
-            gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+            gui_test::SetFileDialogPath(d, path);
             return static_cast<int>(wxID_OK);
         });
     }
@@ -269,8 +268,7 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
                       d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
                   }),
                   ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
-                      d->SetPath(wxString::FromUTF8(quickFile));
-                      gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                      gui_test::SetFileDialogPath(d, quickFile);
                       return static_cast<int>(wxID_OK);
                   }),
                   AnswerUserPasswordPrompt());

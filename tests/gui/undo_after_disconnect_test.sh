@@ -51,6 +51,8 @@ copy_editor() {  # the editor's whole text onto the clipboard (Ctrl+A, Ctrl+C), 
 }
 
 prompt=$(wait_for "User ID and Password")
+# The Return goes to the prompt once it has the keyboard's focus.
+xdotool windowfocus --sync "$prompt" 2>/dev/null || true
 xdotool key Return
 main=$(wait_for "^Connected to : .* - TARVOLENT$")
 

@@ -163,6 +163,17 @@ TEST(WorkRun, TheWorkerWaitsForASlowWindowInsteadOfPilingUpRows) {
     }
 }
 
+// Waits until the worker of `run` has counted `rows` rows; false if it has not within half a
+// minute, which only a fault takes.
+bool WaitForRows(const CWorkRun& run, std::uint64_t rows) {
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (run.RowsSoFar() < rows) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // A worker waiting for a window that does not come is freed by a Stop and by the end of the
 // run; the wake-up is called when steps begin to wait.
 TEST(WorkRun, AWaitingWorkerEndsOnAStopAndWithItsRun) {
@@ -171,12 +182,12 @@ TEST(WorkRun, AWaitingWorkerEndsOnAStopAndWithItsRun) {
         std::atomic<int> wakeUps{0};
         run.SetWakeUp([&wakeUps] { ++wakeUps; });
         run.Start([](CWorkRun::Side& side) { return HandRows(side, 1000000, "x"); });
+        EXPECT_TRUE(WaitForRows(run, CWorkRun::kMaxPendingRows)) << run.RowsSoFar();
         EXPECT_FALSE(run.WaitFor(100ms)) << "the worker waits for Pump";
-        EXPECT_GE(run.RowsSoFar(), CWorkRun::kMaxPendingRows);
         EXPECT_LT(run.RowsSoFar(), 1000000u);
         EXPECT_GE(wakeUps.load(), 1);
         run.RequestStop();
-        EXPECT_TRUE(run.WaitFor(5s));
+        EXPECT_TRUE(run.WaitFor(30s));
     }
     {
         // A watcher that leaves before the end: Result still moves every row.
@@ -191,7 +202,7 @@ TEST(WorkRun, AWaitingWorkerEndsOnAStopAndWithItsRun) {
     {
         CWorkRun run("abandoned", nullptr);
         run.Start([](CWorkRun::Side& side) { return HandRows(side, 1000000, "x"); });
-        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(WaitForRows(run, CWorkRun::kMaxPendingRows)) << run.RowsSoFar();
     }  // the run ends here, its worker waiting
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
@@ -205,7 +216,7 @@ TEST(QueryRunnerOnWorker, StopCancelsASqliteStatementAndTheNextOneRuns) {
       public:
         void Watch(CWorkRun& run) override {
             if (!run.WaitFor(100ms)) run.RequestStop();
-            ASSERT_TRUE(run.WaitFor(10s));
+            ASSERT_TRUE(run.WaitFor(30s));
         }
     } watcher;
     CQueryRunner runner(doc);
