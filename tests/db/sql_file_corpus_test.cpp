@@ -47,9 +47,9 @@ const char* const kFingerprint = R"(\pset tuples_only on
 \pset format unaligned
 \pset pager off
 SELECT 'schema ' || nspname FROM pg_namespace WHERE nspname !~ '^pg_' AND nspname <> 'information_schema' ORDER BY 1;
-SELECT 'class ' || c.oid::regclass::text || ' ' || c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
-SELECT 'routine ' || p.oid::regprocedure::text || ' ' || p.prokind || E'\n' || CASE WHEN p.prokind IN ('f', 'p') THEN pg_get_functiondef(p.oid) ELSE '' END FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
-SELECT 'type ' || t.oid::regtype::text || ' ' || t.typtype FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
+SELECT 'class ' || c.oid::regclass::text || ' ' || c.relkind::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
+SELECT 'routine ' || p.oid::regprocedure::text || ' ' || p.prokind::text || E'\n' || CASE WHEN p.prokind IN ('f', 'p') THEN pg_get_functiondef(p.oid) ELSE '' END FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
+SELECT 'type ' || t.oid::regtype::text || ' ' || t.typtype::text FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
 SELECT 'operator ' || o.oid::regoperator::text FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
 SELECT 'opclass ' || c.opcname || ' ' || c.opcmethod::regclass::text FROM pg_opclass c JOIN pg_namespace n ON n.oid = c.opcnamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
 SELECT 'constraint ' || c.conrelid::regclass::text || ' ' || c.conname || ' ' || pg_get_constraintdef(c.oid) FROM pg_constraint c JOIN pg_namespace n ON n.oid = c.connamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
@@ -167,7 +167,12 @@ class SqlFileCorpus : public ::testing::Test {
         const std::string script = dir_.File("fingerprint.sql");
         WriteText(script, kFingerprint);
         const std::string out = dir_.File("fingerprint-" + database + ".txt");
-        EXPECT_EQ(Shell(Psql(database) + " -f " + script + " > " + out + " 2>&1"), 0);
+        const std::string errors = out + ".err";
+        // Any fault of the comparison's own queries stops it and fails the test.
+        EXPECT_EQ(Shell(Psql(database) + " -v ON_ERROR_STOP=1 -f " + script + " > " + out + " 2> " +
+                        errors),
+                  0);
+        EXPECT_EQ(ReadFile(errors), "") << database;
         return ReadFile(out);
     }
 
