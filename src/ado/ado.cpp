@@ -257,6 +257,11 @@ void Connection::Cancel() {
     if (backend_) backend_->Cancel();
 }
 
+void Connection::Abort() {
+    std::lock_guard<std::mutex> lock(cancelGuard_);
+    if (backend_) backend_->Abort();
+}
+
 detail::Backend& Connection::OpenBackend() const {
     if (!backend_) RaiseClosed();
     return *backend_;
@@ -274,8 +279,8 @@ sql::Dialect Connection::Dialect() const {
 
 bool Connection::TakesCopyData() const { return backend_ && backend_->TakesCopyData(); }
 
-void Connection::SetCopyInSource(CopyInSource* source) {
-    if (backend_) backend_->SetCopyInSource(source);
+void Connection::SetCopyInSource(std::shared_ptr<CopyInSource> source) {
+    if (backend_) backend_->SetCopyInSource(std::move(source));
 }
 
 RecordsetPtr Connection::OpenSchema(int schema) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ado/data_access_error.h"
@@ -117,7 +118,11 @@ class Backend {
     virtual sql::Dialect Dialect() const { return sql::Dialect::Common; }
     // True for a provider that feeds COPY ... FROM STDIN from a CopyInSource.
     virtual bool TakesCopyData() const { return false; }
-    virtual void SetCopyInSource(CopyInSource* /*source*/) {}
+    virtual void SetCopyInSource(std::shared_ptr<CopyInSource> /*source*/) {}
+    // Cuts the link to the server, so that a statement waiting for it on another thread fails
+    // at once and the backend is lost. Safe from any thread while the backend is open.
+    // Without a link of its own to cut, a backend cancels.
+    virtual void Abort() { Cancel(); }
 };
 
 }  // namespace detail
@@ -133,6 +138,9 @@ class Ptr {
     Ptr() = default;
     Ptr(std::nullptr_t) {}
     explicit Ptr(std::shared_ptr<T> p) : p_(std::move(p)) {}
+    // A pointer to a const object from one to the same object.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ptr(const Ptr<U>& other) : p_(other.p_) {}
     T* operator->() const {
         if (!p_) throw DataAccessError(kErrInvalidPointer, "");
         return p_.get();
@@ -143,6 +151,8 @@ class Ptr {
     void Release() { p_.reset(); }
 
   private:
+    template <class U>
+    friend class Ptr;
     std::shared_ptr<T> p_;
 };
 
@@ -250,9 +260,14 @@ class Connection {
     // True when the open connection feeds COPY ... FROM STDIN from a CopyInSource (native
     // PostgreSQL); elsewhere no data reaches such a statement.
     bool TakesCopyData() const;
-    // The data of the COPY ... FROM STDIN statements executed from now on; nullptr for none
-    // (such a statement then fails). The source must outlive its use.
-    void SetCopyInSource(CopyInSource* source);
+    // The data for the statement executed next, if it is a COPY ... FROM STDIN (without, such
+    // a statement fails). The provider takes the source over as that statement starts and
+    // reads it on the thread that runs the statement, for as long as the statement runs.
+    void SetCopyInSource(std::shared_ptr<CopyInSource> source);
+    // Cuts the link to the server: what waits for it on another thread fails at once, and the
+    // connection is lost (only Close is left to do). For a statement that a Cancel did not
+    // stop in time; safe from any thread as Cancel is.
+    void Abort();
 
   private:
     detail::Backend& OpenBackend() const;

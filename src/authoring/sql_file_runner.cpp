@@ -33,10 +33,13 @@ struct FilePiece {
     bool copyFromStdin = false;
 };
 
-// The file read in small chunks and split as it is read; the pieces wait in order.
+// The file read in small chunks and split as it is read; the pieces wait in order. A COPY's
+// data block shares it with the run: a statement given up by a Stop may still read it on its
+// worker after the run has ended.
 class PieceReader {
   public:
-    PieceReader(std::FILE* file, sql::Dialect dialect) : file_(file), splitter_(dialect) {}
+    PieceReader(std::unique_ptr<std::FILE, FileCloser> file, sql::Dialect dialect)
+        : file_(std::move(file)), splitter_(dialect) {}
 
     // The next piece; false at the end of the file. `bytes` grows by what was read for it.
     bool Next(FilePiece& piece, std::uint64_t& bytes) {
@@ -44,7 +47,7 @@ class PieceReader {
             if (done_) return false;
             // Small reads keep the progress close to the statement being run.
             char buffer[8192];
-            const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_);
+            const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_.get());
             auto keep = [this](const sql::Piece& p) {
                 pending_.push_back({p.kind, std::string(p.text), p.content, p.copyFromStdin});
             };
@@ -62,7 +65,7 @@ class PieceReader {
     }
 
   private:
-    std::FILE* file_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
     sql::ScriptSplitter splitter_;
     std::deque<FilePiece> pending_;
     bool done_ = false;
@@ -71,11 +74,11 @@ class PieceReader {
 // The data block of a COPY ... FROM STDIN, read from the file while the statement runs.
 class CopyBlock final : public ado::CopyInSource {
   public:
-    explicit CopyBlock(PieceReader& reader) : reader_(reader) {}
+    explicit CopyBlock(std::shared_ptr<PieceReader> reader) : reader_(std::move(reader)) {}
 
     bool Read(std::string& chunk) override {
         FilePiece piece;
-        while (!ended_ && reader_.Next(piece, bytes_)) {
+        while (!ended_ && reader_->Next(piece, bytes_)) {
             if (piece.kind == sql::PieceKind::CopyData) {
                 chunk = std::move(piece.text);
                 return true;
@@ -97,11 +100,16 @@ class CopyBlock final : public ado::CopyInSource {
     std::uint64_t BytesRead() const { return bytes_; }
 
   private:
-    PieceReader& reader_;
+    std::shared_ptr<PieceReader> reader_;
     bool ended_ = false;
     long long copied_ = -1;
     std::uint64_t bytes_ = 0;
 };
+
+SqlFileRunResult Stopped(ISqlFileTarget& target) {
+    target.Report(kSqlFileStoppedLine);
+    return SqlFileRunResult::Done;
+}
 
 }  // namespace
 
@@ -160,11 +168,11 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
         ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
     const sql::Dialect dialect = target.Dialect();
-    PieceReader reader(file.get(), dialect);
+    const auto reader = std::make_shared<PieceReader>(std::move(file), dialect);
     std::uint64_t done = 0;
     std::uint64_t shown = 0;
     FilePiece piece;
-    while (reader.Next(piece, done)) {
+    while (reader->Next(piece, done)) {
         if (done != shown) {
             shown = done;
             target.Progress(done, total);
@@ -184,6 +192,8 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
         // are skipped here, whatever they hold.
         if (piece.kind != sql::PieceKind::Statement) continue;
         if (!piece.content || CharacterCount(piece.text) < 2) continue;
+        // A Stop that came between two statements: the next one does not start.
+        if (target.RunStopped()) return Stopped(target);
 
         int rows;
         std::string line;
@@ -192,23 +202,24 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                 target.Report(kSqlFileCopyNotTakenLine);
                 continue;
             }
-            CopyBlock data(reader);
+            const auto data = std::make_shared<CopyBlock>(reader);
             rows = target.RunCopyStatement(piece.text, data);
-            data.Skip();
-            done += data.BytesRead();
-            if (rows != -1 && data.CopiedRows() >= 0) {
+            // A statement given up may still read its data: the file is its own from here.
+            if (rows == -1 && target.StatementStopped()) return Stopped(target);
+            data->Skip();
+            done += data->BytesRead();
+            if (rows != -1 && data->CopiedRows() >= 0) {
                 line = SqlFileReportLine(static_cast<int>(
-                    std::min<long long>(data.CopiedRows(), std::numeric_limits<int>::max())));
+                    std::min<long long>(data->CopiedRows(), std::numeric_limits<int>::max())));
             }
         } else {
             rows = target.RunStatement(piece.text);
         }
-        if (rows == -1 && target.StatementStopped()) {
-            target.Report(kSqlFileStoppedLine);
-            return SqlFileRunResult::Done;
-        }
+        if (rows == -1 && target.StatementStopped()) return Stopped(target);
         target.Report(line.empty() ? SqlFileReportLine(rows) : line);
         if (rows != -1 && StatementMayChangeTables(piece.text, dialect)) target.RefreshTables();
+        // Stopped while a statement ended on its own: the run ends after it.
+        if (target.RunStopped()) return Stopped(target);
     }
     if (done != shown) target.Progress(done, total);
     return SqlFileRunResult::Done;

@@ -63,14 +63,18 @@ class ISqlFileTarget {
     virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
     // True when the user stopped the statement that RunStatement ran last: the run ends.
     virtual bool StatementStopped() { return false; }
+    // True once the user has stopped the run as a whole, between two statements or during
+    // one that still ended on its own: no further statement starts.
+    virtual bool RunStopped() { return false; }
     // How the database reads the file's quotes, names and comments.
     virtual sql::Dialect Dialect() { return sql::Dialect::Common; }
     // True when the data of COPY ... FROM STDIN reaches the database through
     // RunCopyStatement.
     virtual bool TakesCopyData() { return false; }
     // Runs a COPY ... FROM STDIN whose data the database reads from `data` (on the thread
-    // that runs the statement), with RunStatement's result.
-    virtual int RunCopyStatement(const std::string& /*statement*/, ado::CopyInSource& /*data*/) {
+    // that runs the statement, which keeps it as long as it runs), with RunStatement's result.
+    virtual int RunCopyStatement(const std::string& /*statement*/,
+                                 std::shared_ptr<ado::CopyInSource> /*data*/) {
         return -1;
     }
 };
@@ -84,8 +88,9 @@ enum class SqlFileRunResult { NotConnected, OpenError, Done };
 // `connected` shows 32781 and stops; when the file did not open shows 32789 and stops; else
 // runs each statement as soon as it is read, reports it and refreshes the tree after a
 // successful statement that may change the tables. A byte order mark at the start is
-// skipped. A failing statement does not stop the run; a statement the user stopped, and a
-// "\quit", do.
+// skipped. A failing statement does not stop the run; a statement the user stopped does, and
+// so does a Stop of the run, after the statement in progress; either ends the report with
+// kSqlFileStoppedLine. A "\quit" ends the run too.
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target);
 

@@ -13,6 +13,7 @@
 #include "dialogs/information_box.h"
 #include "dialogs/new_dlg.h"
 #include "dialogs/new_table_dlg.h"
+#include "dialogs/running_dlg.h"
 #include "dialogs/sql_file_dlg.h"
 #include "frame/main_frame.h"
 #include "resources/command_table.h"
@@ -29,6 +30,7 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
   public:
     CFrameSqlFileRun(CMainFrame& frame, CBrindlexView& view) : frame_(frame), view_(view) {}
     ~CFrameSqlFileRun() override {
+        if (lost_) Report(kConnectionLostText);
         FlushReport();
         if (gauge_ != nullptr) gauge_->Destroy();
     }
@@ -36,24 +38,24 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     int RunStatement(const std::string& statement) override {
         // The busy cursor comes with the first statement, after any message of the start.
         if (!busy_) busy_.emplace();
-        return view_.RunQuery(statement);
+        const int rows = view_.RunQuery(statement);
+        if (view_.LostConnection()) lost_ = true;
+        return rows;
     }
 
     bool StatementStopped() override { return view_.WasStopped(); }
+    bool RunStopped() override { return frame_.WorkWatcher().BatchStopped(); }
 
     sql::Dialect Dialect() override { return frame_.GetActiveDocument().SqlDialect(); }
 
     bool TakesCopyData() override {
-        const ado::ConnectionPtr& connection = frame_.GetActiveDocument().m_pConnection;
+        const auto& connection = frame_.GetActiveDocument().m_pConnection;
         return connection && connection->TakesCopyData();
     }
 
-    int RunCopyStatement(const std::string& statement, ado::CopyInSource& data) override {
-        struct Lend {
-            ado::Connection& connection;
-            ~Lend() { connection.SetCopyInSource(nullptr); }
-        } lend{*frame_.GetActiveDocument().m_pConnection};
-        lend.connection.SetCopyInSource(&data);
+    int RunCopyStatement(const std::string& statement,
+                         std::shared_ptr<ado::CopyInSource> data) override {
+        frame_.GetActiveDocument().m_pConnection->SetCopyInSource(std::move(data));
         return RunStatement(statement);
     }
 
@@ -113,6 +115,7 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     Clock::time_point lastFlush_ = Clock::now();
     wxGauge* gauge_ = nullptr;
     int shown_ = -1;
+    bool lost_ = false;
     std::optional<wxBusyCursor> busy_;
 };
 
@@ -161,6 +164,8 @@ void CMainFrame::NewSqlFile() {
 void CMainFrame::RunSqlFile(const std::string& path) {
     CBrindlexView* view = GetActiveView();
     const bool connected = GetActiveDocument().m_bConnected == 1;
+    // The statements are watched as one run: one indicator, and its Stop ends the file.
+    CWatchedBatch batch(*m_pWorkWatcher);
     CFrameSqlFileRun run(*this, *view);
     authoring::RunSqlFileStatements(path, connected, run);
 }

@@ -6,9 +6,9 @@
 
 #include <exception>
 
-#include "frame/dialog_units.h"
 #include "query/type_names.h"
 #include "resources/command_table.h"
+#include "resources/dialog_units.h"
 #include "resources/pictures.h"
 #include "session/catalog.h"
 

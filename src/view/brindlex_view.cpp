@@ -10,15 +10,15 @@
 #include <climits>
 #include <cstring>
 
-#include "dialogs/running_dlg.h"
 #include "dialogs/sql_editor_style.h"
 #include "files/ini_profile.h"
 #include "files/settings.h"
-#include "frame/dialog_units.h"
-#include "frame/main_frame.h"
 #include "query/output_device.h"
 #include "resources/command_table.h"
+#include "resources/dialog_units.h"
+#include "session/brindlex_doc.h"
 #include "view/result_list.h"
+#include "view/view_frame.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ std::string WelcomeBanner() {
            "\r\nThe Help menu explains every command.";
 }
 
-CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
+CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
                              std::string programDirectory)
     : wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL),
       m_pFrame(frame),
@@ -131,7 +131,7 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
       m_programDirectory(std::move(programDirectory)),
       m_runner(document) {
     using namespace resources;
-    m_runner.SetWatcher(&frame->WorkWatcher());
+    m_runner.SetWatcher(&frame->RunWatcher());
     m_strInfo = WelcomeBanner();
     // Template positions of DIALOG 101; the frame moves the five numbered controls.
     new wxStaticText(this, wxID_ANY, "SQL : ", DialogUnitsToPixels(4, 2));
@@ -221,8 +221,8 @@ void CBrindlexView::OnInitialUpdate() {
     ReadLimits(IniProfile(GetIniFilePath(m_programDirectory)), records, length);
     m_runner.SetMaxRecords(records);
     m_runner.SetMaxDataLength(length);
-    ShowOutputDevice(m_pFrame->outputDevice);
-    ApplyFont(m_pFrame->fontType);
+    ShowOutputDevice(m_pFrame->OutputDeviceSetting());
+    ApplyFont(m_pFrame->FontTypeSetting());
     UpdateData(false);
     m_pInfoBox->ShowPosition(0);
     // The statement is what the user types first.
@@ -241,15 +241,15 @@ void CBrindlexView::RemoveResultRows() { m_pResultList->RemoveAllRows(); }
 int CBrindlexView::RunQuery(const std::string& statement) {
     CListPresentation list(*m_pResultList);
     CResultTarget target;
-    target.device = static_cast<OutputDevice>(m_pFrame->outputDevice);
+    target.device = static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting());
     target.list = &list;
     target.text = &m_strResult;
     target.showText = [this] { UpdateData(false); };
     target.programDirectory = m_programDirectory;
-    target.autoShowText = m_pFrame->autoShowText;
+    target.autoShowText = m_pFrame->AutoShowTextSetting();
     target.shell = &m_shell;
-    const int rows = m_runner.RunQuery(statement, target,
-                                       m_pFrame->displayErrors == 1 ? &m_errorDisplay : nullptr);
+    const int rows = m_runner.RunQuery(
+        statement, target, m_pFrame->DisplayErrorsSetting() == 1 ? &m_errorDisplay : nullptr);
     // Rows presented before a failure stay on screen.
     if (target.device == OutputDevice::List || target.device == OutputDevice::File) {
         m_pResultList->SetItemCount(m_pResultList->RowCount());

@@ -18,7 +18,7 @@ class wxStyledTextCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class CBrindlexDoc;
-class CMainFrame;
+class CViewFrame;
 class CResultList;
 
 // The first line of the banner and of the About box.
@@ -28,7 +28,7 @@ std::string WelcomeBanner();
 
 class CBrindlexView final : public wxPanel {
   public:
-    CBrindlexView(CMainFrame* frame, CBrindlexDoc& document, std::string programDirectory);
+    CBrindlexView(CViewFrame* frame, CBrindlexDoc& document, std::string programDirectory);
     ~CBrindlexView() override;
 
     // The first update: places the frame, sets the first title, takes the limits, output
@@ -40,6 +40,8 @@ class CBrindlexView final : public wxPanel {
     int RunQuery(const std::string& statement);
     // True when the last RunQuery returned -1 because the user stopped it.
     bool WasStopped() const { return m_runner.WasStopped(); }
+    // True when the last RunQuery was stopped past its deadline and the connection is lost.
+    bool LostConnection() const { return m_runner.LostConnection(); }
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }
@@ -100,7 +102,7 @@ class CBrindlexView final : public wxPanel {
     void ShowLastInfoLine();
     void OnFilePrint(wxCommandEvent& event);
 
-    CMainFrame* m_pFrame;
+    CViewFrame* m_pFrame;
     CBrindlexDoc& m_document;
     std::string m_programDirectory;
     CQueryRunner m_runner;

@@ -2,6 +2,7 @@
 // the report lines, the tree refreshes and the messages, recorded in order.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,19 +47,24 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
 
     // A statement that counts as stopped by the user when it fails.
     bool StatementStopped() override { return !statements.empty() && statements.back() == stopAt; }
+    // The run counts as stopped by the user from the statement `runStoppedAt` on.
+    bool RunStopped() override {
+        return !runStoppedAt.empty() &&
+               std::find(statements.begin(), statements.end(), runStoppedAt) != statements.end();
+    }
 
     sql::Dialect Dialect() override { return doc_.SqlDialect(); }
     bool TakesCopyData() override {
         return doc_.m_pConnection && doc_.m_pConnection->TakesCopyData();
     }
-    int RunCopyStatement(const std::string& statement, ado::CopyInSource& data) override {
-        doc_.m_pConnection->SetCopyInSource(&data);
-        const int rows = RunStatement(statement);
-        doc_.m_pConnection->SetCopyInSource(nullptr);
-        return rows;
+    int RunCopyStatement(const std::string& statement,
+                         std::shared_ptr<ado::CopyInSource> data) override {
+        doc_.m_pConnection->SetCopyInSource(std::move(data));
+        return RunStatement(statement);
     }
 
     std::string stopAt;
+    std::string runStoppedAt;
     std::vector<std::string> statements;
     std::vector<std::string> reports;
     std::vector<std::string> events;
