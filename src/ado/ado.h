@@ -103,6 +103,12 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual std::unique_ptr<Cursor> Execute(const std::string& statement) = 0;
+    // The same, for a caller that reads at most `rowsWanted` rows of the result: a provider
+    // that reads rows ahead reads no more than that ahead, and the result may end there.
+    virtual std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
+                                                   std::size_t /*rowsWanted*/) {
+        return Execute(statement);
+    }
     // The whole table `name`, the name quoted as one identifier (PostgreSQL: a name as the
     // table tree shows it, its schema and name each quoted as one identifier).
     virtual std::unique_ptr<Cursor> OpenTable(const std::string& name) = 0;
@@ -212,6 +218,10 @@ class Recordset {
   private:
     friend class Field;
     friend class Fields;
+    friend class Connection;
+    // Its connection closes: the rows not read are gone, and every operation after raises
+    // the closed-object error.
+    void CloseWithConnection();
     const ColumnInfo& Column(std::size_t index) const;
     detail::Cursor& OpenCursor() const;
     void CheckRow() const;
@@ -249,6 +259,10 @@ class Connection {
     // options adCmdUnspecified: `text` is a statement; adCmdTable: `text` is a table name.
     // recordsAffected may be null; it is never written by the providers here.
     RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options);
+    // The same for a caller that reads at most `rowsWanted` rows (0: all): no more rows are
+    // read ahead than that, and the result may end there.
+    RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options,
+                         std::size_t rowsWanted);
     RecordsetPtr OpenSchema(int schema);
     // Stops the statement that another thread runs on this connection (sqlite3_interrupt,
     // PQcancel, SQLCancel); the only member that may be called while another thread uses the
@@ -272,7 +286,11 @@ class Connection {
   private:
     detail::Backend& OpenBackend() const;
     void SetBackend(std::unique_ptr<detail::Backend> backend);
+    RecordsetPtr Track(std::unique_ptr<detail::Cursor> cursor);
+    void CloseRecordsets();
     std::unique_ptr<detail::Backend> backend_;
+    // The recordsets opened on this connection that may still be open.
+    std::vector<std::weak_ptr<Recordset>> recordsets_;
     // Guards backend_ against a Cancel while Open or Close replaces it.
     std::mutex cancelGuard_;
 };

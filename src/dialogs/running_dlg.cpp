@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <optional>
+
 namespace {
 
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
@@ -154,9 +156,18 @@ void CWindowWorkWatcher::Watch(CWorkRun& run) {
 
 void CWindowWorkWatcher::WatchAlone(CWorkRun& run) {
     const auto deadline = std::chrono::steady_clock::now() + kIndicatorDelay;
-    while (!run.WaitForSteps(std::chrono::milliseconds(20))) {
+    // Quick work shows nothing of its own. Work that takes longer than a moment gets the busy
+    // cursor, and what the command has changed so far (the status pane's text, say) is
+    // painted now rather than when the command ends.
+    std::optional<wxBusyCursor> busy;
+    if (!run.WaitForSteps(kBusyDelay)) {
         run.Pump();
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        busy.emplace();
+        parent_->Update();
+        while (!run.WaitForSteps(std::chrono::milliseconds(20))) {
+            run.Pump();
+            if (std::chrono::steady_clock::now() >= deadline) break;
+        }
     }
     if (!run.Done()) {
         CRunningDlg indicator(parent_, run);

@@ -317,8 +317,10 @@ wxTreeCtrl* CMainFrame::TableTree() const { return m_pStructureBar->Tree(); }
 wxListCtrl* CMainFrame::TableInfoList() const { return m_pStructureBar->TableInfo(); }
 
 void CMainFrame::SetStatusText(const wxString& text, int number) {
+    // The pane is painted with the rest of the window when the command ends, or as soon as
+    // work on the worker takes more than a moment (the watcher paints then). Painting it here
+    // would paint every other change of the window so far as well, and again at the end.
     wxFrame::SetStatusText(text, number);
-    if (wxStatusBar* bar = GetStatusBar()) bar->Update();
 }
 
 void CMainFrame::DoGiveHelp(const wxString& text, bool show) {
@@ -424,7 +426,7 @@ void CMainFrame::OnSqlExecute() {
     int rows;
     long long elapsed;
     {
-        wxBusyCursor busy;
+        // The watcher of the worker shows the busy cursor once the statement takes a moment.
         const std::int64_t start = platform::NowSeconds();
         rows = view->RunQuery(statement);
         elapsed = platform::NowSeconds() - start;

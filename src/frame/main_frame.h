@@ -51,7 +51,7 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     int DisplayErrorsSetting() const override { return displayErrors; }
     int FontTypeSetting() const override { return fontType; }
 
-    // Pane 0 shows `text` at once.
+    // Pane 0 shows `text`, painted with the rest of the window (see the definition).
     void SetStatusText(const wxString& text, int number = 0) override;
 
     // The nine settings from the INI file, each with its default when missing; once, at the

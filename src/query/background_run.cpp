@@ -265,7 +265,19 @@ bool CWorkRun::WaitFor(std::chrono::milliseconds timeout) {
     return state_->doneSignal.wait_for(lock, timeout, [this] { return state_->done; });
 }
 
+namespace {
+
+// How long the window's thread looks for the worker's end before it sleeps: a quick statement
+// ends within microseconds, and waking a sleeping thread costs far more.
+constexpr std::chrono::microseconds kSpin{50};
+
+}  // namespace
+
 bool CWorkRun::WaitForSteps(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!state_->ended.load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < until) {
+    }
     std::unique_lock<std::mutex> lock(state_->mutex);
     state_->doneSignal.wait_for(lock, timeout, [this] { return state_->done || state_->called; });
     return state_->done;

@@ -298,6 +298,9 @@ std::string RunningRowsText(std::uint64_t rows);
 // The indicator's caption and its button.
 inline constexpr const char* kRunningCaption = "Running...";
 inline constexpr const char* kStopButtonText = "Stop";
+// How long work runs before the busy cursor shows and the window paints what the command has
+// changed so far.
+inline constexpr std::chrono::milliseconds kBusyDelay{10};
 // How long work runs before the indicator shows.
 inline constexpr std::chrono::milliseconds kIndicatorDelay{300};
 // The message of a stop that the provider did not turn into a failure of its own (the rows

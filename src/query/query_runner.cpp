@@ -208,8 +208,11 @@ int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
     }
 
     long recordsAffected = 0;  // asked for, never read
+    // The rows the limit lets through and one more, which ends the read.
+    const std::size_t rowsWanted =
+        limits.maxRecords < INT32_MAX ? std::size_t{limits.maxRecords} + 1 : 0;
     ado::RecordsetPtr recordset =
-        connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified);
+        connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified, rowsWanted);
 
     bool eof;
     try {

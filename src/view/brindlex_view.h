@@ -16,7 +16,6 @@
 
 class wxStyledTextCtrl;
 class wxStaticText;
-class wxTextCtrl;
 class CBrindlexDoc;
 class CViewFrame;
 class CResultList;
@@ -53,10 +52,10 @@ class CBrindlexView final : public wxPanel {
     // line. Only that box changes: the SQL editor keeps what the user typed and its undo.
     void AppendInfo(const std::string& line);
 
-    // true: the controls' texts into m_strSql, m_strInfo, m_strResult; false: the members into
-    // their controls. The SQL editor is written only when m_strSql was changed on purpose since
-    // the editor was last read or set, so a refresh never puts back an older statement over
-    // what the user has typed since.
+    // true: the controls' texts into m_strSql and m_strResult; false: the members into their
+    // controls (m_strInfo is in its box already). The SQL editor is written only when m_strSql was
+    // changed on purpose since the editor was last read or set, so a refresh never puts back an
+    // older statement over what the user has typed since.
     void UpdateData(bool saveAndValidate);
     // Sets the SQL editor's text on purpose (a history pick, Clear, the disconnect, a file):
     // m_strSql and the editor both become `sql`, and the editor's undo history starts anew.
@@ -79,13 +78,16 @@ class CBrindlexView final : public wxPanel {
     // The result text box if it has been made, else nullptr.
     wxStyledTextCtrl* ResultTextIfMade() const { return m_pResultText; }
     wxStaticText* InfoLabel() const { return m_pInfoLabel; }
-    wxTextCtrl* InfoBox() const { return m_pInfoBox; }
+    wxStyledTextCtrl* InfoBox() const { return m_pInfoBox; }
     CBrindlexDoc& GetDocument() const { return m_document; }
     // The result text, CR LF line ends: what is waiting to be pushed, else what the box shows.
     std::string ResultString() const;
 
     std::string m_strSql;
-    std::string m_strInfo;
+    // The Extended information box's text, CR LF between lines. It grows only through
+    // AppendInfo, which hands the box each new line alone; the box is read-only, so it always
+    // holds this text (LF between its lines).
+    const std::string& m_strInfo = m_info;
     // The result text as a run or a command sets it. Pushing the texts moves it into the
     // result box, which from then on holds its one copy; ResultString() reads it from there.
     CTextBlocks m_strResult;
@@ -97,6 +99,7 @@ class CBrindlexView final : public wxPanel {
     void SetUpEditor();
     void CreateResultText();
     void SetUpResultText();
+    void SetUpInfoBox();
     void PushTexts();
     void PushInfo();
     void ShowLastInfoLine();
@@ -113,10 +116,14 @@ class CBrindlexView final : public wxPanel {
     CResultList* m_pResultList = nullptr;
     wxStyledTextCtrl* m_pResultText = nullptr;
     wxStaticText* m_pInfoLabel = nullptr;
-    wxTextCtrl* m_pInfoBox = nullptr;
+    wxStyledTextCtrl* m_pInfoBox = nullptr;
 
-    // What the boxes were last given (the editor: or last read from), so that a push writes
-    // only what changed and the info box grows by appending.
+    std::string m_info;
+    // The font type the SQL editor was last styled in; -1 before the first.
+    int m_appliedFontType = -1;
+    // How much of m_info the box has been given.
+    std::size_t m_infoShown = 0;
+    // What the editor was last given or last read, so that a push writes it only when
+    // m_strSql changed on purpose.
     std::string m_editorSql;
-    std::string m_pushedInfo;
 };

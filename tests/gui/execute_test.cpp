@@ -615,6 +615,15 @@ TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
     SendCommand(ID_EDIT_UNDO);
     EXPECT_EQ(InfoText(), info);
     EXPECT_EQ(editor->GetText(), "select 42");
+    // Text selected in the box is offered as the primary selection, as on X11 selected text
+    // is; the toolkit lets go of it only when another program takes the selection, so the
+    // test gives it up itself before the window goes.
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
 }
 
 TEST_F(ExecuteTest, ClearEmptiesOnlyTheEditorAndCannotBeUndone) {
@@ -641,21 +650,24 @@ TEST_F(ExecuteTest, AppendInfoAddsALineAndShowsTheEnd) {
 
     // A line far wider than the box: its start stays in view, not its end, and a short line
     // after it brings the box back to the first column too.
-    wxTextCtrl* box = view_->InfoBox();
+    wxStyledTextCtrl* box = view_->InfoBox();
     for (const std::string& line : {"Connected to : " + std::string(600, 'w') + " at : 01:02:03",
                                     "\r\n\r\nConnected to : " + std::string(900, 'v')}) {
         view_->AppendInfo(line);
-        // The column under the box's left edge, on its last visible line, once the toolkit has
-        // laid out the text and scrolled, which it does later.
+        // The column under the box's left edge, on its last visible line, once the box has
+        // scrolled: the lowest point of the box's left edge that lies on a line (a box that
+        // scrolls by whole lines may leave a strip below its last line).
         wxTextCoord column = -1, row = -1;
-        wxTextCtrlHitTestResult hit = wxTE_HT_UNKNOWN;
         const bool shown = PumpUntil([&] {
             const wxSize size = box->GetClientSize();
-            hit = box->HitTest(wxPoint(3, size.y - 6), &column, &row);
-            return hit != wxTE_HT_UNKNOWN && column == 0 && row == box->GetNumberOfLines() - 1;
+            column = row = -1;
+            for (int y = size.y - 3; y > 0 && row < 0; y -= 2) {
+                box->HitTest(wxPoint(3, y), &column, &row);
+            }
+            return column == 0 && row == box->GetNumberOfLines() - 1;
         });
-        EXPECT_TRUE(shown) << "the last line's start is not in view: hit " << hit << ", column "
-                           << column << " (scrolled sideways unless 0), row " << row << " of "
+        EXPECT_TRUE(shown) << "the last line's start is not in view: column " << column
+                           << " (scrolled sideways unless 0), row " << row << " of "
                            << box->GetNumberOfLines();
     }
 }
