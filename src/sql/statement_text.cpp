@@ -110,23 +110,25 @@ bool HasStatement(std::string_view text, Dialect dialect) {
 }
 
 bool MentionsCreateOrDrop(std::string_view text, Dialect dialect, LetterCase letterCase) {
-    std::string outside;
-    outside.reserve(text.size());
+    // "create" and "drop" are letters only, so each lies within one token: a word, or a
+    // literal, quoted name or dollar string that holds it.
+    auto holds = [letterCase](std::string_view bytes, std::string_view word) {
+        if (letterCase == LetterCase::Significant) return bytes.find(word) != std::string::npos;
+        for (std::size_t at = 0; at + word.size() <= bytes.size(); ++at) {
+            if (IsKeyword(bytes.substr(at, word.size()), word)) return true;
+        }
+        return false;
+    };
+    bool found = false;
     Lexer lexer(dialect);
     lexer.Finish(text, [&](const Token& token) {
-        if (IsSignificant(token.kind)) {
-            outside += TextOf(text, token);
-        } else {
-            outside += ' ';
+        if (!found && IsSignificant(token.kind)) {
+            const std::string_view bytes = TextOf(text, token);
+            found = holds(bytes, "create") || holds(bytes, "drop");
         }
         return true;
     });
-    if (letterCase == LetterCase::Ignored) {
-        for (char& c : outside) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return outside.find("create") != std::string::npos || outside.find("drop") != std::string::npos;
+    return found;
 }
 
 }  // namespace sql
