@@ -78,6 +78,10 @@ class CopyInSource {
     // The rows the statement copied, once the database has taken the data.
     virtual void Copied(long long rows) = 0;
 };
+// What a connection whose link to the server is gone took with it: nothing open
+// (`Idle`), a transaction whose work the server rolled back (`Transaction`), or a commit
+// that was under way, whose outcome the client cannot know (`Commit`).
+enum class ConnectionLoss : std::uint8_t { None, Idle, Transaction, Commit };
 
 namespace detail {
 
@@ -125,6 +129,8 @@ class Backend {
     // True for a provider that feeds COPY ... FROM STDIN from a CopyInSource.
     virtual bool TakesCopyData() const { return false; }
     virtual void SetCopyInSource(std::shared_ptr<CopyInSource> /*source*/) {}
+    // After a failure: whether the link to the server is gone, and what went with it.
+    virtual ConnectionLoss Loss() const { return ConnectionLoss::None; }
     // Cuts the link to the server, so that a statement waiting for it on another thread fails
     // at once and the backend is lost. Safe from any thread while the backend is open.
     // Without a link of its own to cut, a backend cancels.
@@ -278,6 +284,9 @@ class Connection {
     // a statement fails). The provider takes the source over as that statement starts and
     // reads it on the thread that runs the statement, for as long as the statement runs.
     void SetCopyInSource(std::shared_ptr<CopyInSource> source);
+    // After a failed operation: whether the link to the server was lost (None on a closed
+    // connection, and for a provider without a link).
+    ConnectionLoss Loss() const;
     // Cuts the link to the server: what waits for it on another thread fails at once, and the
     // connection is lost (only Close is left to do). For a statement that a Cancel did not
     // stop in time; safe from any thread as Cancel is.

@@ -206,6 +206,11 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
             rows = target.RunCopyStatement(piece.text, data);
             // A statement given up may still read its data: the file is its own from here.
             if (rows == -1 && target.StatementStopped()) return Stopped(target);
+            if (rows == -1 && target.ConnectionLost()) {
+                target.Report(SqlFileReportLine(rows));
+                target.Report(kSqlFileLostLine);
+                return SqlFileRunResult::Done;
+            }
             data->Skip();
             done += data->BytesRead();
             if (rows != -1 && data->CopiedRows() >= 0) {
@@ -217,6 +222,10 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
         }
         if (rows == -1 && target.StatementStopped()) return Stopped(target);
         target.Report(line.empty() ? SqlFileReportLine(rows) : line);
+        if (rows == -1 && target.ConnectionLost()) {
+            target.Report(kSqlFileLostLine);
+            return SqlFileRunResult::Done;
+        }
         if (rows != -1 && StatementMayChangeTables(piece.text, dialect)) target.RefreshTables();
         // Stopped while a statement ended on its own: the run ends after it.
         if (target.RunStopped()) return Stopped(target);

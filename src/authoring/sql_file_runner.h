@@ -24,6 +24,8 @@ std::string SqlFileReportLine(int rows);
 // The report line of the statement that the user stopped; no later statement runs.
 inline constexpr const char* kSqlFileStoppedLine =
     "query stopped by the user - the rest of the file is not run";
+// The line after the statement that found the connection lost; no later statement runs.
+inline constexpr const char* kSqlFileLostLine = "connection lost - the rest of the file is not run";
 
 // The report line of a client command that is not run ("\echo", "\restrict", "\connect"...):
 // "client command skipped - \echo". Only the command's name is shown: its arguments may hold
@@ -77,6 +79,9 @@ class ISqlFileTarget {
                                  std::shared_ptr<ado::CopyInSource> /*data*/) {
         return -1;
     }
+    // True when the statement that RunStatement ran last found the connection lost: the run
+    // ends.
+    virtual bool ConnectionLost() { return false; }
 };
 
 inline constexpr int kIdsSqlFileNotConnected = 32781;

@@ -41,6 +41,7 @@ int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presenta
                            IErrorDisplay* errors) {
     stopped_ = false;
     lost_ = false;
+    loss_ = ado::ConnectionLoss::None;
     const int rows = RunShowingErrors(statement, presentation, errors);
     return rows;
 }
@@ -68,6 +69,7 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
+        loss_ = session_.NoteConnectionLoss();
         if (errors != nullptr) {
             try {
                 if (stopped_) {
