@@ -778,6 +778,33 @@ TEST_F(TableTreeTest, PostgresTablesAndExecute) {
     EXPECT_EQ(std::find(after.begin(), after.end(), name), after.end());
 }
 
+// On PostgreSQL, dollar strings, escape strings and literals over two lines reach the server
+// as typed, and a -- comment at a line's end does not swallow the next line.
+TEST_F(TableTreeTest, PostgresLiteralsAndDollarStringsReachTheServerAsTyped) {
+    REQUIRE_TEST_SERVERS();
+    Connect("Provider=PostgreSQL;Data Source=" + test_support::Env("TARVOLENT_PG_CONNINFO") + ";");
+    const std::string name = test_support::UniqueName("gui_literals");
+    RunOnConnection("create table " + name + " (k integer, v text)");
+    ExecuteInEditor("insert into " + name + " values (1, $$a    b\n\tc;$$), -- the first\n" +
+                    "  (2, E'x  \\n  y'),\r\n  (3, $t$ -- no comment\n $$ $t$),\n" +
+                    "  (4, 'p  '\n   'q')");
+    EXPECT_EQ(StatusText(), "Query completed") << LastInfoLine();
+    EXPECT_EQ(frame_->lastQuery, "insert into " + name +
+                                     " values (1, $$a    b\n\tc;$$), /* the first */ (2, E'x  "
+                                     "\\n  y'), (3, $t$ -- no comment\n $$ $t$), (4, 'p  '\n'q')");
+    std::vector<std::string> stored;
+    auto rs = doc_->m_pConnection->Execute("select v from " + name + " order by k", nullptr,
+                                           ado::adCmdUnspecified);
+    for (; !rs->IsEOF(); rs->MoveNext())
+        stored.push_back(rs->GetFields().Item(0L).Value().ToText());
+    EXPECT_EQ(stored, (std::vector<std::string>{"a    b\n\tc;", "x  \n  y", " -- no comment\n $$ ",
+                                                "p  q"}));
+    ExecuteInEditor("select length('a    b'), -- a note\n  $q$  $q$ as two");
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 0).utf8_string(), "6");
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 1).utf8_string(), "  ");
+    RunOnConnection("drop table " + name);
+}
+
 // ---- Help ----
 
 using HelpTest = MainWindowTest;
