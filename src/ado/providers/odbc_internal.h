@@ -89,8 +89,9 @@ struct Link {
     SQLULEN fetchSizeNow = 0;
     // The character that quotes an identifier.
     char quote = '"';
-    // MariaDB Connector/ODBC: the server reads # comments, and answers a text without a
-    // statement with an error.
+    // How the database reads quotes, names and comments, by the DBMS name the driver gives.
+    sql::Dialect dialect = sql::Dialect::Common;
+    // MariaDB Connector/ODBC, whose record limit and row arrays need their own ways.
     bool mariaDb = false;
     // The session's sql_select_limit as the provider last set it (0: the server's default):
     // MariaDB Connector/ODBC takes SQL_ATTR_MAX_ROWS by appending LIMIT to any statement.

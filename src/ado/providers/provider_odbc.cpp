@@ -5,6 +5,7 @@
 // odbc_text (UTF-16 across the wide calls); this one runs statements on an open connection.
 #include "ado/providers/odbc_internal.h"
 #include "ado/providers/providers.h"
+#include "sql/statement_text.h"
 
 namespace ado {
 
@@ -70,36 +71,6 @@ SQLRETURN Prepare(const Link& link, SQLHSTMT stmt, const std::string& text) {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// Whether a text holds nothing but blanks and comments (-- and /* */; on MariaDB # too, and
-// -- only before a blank, as the server reads them). Drivers differ on such a text, from no
-// result to a syntax error; it runs nothing, so it is not sent.
-bool HoldsNoStatement(std::string_view text, bool mariaDb) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const char c = text[at];
-        const bool dashes = text.substr(at, 2) == "--" &&
-                            (!mariaDb || at + 2 == text.size() || IsBlank(text[at + 2]));
-        if (IsBlank(c)) {
-            ++at;
-        } else if (dashes || (mariaDb && c == '#')) {
-            at = text.find('\n', at);
-            if (at == std::string_view::npos) return true;
-        } else if (text.substr(at, 2) == "/*") {
-            at = text.find("*/", at + 2);
-            // An unended comment is left to the server to report.
-            if (at == std::string_view::npos) return false;
-            at += 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 class OdbcBackend final : public Backend {
   public:
     explicit OdbcBackend(std::shared_ptr<Link> link) : link_(std::move(link)) {}
@@ -111,7 +82,9 @@ class OdbcBackend final : public Backend {
 
     std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
                                            std::size_t rowsWanted) override {
-        if (HoldsNoStatement(statement, link_->mariaDb)) return NoResultSet();
+        // Drivers differ on a text of only blanks and comments, from no result to a syntax
+        // error (MariaDB); it runs nothing, so it is not sent.
+        if (!sql::HasStatement(statement, link_->dialect)) return NoResultSet();
         Statement stmt(*link_);
         ReadNoMoreThan(stmt.handle(), rowsWanted);
         SQLRETURN rc = ExecDirect(*link_, stmt.handle(), statement);
@@ -144,6 +117,8 @@ class OdbcBackend final : public Backend {
     std::unique_ptr<Cursor> OpenTables() override { return odbc::OpenTables(link_); }
 
     void Cancel() override { CancelRunning(*link_); }
+
+    sql::Dialect Dialect() const override { return link_->dialect; }
 
     void Close() override {
         if (link_->dbc == SQL_NULL_HDBC) return;
