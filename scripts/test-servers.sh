@@ -119,6 +119,8 @@ while [ "$standby_port" = "$port" ]; do standby_port=$(free_port); done
 # MariaDB: a data folder of its own, the socket, log and process id beside it. The server
 # refuses to run as root, so as root it runs as the mysql user of the server package (it
 # changes to that user itself), in a folder that user owns. Durability is off: it is thrown away.
+# Its packets may be 256 MB, so that the load tests' value of 100 MB goes through (16 MB by
+# default).
 mariadbd=$(command -v mariadbd || echo /usr/sbin/mariadbd)
 if [ ! -x "$mariadbd" ] || ! command -v mariadb-install-db >/dev/null; then
   echo "MariaDB server programs not found; run scripts/setup.sh" >&2
@@ -143,7 +145,8 @@ mariadb-install-db "${mariadb_options[@]}" --auth-root-authentication-method=nor
   --skip-test-db >"$work/mariadb-install.log" 2>&1 || { cat "$work/mariadb-install.log" >&2; exit 1; }
 "$mariadbd" "${mariadb_options[@]}" --socket="$mariadb_dir/mariadb.sock" --port="$mariadb_port" \
   --bind-address=127.0.0.1 --pid-file="$mariadb_dir/mariadb.pid" \
-  --log-error="$mariadb_dir/mariadb.log" --max-connections=200 >/dev/null 2>&1 &
+  --log-error="$mariadb_dir/mariadb.log" --max-connections=200 --max-allowed-packet=256M \
+  >/dev/null 2>&1 &
 mariadb_pid=$!
 mariadb_root=(mariadb --no-defaults --socket="$mariadb_dir/mariadb.sock" -uroot)
 # Ready once it answers on its socket; it is given up when the server process has ended, or after

@@ -421,6 +421,18 @@ TEST(OdbcConnectTest, StreamingOptionOfTheDsnWins) {
     EXPECT_EQ(undecided, "DSN=Undecided;StepAPI=1");
 }
 
+// MariaDB's driver gets text as utf8mb4 (its default is the server's character set, which
+// turns other characters into "?") and runs each statement of a text, unless the string or
+// its DSN says otherwise.
+TEST(OdbcConnectTest, MariaDbGetsUtf8mb4AndSeveralStatementsUnlessSet) {
+    REQUIRE_TEST_SERVERS();
+    const std::string dsn = "DSN=" + Env("TARVOLENT_ODBC_MARIADB_DSN");
+    EXPECT_EQ(ado::detail::OdbcConnectionString(dsn, "", ""),
+              dsn + ";CHARSET=utf8mb4;OPTIONS=67108864");
+    EXPECT_EQ(ado::detail::OdbcConnectionString(dsn + ";CHARSET=latin1;OPTIONS=0", "", ""),
+              dsn + ";CHARSET=latin1;OPTIONS=0");
+}
+
 TEST(OdbcConnectTest, UserAndPasswordReplacePairs) {
     REQUIRE_TEST_SERVERS();
     std::string built =
@@ -445,6 +457,9 @@ TEST(OdbcConnectTest, DriverLibraryOfDsnAndDriverString) {
               OdbcDriverFamily::PostgreSQL);
     EXPECT_EQ(OdbcDriverFamilyOfLibrary(OdbcDriverLibrary("Driver={SQLite3}")),
               OdbcDriverFamily::SQLite3);
+    EXPECT_EQ(
+        OdbcDriverFamilyOfLibrary(OdbcDriverLibrary("DSN=" + Env("TARVOLENT_ODBC_MARIADB_DSN"))),
+        OdbcDriverFamily::MariaDB);
     EXPECT_EQ(OdbcDriverLibrary("DSN=" + UniqueName("NoSuchDsn")), "");
     EXPECT_EQ(OdbcDriverFamilyOfLibrary("/usr/lib/odbc/psqlodbca.so"),
               OdbcDriverFamily::PostgreSQL);

@@ -157,6 +157,9 @@ TEST(SqlDialectOfAConnection, EachProviderAndTheDbmsNameOfAnOdbcDriver) {
          sql::Dialect::Postgres, true},
         {"DSN=" + Env("TARVOLENT_ODBC_PG_DSN") + ";", sql::Dialect::Postgres, false},
         {"DSN=" + Env("TARVOLENT_ODBC_SQLITE_DSN") + ";", sql::Dialect::Sqlite, false},
+        {"DSN=" + Env("TARVOLENT_ODBC_MARIADB_DSN") + ";UID=" + Env("TARVOLENT_MARIADB_USER") +
+             ";PWD={" + Env("TARVOLENT_MARIADB_PASSWORD") + "};",
+         sql::Dialect::MySql, false},
     };
     for (const Case& c : cases) {
         CBrindlexDoc doc;
