@@ -26,8 +26,9 @@
 #   TARVOLENT_MARIADB_SOCKET, TARVOLENT_MARIADB_PORT   the MariaDB server (socket: its root
 #                               logs in without a password; TCP: passwords only)
 #   TARVOLENT_MARIADB_DATABASE  its test database
-#   TARVOLENT_MARIADB_USER / TARVOLENT_MARIADB_PASSWORD   a user of that database that logs in
-#                               with a password over TCP (made afresh for each run)
+#   TARVOLENT_MARIADB_USER / TARVOLENT_MARIADB_PASSWORD   a user that logs in with a password
+#                               over TCP (made afresh for each run), owner of that database
+#                               and of any database named tarvolent_... that a test makes
 #   TARVOLENT_ODBC_MARIADB_DSN  DSN of that database through MariaDB's ODBC driver, over TCP;
 #                               it holds no login: add UID and PWD of the user above
 #   TARVOLENT_TEST_SERVERS=1
@@ -164,7 +165,7 @@ mariadb_user=tarvolent_login
 "${mariadb_root[@]}" <<SQL || { cat "$mariadb_dir/mariadb.log" >&2; exit 1; }
 CREATE DATABASE tarvolent_test CHARACTER SET utf8mb4;
 CREATE USER '$mariadb_user'@'127.0.0.1' IDENTIFIED BY '$mariadb_password';
-GRANT ALL ON tarvolent_test.* TO '$mariadb_user'@'127.0.0.1';
+GRANT ALL ON \`tarvolent_%\`.* TO '$mariadb_user'@'127.0.0.1';
 SQL
 
 # ODBC: the drivers and a DSN for each. Their files are where the driver packages
