@@ -88,14 +88,6 @@ int Lexer::Begin(char c, Token* done) {
     return 1;
 }
 
-// MySQL and MariaDB run the text of "/*! ... */" and "/*M! ... */" (their dumps are full of
-// them): there it is no comment.
-bool Lexer::ExecutableComment(std::string_view text) const {
-    if (dialect_ != Dialect::MySql) return false;
-    const std::string_view head = text.substr(start_, 4);
-    return head.starts_with("/*!") || head == "/*M!";
-}
-
 int Lexer::Step(std::string_view text, Token* done) {
     const char c = text[pos_];
     int count = 0;
@@ -166,9 +158,7 @@ int Lexer::Step(std::string_view text, Token* done) {
         case State::BlockStar:
             if (c == '/') {
                 if (--depth_ == 0) {
-                    done[count++] = {
-                        ExecutableComment(text) ? TokenKind::Word : TokenKind::BlockComment, start_,
-                        pos_ + 1, true};
+                    done[count++] = {TokenKind::BlockComment, start_, pos_ + 1, true};
                     state_ = State::Start;
                 } else {
                     state_ = State::BlockComment;

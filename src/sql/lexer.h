@@ -26,8 +26,7 @@ enum class TokenKind : std::uint8_t {
     Literal,       // a string with its quotes and prefix: '...', E'...', and "..." in MySQL
     QuotedName,    // "...", [...], `...`
     DollarString,  // $tag$ ... $tag$
-    Word,          // a name, a keyword, a number, a parameter ($1); in MySQL also a
-                   // "/*! ... */" or "/*M! ... */" comment, whose text the server runs
+    Word,          // a name, a keyword, a number, a parameter ($1)
     Semicolon,     // ";"
     Other,         // any other single character: operators, parentheses, commas, dots
 };
@@ -118,7 +117,6 @@ class Lexer {
 
     // Takes the byte at pos_; the tokens it completes go to `done` (at most two).
     int Step(std::string_view text, Token* done);
-    bool ExecutableComment(std::string_view text) const;
     // A token starts at pos_ with `c`; a token of that one character goes to `done`.
     int Begin(char c, Token* done);
     // Ends the token under way at `size`.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "sql/statement_text.h"
+
 namespace sql {
 
 namespace {
@@ -173,6 +175,7 @@ void ScriptSplitter::StartStatement(std::size_t at) {
     start_ = at;
     pos_ = at;
     rules_.Reset();
+    executable_ = false;
     lexer_.Reset(at);
 }
 
@@ -271,13 +274,16 @@ bool ScriptSplitter::ProcessStatement(bool final, const Sink& emit) {
         piece.kind = PieceKind::Statement;
         piece.text = std::string_view(buffer_).substr(start_, end - start_);
         piece.endedBySemicolon = semicolon;
-        piece.content = rules_.Count() > 0;
+        piece.content = rules_.Count() > 0 || executable_;
         piece.copyFromStdin = semicolon && rules_.CopyFromStdin();
         emit(piece);
         return piece.copyFromStdin;
     };
     auto sink = [&](const Token& token) {
-        if (!IsSignificant(token.kind)) return true;
+        if (!IsSignificant(token.kind)) {
+            if (IsExecutableComment(buffer_, token, dialect_)) executable_ = true;
+            return true;
+        }
         if (dialect_ == Dialect::MySql && rules_.Count() == 0 && token.kind == TokenKind::Word &&
             IsKeyword(TextOf(buffer_, token), "delimiter")) {
             if (token.begin > start_) statement(token.begin, false);

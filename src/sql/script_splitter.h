@@ -133,6 +133,8 @@ class ScriptSplitter {
     // way is a DELIMITER line.
     std::string delimiter_ = ";";
     bool delimiterLine_ = false;
+    // MySQL: the statement under way holds a comment whose text the server runs.
+    bool executable_ = false;
     Mode mode_ = Mode::ByteOrderMark;
     std::string buffer_;
     std::size_t pos_ = 0;        // next byte to read outside the statement mode
