@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/worker_threads.h"
 #include "sql/script_splitter.h"
 #include "sql/statement_text.h"
 
@@ -168,6 +169,8 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
         ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
     const sql::Dialect dialect = target.Dialect();
+    // Each statement runs on a worker: one thread serves them all, instead of one each.
+    platform::CWorkerThreads::KeepScope keepWorkers(platform::CWorkerThreads::OfProgram());
     const auto reader = std::make_shared<PieceReader>(std::move(file), dialect);
     std::uint64_t done = 0;
     std::uint64_t shown = 0;
