@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include "platform/input_file.h"
 
 namespace authoring {
 
@@ -178,18 +182,21 @@ bool StatementMayChangeTables(std::string_view statement) {
 
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(
+        platform::OpenRegularFileStream(path, platform::SqlFileCap(), &why));
     if (!connected) {
         target.ShowMessage(kIdsSqlFileNotConnected);
         return SqlFileRunResult::NotConnected;
     }
     if (!file) {
         target.ShowMessage(kIdsSqlFileOpenError);
+        target.Report(why);
         return SqlFileRunResult::OpenError;
     }
     struct stat info {};
     const std::uint64_t total =
-        ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+        ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
     bool stopped = false;
     auto run = [&target, &stopped](const std::string& piece) {
@@ -212,6 +219,11 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
     std::uint64_t done = 0;
     while (true) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        if (n == 0 && std::ferror(file.get())) {
+            // The statement under way is not run cut short.
+            target.Report(platform::CouldNotReadText(path, std::strerror(errno)));
+            return SqlFileRunResult::Done;
+        }
         if (n == 0) break;
         const bool more = splitter.Feed(std::string_view(buffer, n), run);
         done += n;

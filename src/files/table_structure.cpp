@@ -2,9 +2,11 @@
 
 #include <exception>
 
-#include "platform/atomic_file.h"
-#include "query/type_names.h"
 #include "ado/ado.h"
+#include "files/connection_file.h"
+#include "platform/atomic_file.h"
+#include "platform/input_file.h"
+#include "query/type_names.h"
 
 bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out) {
     out += "Table name : " + table + "\r\n";
@@ -48,4 +50,19 @@ bool WriteAllTableStructuresFile(ado::Connection& connection,
         text += "\r\n\r\n";
     }
     return platform::WriteFileAtomically(path, text) && complete;
+}
+
+bool ReadTableDefinitionFile(const std::string& path, std::string& text, std::string* why) {
+    std::string bytes;
+    std::string reason;
+    if (!platform::ReadRegularFile(path, platform::kTableDefinitionCap, bytes, &reason)) {
+        if (why != nullptr) *why = reason;
+        return false;
+    }
+    if (const std::string zero = ZeroByteReason(bytes); !zero.empty()) {
+        if (why != nullptr) *why = platform::CouldNotReadText(path, zero);
+        return false;
+    }
+    text = std::move(bytes);
+    return true;
 }

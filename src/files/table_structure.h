@@ -29,3 +29,9 @@ bool WriteTableStructureFile(ado::Connection& connection, const std::string& tab
 // that cannot be read ends the file after its name line; the tables after it are not written.
 bool WriteAllTableStructuresFile(ado::Connection& connection,
                                  const std::vector<std::string>& tables, const std::string& path);
+
+// The text of a table definition file, for the SQL editor. False, with `why` ("could not read
+// <path>: <reason>"), for a file that is missing, no regular file, over 16 MiB, or one that
+// holds a zero byte, where the editor's text would end.
+bool ReadTableDefinitionFile(const std::string& path, std::string& text,
+                             std::string* why = nullptr);

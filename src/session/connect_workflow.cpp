@@ -5,6 +5,7 @@
 #include "files/quick_dsn.h"
 #include "platform/clock.h"
 #include "platform/path_helpers.h"
+#include "platform/secret_text.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_prompts.h"
 
@@ -71,8 +72,9 @@ void ConnectWorkflow::OnDisconnect() {
     }
 }
 
-int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start) {
-    if (doc_.ConnectTo(connection) != 1) {
+int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start,
+                                 const platform::SecretText& passwordOfString) {
+    if (doc_.ConnectTo(connection, passwordOfString) != 1) {
         if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
         return 0;
     }
@@ -94,5 +96,8 @@ void ConnectWorkflow::OnQuickDsn() {
         return;
     }
     if (answer.connectAfterSave != 1) return;
-    ConnectWith(answer.connectionString, start);
+    // The password goes to the open beside the string, so that the string the session keeps
+    // does not hold it.
+    ConnectWith(QuickDsnConnectionString(answer), start, answer.password);
+    answer.password.Wipe();
 }

@@ -218,12 +218,16 @@ void CBrindlexView::OnInitialUpdate() {
     m_pResultList->SetSingleStyle(wxLC_VRULES, true);
     // The view reads its two limits from the settings file itself.
     int records = 0, length = 0;
-    ReadLimits(IniProfile(GetIniFilePath(m_programDirectory)), records, length);
+    const IniProfile ini(GetIniFilePath(m_programDirectory));
+    ReadLimits(ini, records, length);
     m_runner.SetMaxRecords(records);
     m_runner.SetMaxDataLength(length);
     ShowOutputDevice(m_pFrame->outputDevice);
     ApplyFont(m_pFrame->fontType);
     UpdateData(false);
+    // A settings file that is there and cannot be read (a folder, a FIFO, one over its cap):
+    // the defaults apply, and the user is told why.
+    if (!ini.ReadError().empty()) AppendInfo(ini.ReadError());
     m_pInfoBox->ShowPosition(0);
     // The statement is what the user types first.
     m_pSqlEditor->SetFocus();

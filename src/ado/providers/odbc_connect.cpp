@@ -74,11 +74,12 @@ std::string OdbcDriverLibrary(const std::string& odbcString) {
     return LibraryOf(ConnectionString::Parse(odbcString));
 }
 
-std::string OdbcConnectionString(const std::string& odbcString, const std::string& userId,
-                                 const std::string& password) {
+platform::SecretText OdbcConnectionSecret(const std::string& odbcString, const std::string& userId,
+                                          const platform::SecretText& password) {
     ConnectionString cs = ConnectionString::Parse(odbcString);
     if (!userId.empty()) cs.Set("UID", userId);
-    if (!password.empty()) cs.Set("PWD", password);
+    // A password given replaces the string's own; it is added last, straight into the secret.
+    if (!password.empty()) cs.Remove("PWD");
     switch (OdbcDriverFamilyOfLibrary(LibraryOf(cs))) {
         case OdbcDriverFamily::PostgreSQL:
             // A server-side cursor, read 2000 rows at a time: a big result streams in
@@ -95,7 +96,31 @@ std::string OdbcConnectionString(const std::string& odbcString, const std::strin
         case OdbcDriverFamily::Other:
             break;
     }
-    return cs.ToString();
+    const std::string rest = cs.ToString();
+    platform::SecretText text;
+    // Room for the braces and every "}" doubled, so that the text never moves.
+    text.Reserve(rest.size() + 2 * password.size() + 8);
+    text.Append(rest);
+    if (!password.empty()) {
+        if (!rest.empty()) text.Append(';');
+        text.Append("PWD=");
+        // Braced, as BracedValue does, so that a password cannot add pairs of its own.
+        const std::string_view value = password.View();
+        const bool braces = ValueNeedsBraces(value);
+        if (braces) text.Append('{');
+        for (char c : value) {
+            text.Append(c);
+            if (braces && c == '}') text.Append('}');
+        }
+        if (braces) text.Append('}');
+    }
+    return text;
+}
+
+std::string OdbcConnectionString(const std::string& odbcString, const std::string& userId,
+                                 const std::string& password) {
+    return std::string(
+        OdbcConnectionSecret(odbcString, userId, platform::SecretText(password)).View());
 }
 
 }  // namespace ado::detail

@@ -116,6 +116,37 @@ WideText Widen(std::string_view text) {
     return out;
 }
 
+// Widen for a text that holds a password: the UTF-16 units go straight into secret memory,
+// through no copy in the heap.
+platform::SecretText WidenSecret(std::string_view text) {
+    platform::SecretText out;
+    out.Reserve((text.size() + 1) * 2 * sizeof(SQLWCHAR));
+    std::size_t units = 0;
+    auto* wide = reinterpret_cast<SQLWCHAR*>(out.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, i);
+        char32_t c = 0xFFFD;
+        if (length == 1) {
+            c = static_cast<unsigned char>(text[i]);
+        } else if (length > 1) {
+            c = static_cast<unsigned char>(text[i]) & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        i += length == 0 ? 1 : length;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            wide[units++] = static_cast<SQLWCHAR>(0xD800 + (c >> 10));
+            wide[units++] = static_cast<SQLWCHAR>(0xDC00 + (c & 0x3FF));
+        } else {
+            wide[units++] = static_cast<SQLWCHAR>(c);
+        }
+    }
+    wide[units] = 0;
+    out.Resize(units * sizeof(SQLWCHAR));
+    return out;
+}
+
 // --- Diagnostics -------------------------------------------------------------------------
 
 struct Diagnostics {
@@ -998,8 +1029,8 @@ std::size_t OdbcRowArraySize() { return g_rowArraySize; }
 void SetOdbcRowArraySize(std::size_t rows) { g_rowArraySize = rows; }
 
 std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::string& userId,
-                                  const std::string& password) {
-    const std::string connectString = OdbcConnectionString(odbcString, userId, password);
+                                  const platform::SecretText& password) {
+    const platform::SecretText connectString = OdbcConnectionSecret(odbcString, userId, password);
     auto link = std::make_shared<OdbcLink>();
     // Handles are freed by the backend once it exists, and here on every failure before.
     auto freeHandles = [&link] {
@@ -1024,9 +1055,9 @@ std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::stri
         freeHandles();
         throw DataAccessError(kErrUnspecified, diagnostics.text);
     }
-    WideText text = Widen(connectString);
-    SQLRETURN rc = SQLDriverConnectW(link->dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr,
-                                     SQL_DRIVER_NOPROMPT);
+    platform::SecretText text = WidenSecret(connectString.View());
+    SQLRETURN rc = SQLDriverConnectW(link->dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_DBC, link->dbc);
         freeHandles();
