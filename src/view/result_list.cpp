@@ -1,5 +1,20 @@
 #include "view/result_list.h"
 
+#include "query/cell_text.h"
+
+namespace {
+
+// A cell or a name as the list shows it (ListShownText), straight into the toolkit's text.
+wxString Shown(std::string_view text) {
+    bool cut = false;
+    const std::string_view part = ListShownPart(text, cut);
+    wxString shown = wxString::FromUTF8(part.data(), part.size());
+    if (cut) shown += wxString::FromUTF8(kEllipsis);
+    return shown;
+}
+
+}  // namespace
+
 CResultList::CResultList(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxBORDER_SUNKEN) {}
@@ -15,8 +30,8 @@ std::string_view CResultList::CellText(long row, long column) const {
 }
 
 wxString CResultList::OnGetItemText(long item, long column) const {
-    const std::string_view text = CellText(item, column);
-    return wxString::FromUTF8(text.data(), text.size());
+    // Copy Record and the other presentations take the cell whole.
+    return Shown(CellText(item, column));
 }
 
 void CListPresentation::Start() {
@@ -29,7 +44,7 @@ void CListPresentation::Start() {
 }
 
 void CListPresentation::Column(int index, const std::string& name) {
-    list_.InsertColumn(index, wxString::FromUTF8(name), wxLIST_FORMAT_LEFT, 100);
+    list_.InsertColumn(index, Shown(name), wxLIST_FORMAT_LEFT, 100);
     ++columns_;
 }
 

@@ -242,8 +242,7 @@ TEST(ConnectDialog, DataSourceOver255CharactersKeepsTheDialogOpen) {
     OdbcConfig odbc("");
     CConnectDlg dialog;
     dialog.InitDialog();
-    // What the browse button can put there; typing stops at 255.
-    dialog.m_pDataSourceEdit->SetMaxLength(0);
+    // What the browse button, typing or a paste can put there.
     dialog.m_pDataSourceEdit->ChangeValue(wxString('x', 256));
     bool accepted = true;
     wxTEST_DIALOG(accepted = dialog.TransferDataFromWindow(),

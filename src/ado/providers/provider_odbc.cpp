@@ -124,10 +124,11 @@ platform::SecretText WidenSecret(std::string_view text) {
     std::size_t units = 0;
     auto* wide = reinterpret_cast<SQLWCHAR*>(out.data());
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : Utf8SequenceLength(text, i);
         char32_t c = 0xFFFD;
         if (length == 1) {
-            c = static_cast<unsigned char>(text[i]);
+            c = lead;
         } else if (length > 1) {
             c = static_cast<unsigned char>(text[i]) & (0x7F >> length);
             for (std::size_t k = 1; k < length; ++k)
