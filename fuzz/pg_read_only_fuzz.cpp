@@ -12,8 +12,8 @@
 #include <array>
 #include <vector>
 
-#include "fuzz_check.h"
 #include "ado/providers/postgres_read_only.h"
+#include "fuzz_check.h"
 
 namespace {
 

@@ -162,18 +162,25 @@ std::string Strip(std::string_view text);
 
 // The piece without a secret nested in its value: the data source of the provider form, the
 // libpq options of the PostgreSQL driver.
-std::string PieceWithoutNestedSecrets(const Piece& piece, DataSourceForm form) {
+std::string PieceWithoutNestedSecrets(const Piece& piece, DataSourceForm form,
+                                      bool& dataSourceSeen) {
     std::string value = piece.value;
     if (platform::EqualsNoCase(piece.keyword, "pqopt")) {
         value = LibpqValueWithoutSecrets(piece.value);
-    } else if (platform::EqualsNoCase(piece.keyword, "Data Source")) {
-        if (form == DataSourceForm::Libpq || StartsWithUri(piece.value)) {
-            value = LibpqValueWithoutSecrets(piece.value);
-        } else if (form == DataSourceForm::DriverString &&
-                   piece.value.find('=') != std::string::npos) {
-            value = Strip(piece.value);
+    } else if (platform::EqualsNoCase(piece.keyword, "Data Source") &&
+               (form != DataSourceForm::None || dataSourceSeen)) {
+        // The provider reads its first data source in its own form; a second one of a string
+        // written elsewhere may be in any, so secrets of both forms are taken out of it.
+        const bool uri = StartsWithUri(value);
+        if ((form == DataSourceForm::Libpq && !dataSourceSeen) || uri) {
+            value = LibpqValueWithoutSecrets(value);
+        } else if (auto rest = LibpqTextWithoutSecrets(value)) {
+            value = *rest;
         }
+        if (!uri && value.find('=') != std::string::npos) value = Strip(value);
     }
+    if (platform::EqualsNoCase(piece.keyword, "Data Source") && piece.hasEquals)
+        dataSourceSeen = true;
     if (value == piece.value) return std::string(piece.text);
     return std::string(piece.text.substr(0, piece.valueBegin)) + BracedValue(value) +
            std::string(piece.text.substr(piece.valueEnd));
@@ -188,6 +195,7 @@ std::string Strip(std::string_view text) {
     bool first = true;
     bool untilBrace = false;
     bool afterSecret = false;
+    bool dataSourceSeen = false;
     for (const Piece& piece : pieces) {
         if (untilBrace) {
             // The rest of a braced secret that the ";" split.
@@ -208,7 +216,7 @@ std::string Strip(std::string_view text) {
         afterSecret = false;
         if (!first) out += ';';
         first = false;
-        out += PieceWithoutNestedSecrets(piece, form);
+        out += PieceWithoutNestedSecrets(piece, form, dataSourceSeen);
     }
     return out;
 }
