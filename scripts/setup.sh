@@ -12,6 +12,8 @@ packages=(
   xdg-utils
   # tests and benchmarks: real servers and drivers, a display, the command-line clients
   postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool imagemagick procps
+  # the core dump of the running program that the secrets tests search (gcore)
+  gdb
   # installing: icon renders, desktop entry and metainfo checks, the Debian package
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
