@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ado/variant.h"
 #include "files/quick_dsn.h"
 #include "platform/clock.h"
 #include "platform/path_helpers.h"
@@ -37,9 +38,13 @@ void ConnectWorkflow::OnNewConnection() {
 }
 
 void ConnectWorkflow::AnnounceConnection(const std::tm& start) {
-    std::string line = "Connected to : " + doc_.m_strDataSource + " at : " + FormatClockTime(start);
+    // A name in another encoding (a path in a connection file written elsewhere) is shown with
+    // its bad bytes replaced, not as nothing.
+    std::string name;
+    ado::AppendUtf8(name, doc_.m_strDataSource);
+    std::string line = "Connected to : " + name + " at : " + FormatClockTime(start);
     frame_.SetStatusText(line);
-    frame_.SetTitle("Connected to : " + doc_.m_strDataSource + " - TARVOLENT");
+    frame_.SetTitle("Connected to : " + name + " - TARVOLENT");
     frame_.AppendInfo("\r\n\r\n" + line);
     frame_.FillTableTree();
     frame_.LoadMappedQueryList(doc_.m_strConnection);
