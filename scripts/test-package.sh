@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The package test: builds the Debian package from the build folder, installs it with apt-get,
-# starts the installed `tarvolent` from the PATH under Xvfb as an ordinary user with a file to
-# open (as the menu entry's "Open with" does: a connection file to the installed sample
-# database), and removes the package again.
+# The package test: builds the Debian package as a packaging build does (scripts/package.sh: the
+# flags of dpkg-buildflags, no tests, no GoogleTest), checks it with lintian and appstreamcli
+# (an error or a warning fails), installs it with apt-get, answers --help and --version without
+# a display, finds the connection file's type in the system's MIME database, starts the
+# installed `tarvolent` from the PATH under Xvfb as an ordinary user with a file to open (as the
+# menu entry's "Open with" does: a connection file to the installed sample database), and
+# removes the package again.
 # Installing needs root: it runs as root, through sudo in CI, and is skipped elsewhere.
+# Usage: scripts/test-package.sh [PACKAGE_BUILD_FOLDER]   (default build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$(cd "${1:-build}" && pwd)
+build=${1:-build-package}
 . scripts/x-session.sh
 
 sudo=()
@@ -25,10 +29,24 @@ if dpkg-query -W -f='${Status}' tarvolent 2>/dev/null | grep -q "install ok inst
 fi
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) ||
-  { cat "$build/cpack.log" >&2; fail "cpack could not build the package"; }
-deb=$(ls "$build"/tarvolent_*.deb | head -n 1)
+deb=$(scripts/package.sh "$build") || fail "the packaging build failed"
+build=$(cd "$build" && pwd)
+deb=$build/$(basename "$deb")
 [ -f "$deb" ] || fail "cpack made no package"
+# The packaging build looked for neither GoogleTest nor the benchmark library.
+if grep -iE "^(GTEST|GMOCK|benchmark)[A-Z_]*(:|_DIR)" "$build/CMakeCache.txt"; then
+  fail "the packaging build looked for GoogleTest or the benchmark library"
+fi
+
+# Debian's checks of the package: no error and no warning (the information tags it overrides
+# are the program's own texts, and the override file says why).
+status=0
+lintian -EvIL +pedantic --fail-on error,warning "$deb" >"$build/lintian.log" 2>&1 || status=$?
+grep -v "^running with root privileges" "$build/lintian.log" || true
+if [ "$status" -ne 0 ] || grep -qE "^[EW]: " "$build/lintian.log"; then
+  fail "lintian found errors or warnings in $(basename "$deb"), or could not check it" \
+       "(status $status)"
+fi
 
 work=$(mktemp -d /tmp/tarvolent-package.XXXXXX)
 XVFB_PID=
@@ -50,12 +68,26 @@ installed=1
   { cat "$work/apt.log" >&2; fail "apt-get could not install $deb"; }
 [ "$(command -v tarvolent)" = /usr/bin/tarvolent ] || fail "tarvolent is not on the PATH"
 desktop-file-validate /usr/share/applications/org.tarvolent.Tarvolent.desktop
-appstreamcli validate --no-net /usr/share/metainfo/org.tarvolent.Tarvolent.metainfo.xml >/dev/null
+metainfo=/usr/share/metainfo/org.tarvolent.Tarvolent.metainfo.xml
+# A warning fails the validation (status 3); the hints and notes are printed.
+appstreamcli validate --no-net --pedantic "$metainfo" ||
+  fail "appstreamcli found errors or warnings in the installed metainfo"
 for f in /usr/share/tarvolent/VONK.HLP /usr/share/tarvolent/sample.db \
          /usr/share/icons/hicolor/48x48/apps/org.tarvolent.Tarvolent.png \
-         /usr/share/icons/hicolor/scalable/apps/org.tarvolent.Tarvolent.svg; do
+         /usr/share/icons/hicolor/scalable/apps/org.tarvolent.Tarvolent.svg \
+         /usr/share/doc/tarvolent/copyright /usr/share/doc/tarvolent/changelog.gz \
+         /usr/share/man/man1/tarvolent.1.gz /usr/share/lintian/overrides/tarvolent \
+         /usr/share/mime/packages/org.tarvolent.Tarvolent.xml; do
   [ -f "$f" ] || fail "the package did not install $f"
 done
+grep -q "^License: Expat" /usr/share/doc/tarvolent/copyright && grep -q "MIT" "$metainfo" ||
+  fail "the copyright file or the metainfo does not give the MIT license"
+[ "$(man -w tarvolent)" = /usr/share/man/man1/tarvolent.1.gz ] || fail "man finds no tarvolent(1)"
+# The screenshot is shipped, the same picture as the repository's, which the metainfo names.
+cmp -s packaging/screenshots/main.png /usr/share/tarvolent/screenshots/main.png ||
+  fail "the package does not ship packaging/screenshots/main.png"
+grep -q '<image type="source"[^>]*>https://[^<]*/packaging/screenshots/main.png</image>' \
+  "$metainfo" || fail "the metainfo's screenshot is not the shipped picture's address"
 
 # An ordinary user, who cannot write /usr/bin, opens a connection file with the installed program.
 chmod 755 "$work"
@@ -67,6 +99,22 @@ if [ "$(id -u)" -eq 0 ] || [ ${#sudo[@]} -gt 0 ]; then
   "${sudo[@]}" chown nobody:nogroup "$home"
   as_user=("${sudo[@]}" setpriv --reuid=nobody --regid=nogroup --clear-groups -- "${as_user[@]}")
 fi
+
+# The command line answers without a display, from the PATH.
+"${as_user[@]}" tarvolent --version >"$work/version.txt" || fail "tarvolent --version failed"
+grep -q "^tarvolent $(dpkg-deb -f "$deb" Version)$" "$work/version.txt" ||
+  fail "tarvolent --version does not give the package's version: $(head -1 "$work/version.txt")"
+"${as_user[@]}" tarvolent --help | grep -q "^Usage: tarvolent" || fail "tarvolent --help failed"
+
+# The system's MIME database, remade by the package's trigger, knows the connection file's type,
+# and its program is the menu entry.
+desktop=("${as_user[@]}" XDG_CURRENT_DESKTOP=GNOME)
+type=$("${desktop[@]}" xdg-mime query filetype "$work/sample.cnn")
+[ "$type" = application/x-tarvolent-connection ] || fail "xdg-mime gives sample.cnn the type '$type'"
+handler=$("${desktop[@]}" xdg-mime query default application/x-tarvolent-connection)
+[ "$handler" = org.tarvolent.Tarvolent.desktop ] ||
+  fail "connection files open with '$handler', not with the menu entry"
+
 start_xvfb
 "${as_user[@]}" DISPLAY="$DISPLAY" tarvolent "$work/sample.cnn" >"$work/program.log" 2>&1 &
 program_pid=$!
@@ -88,4 +136,8 @@ program_pid=
 installed=
 [ ! -e /usr/bin/tarvolent ] || fail "removing the package left /usr/bin/tarvolent"
 [ ! -e /usr/share/tarvolent ] || fail "removing the package left /usr/share/tarvolent"
-echo "package: $(basename "$deb") installed, started from the PATH and removed"
+type=$("${desktop[@]}" xdg-mime query filetype "$work/sample.cnn")
+[ "$type" != application/x-tarvolent-connection ] ||
+  fail "the connection file's type stayed in the MIME database after the package went"
+echo "package: $(basename "$deb") clean for lintian and appstreamcli, installed, started from" \
+     "the PATH with its file type known, and removed"

@@ -5,7 +5,7 @@
 //   odbc-sqlite3-read    the ODBC provider on the SQLite3 driver / bound columns, 100-row array
 //   odbc-psqlodbc-read   the ODBC provider on psqlODBC / bound columns, 1000-row array,
 //                        Fetch=10000
-// Each run is a process of its own; the two sides alternate, five runs each, and a sixth run
+// Each run is a process of its own; the two sides alternate, nine runs each, and a tenth run
 // of each side hashes every text, which must agree. Run it through scripts/bench.sh.
 #include <libpq-fe.h>
 #include <spawn.h>
@@ -35,6 +35,9 @@ extern char** environ;
 namespace {
 
 constexpr int kRows = 1000000;
+// A read takes about a second, and on a machine busy with other work single runs stretch by
+// half: more runs than the common five keep the medians steady.
+constexpr int kReadRuns = 9;
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -382,7 +385,7 @@ int main(int argc, char** argv) {
         std::printf(
             "Full read of %d rows x 10 columns, every value to text; %d alternating runs "
             "each, median (min .. max)\n",
-            kRows, bench::kRuns);
+            kRows, kReadRuns);
         struct Pair {
             const char* path;
             const char* goal;
@@ -400,7 +403,7 @@ int main(int argc, char** argv) {
             const Run layerCheck = Spawn("layer", p.path, true);
             const Run anchorCheck = Spawn("anchor", p.path, true);
             std::vector<double> layer, anchor;
-            for (int i = 0; i < bench::kRuns; ++i) {
+            for (int i = 0; i < kReadRuns; ++i) {
                 layer.push_back(Spawn("layer", p.path, false).seconds);
                 anchor.push_back(Spawn("anchor", p.path, false).seconds);
             }

@@ -260,6 +260,11 @@ void Connection::Cancel() {
     if (backend_) backend_->Cancel();
 }
 
+void Connection::Abort() {
+    std::lock_guard<std::mutex> lock(cancelGuard_);
+    if (backend_) backend_->Abort();
+}
+
 detail::Backend& Connection::OpenBackend() const {
     if (!backend_) RaiseClosed();
     return *backend_;

@@ -54,8 +54,8 @@ bool CBrindlexApp::OnInit() {
     }
     // A file named on the command line opens, once the window shows, as File Open opens a
     // file of its kind; one that cannot be opened is told and the program goes on.
-    if (argc > 1) {
-        const std::string name = argv[1].utf8_string();
+    if (m_strFileToOpen) {
+        const std::string name = *m_strFileToOpen;
         CMainFrame* frame = m_pMainFrame;
         frame->CallAfter([frame, name] { frame->OpenCommandLineFile(name); });
     }

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class CBrindlexDoc;
@@ -28,6 +29,9 @@ class CBrindlexApp : public wxApp {
     void OnAppAbout();
 
     std::string m_strHelpPath;
+    // The file named on the command line (platform::ParseCommandLine), opened once the window
+    // shows.
+    std::optional<std::string> m_strFileToOpen;
     CMainFrame* MainFrame() const { return m_pMainFrame; }
     CBrindlexDoc* Document() const { return m_pDocument.get(); }
 

@@ -10,16 +10,17 @@
 #include "view/brindlex_view.h"
 
 std::string AboutThanksText() {
+    // Short enough to show whole in the box at the desktop's usual font size.
     return "Thanks to everyone who helped with the first version of Tarvolent:\r\n"
            "\r\n"
-           "the people who tried the early builds against their own databases and told us "
-           "where a statement, a table or a connection went wrong;\r\n"
-           "\r\n"
+           "the people who tried the early builds on their own databases and told us what "
+           "went wrong;\r\n"
            "the makers of SQLite, PostgreSQL, unixODBC and the ODBC drivers, whose work every "
            "query here runs on;\r\n"
-           "\r\n"
            "and the wxWidgets and Scintilla projects, which draw this window and colour its "
-           "SQL.";
+           "SQL.\r\n"
+           "\r\n"
+           "Tarvolent is under the MIT license.";
 }
 
 CAboutDlg::CAboutDlg(wxWindow* parent)

@@ -71,5 +71,6 @@ bool CQuickDsnDlg::TransferDataFromWindow() {
 }
 
 QuickDsnAnswer CQuickDsnDlg::Answer() const {
-    return {dataSourceName, userName, password, extraParameters, connectAfterSave};
+    return {dataSourceName,  userName,         password,
+            extraParameters, connectAfterSave, connectionString};
 }

@@ -15,6 +15,9 @@ struct QuickDsnAnswer {
     platform::SecretText password;
     std::string extraParameters;
     int connectAfterSave = 0;
+    // Built at OK from the fields (QuickDsnConnectionString): the string the command connects
+    // with, which holds no password.
+    std::string connectionString;
 };
 
 // "DSN=<dsn>;UID=<user>", then ";<extra>" when extra is not empty: the connection string the

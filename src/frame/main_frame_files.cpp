@@ -211,9 +211,18 @@ void CMainFrame::OpenConnectionFile(const std::string& path, const std::tm& star
 
 bool CMainFrame::WriteTableStructure(const std::string& tableName, const std::string& path) {
     wxBusyCursor busy;
-    ado::Connection none;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    return WriteTableStructureFile(connection ? *connection : none, tableName, path);
+    CBrindlexDoc& document = GetActiveDocument();
+    if (!document.m_pConnection) {
+        ado::Connection none;
+        return WriteTableStructureFile(none, tableName, path);
+    }
+    try {
+        ado::ConnectionLease lease = document.LeaseConnection();
+        return WriteTableStructureFile(*lease, tableName, path);
+    } catch (const ado::DataAccessError&) {
+        // The connection is in use by a run that has not ended.
+        return false;
+    }
 }
 
 bool CMainFrame::WriteAllTableStructures(const std::string& path) {
@@ -228,10 +237,27 @@ bool CMainFrame::WriteAllTableStructures(const std::string& path) {
             tables.push_back(tree->GetItemText(item).utf8_string());
         }
     }
-    wxBusyCursor busy;
-    ado::Connection none;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    return WriteAllTableStructuresFile(connection ? *connection : none, tables, path);
+    std::vector<TableNotSaved> notSaved;
+    bool written;
+    {
+        wxBusyCursor busy;
+        CBrindlexDoc& document = GetActiveDocument();
+        if (!document.m_pConnection) {
+            ado::Connection none;
+            written = WriteAllTableStructuresFile(none, tables, path, &notSaved);
+        } else {
+            try {
+                ado::ConnectionLease lease = document.LeaseConnection();
+                written = WriteAllTableStructuresFile(*lease, tables, path, &notSaved);
+            } catch (const ado::DataAccessError&) {
+                // The connection is in use by a run that has not ended.
+                written = false;
+            }
+        }
+    }
+    for (const TableNotSaved& table : notSaved)
+        GetActiveView()->AppendInfo(TableNotSavedText(table));
+    return written;
 }
 
 void CMainFrame::OnSaveTableStructure() {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ado/connection_lease.h"
 #include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/presentation.h"
 #include "query/text_blocks.h"
 #include "query/type_names.h"
 
-class CBrindlexDoc;
 class IShell;
 
 // One column of the last result that reached its header.
@@ -50,7 +50,7 @@ inline constexpr const char* kResultFileCaption = "Result file not written";
 
 class CQueryRunner {
   public:
-    explicit CQueryRunner(CBrindlexDoc& session) : session_(session) {}
+    explicit CQueryRunner(IConnectionSource& session) : session_(session) {}
 
     // N > 0: N rows presented. 0: an empty statement (nothing runs), a statement without
     // result set, a result without rows, or a record limit of 0. -1: the statement failed, or
@@ -72,6 +72,9 @@ class CQueryRunner {
     void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
     // True when the last RunQuery returned -1 after the user asked it to stop.
     bool WasStopped() const { return stopped_; }
+    // True when the last RunQuery was stopped past its deadline: the connection was closed
+    // (see kConnectionLostText), and the session no longer counts as connected.
+    bool LostConnection() const { return lost_; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
@@ -87,11 +90,13 @@ class CQueryRunner {
     int RunWatched(const std::string& statement, CPresentation& presentation);
     // `descs` gets the columns once the header is complete; `run`, when given, is asked
     // whether to stop after each row and counts the rows.
-    int Run(const std::string& statement, CPresentation& presentation, Limits limits,
-            std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun::Side* run);
+    static int Run(ado::Connection& connection, const std::string& statement,
+                   CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
+                   bool& headerDone, CWorkRun::Side* run);
 
-    CBrindlexDoc& session_;
+    IConnectionSource& session_;
     std::vector<ColumnDesc> m_pColumns;
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;
+    bool lost_ = false;
 };

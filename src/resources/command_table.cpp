@@ -67,6 +67,8 @@ const std::vector<MenuEntry>& MainMenu() {
 }
 
 const std::vector<Accelerator>& MainAccelerators() {
+    // After the table's keys, F1: the desktop's help key opens the help's contents, as
+    // "&Help using Brindlex" does.
     static const std::vector<Accelerator> table = {
         {kCtrl, 'C', ID_EDIT_COPY},          {kCtrl, 'E', ID_SQL_EXECUTE},
         {kCtrl, 'H', ID_COPY_RECORD},        {kCtrl, 'N', ID_FILE_NEW},
@@ -76,7 +78,7 @@ const std::vector<Accelerator>& MainAccelerators() {
         {kShift, kKeyDelete, ID_EDIT_CUT},   {0, kKeyF6, ID_NEXT_PANE},
         {kShift, kKeyF6, ID_PREV_PANE},      {kCtrl, kKeyInsert, ID_EDIT_COPY},
         {kShift, kKeyInsert, ID_EDIT_PASTE}, {kCtrl, 'X', ID_EDIT_CUT},
-        {kCtrl, 'Z', ID_EDIT_UNDO},
+        {kCtrl, 'Z', ID_EDIT_UNDO},          {0, kKeyF1, ID_HELP_USING},
     };
     return table;
 }

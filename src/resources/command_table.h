@@ -108,6 +108,7 @@ enum Key : int {
     kKeyDelete,
     kKeyInsert,
     kKeyF6,
+    kKeyF1,
 };
 enum Modifier : int { kCtrl = 1, kShift = 2, kAlt = 4 };
 

@@ -16,6 +16,7 @@
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,
                               const platform::SecretText& password) {
     m_strLastOpenError.clear();
+    m_givenUpWorkers.JoinEnded();
     try {
         m_pConnection.Release();
         m_pConnection = ado::Connection::Create();
@@ -42,25 +43,38 @@ void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string
     // The worker opens a connection object of its own: one that is given up stays the
     // worker's alone and goes when its open has ended. Its copy of the password is a secret
     // of its own, wiped as soon as its open has ended.
-    ado::ConnectionPtr opening = m_pConnection;
-    CWorkRun run(kOpeningText, nullptr);
+    CWorkRun run(kOpeningText);
     run.GiveUpOnStop(kOpenGivenUpText);
+    run.SetGivenUpWorkers(&m_givenUpWorkers);
     auto secret = std::make_shared<platform::SecretText>(password);
-    run.Start([opening, connection, userId, secret](CWorkRun::Side&) {
-        struct WipeAfter {
-            platform::SecretText& text;
-            ~WipeAfter() { text.Wipe(); }
-        } wipe{*secret};
-        opening->Open(connection, userId, *secret, 0);
-        return 1;
-    });
+    run.Start(m_pConnection.Lease(),
+              [connection, userId, secret](CWorkRun::Side&, ado::Connection& opening) {
+                  struct WipeAfter {
+                      platform::SecretText& text;
+                      ~WipeAfter() { text.Wipe(); }
+                  } wipe{*secret};
+                  opening.Open(connection, userId, *secret, 0);
+                  return 1;
+              });
     m_pWatcher->Watch(run);
     try {
         run.Result();
     } catch (...) {
-        if (run.UserStopped()) m_pConnection = ado::Connection::Create();
+        if (run.UserStopped()) {
+            // The object stays with the worker until its open has ended.
+            m_pConnection.Abandon();
+            m_pConnection = ado::Connection::Create();
+        }
         throw;
     }
+}
+
+void CBrindlexDoc::ConnectionLost() {
+    m_bConnected = 0;
+    m_strConnection.clear();
+    // A run still holding the object keeps it until its worker ends; nothing can be run on it.
+    m_pConnection.Abandon();
+    m_pConnection = ado::Connection::Create();
 }
 
 void CBrindlexDoc::Disconnect() {

@@ -28,8 +28,16 @@ ConnectWorkflow::ConnectWorkflow(CBrindlexDoc& doc, ConnectFrame& frame, Connect
                                  LocalClock clock)
     : doc_(doc), frame_(frame), prompts_(prompts), clock_(std::move(clock)) {}
 
+void ConnectWorkflow::DisconnectBeforeConnect() {
+    // The session closes its connection before it opens another; the window ends the first
+    // session as a Disconnect does, so that its history is saved under its own list and does
+    // not stay behind to be taken for the next source's.
+    if (doc_.m_bConnected == 1) OnDisconnect();
+}
+
 void ConnectWorkflow::OnNewConnection() {
     std::tm start = Now();
+    DisconnectBeforeConnect();
     if (doc_.Connect() != 1) {
         if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
         return;
@@ -79,6 +87,7 @@ void ConnectWorkflow::OnDisconnect() {
 
 int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start,
                                  const platform::SecretText& passwordOfString) {
+    DisconnectBeforeConnect();
     if (doc_.ConnectTo(connection, passwordOfString) != 1) {
         if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
         return 0;
@@ -103,6 +112,6 @@ void ConnectWorkflow::OnQuickDsn() {
     if (answer.connectAfterSave != 1) return;
     // The password goes to the open beside the string, so that the string the session keeps
     // does not hold it.
-    ConnectWith(QuickDsnConnectionString(answer), start, answer.password);
+    ConnectWith(answer.connectionString, start, answer.password);
     answer.password.Wipe();
 }

@@ -15,9 +15,11 @@ wxString Shown(std::string_view text) {
 
 }  // namespace
 
+// The grid lines come with the list: set by a style change later, they would lay the list out
+// once more at start-up.
 CResultList::CResultList(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxBORDER_SUNKEN) {}
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN) {}
 
 void CResultList::RemoveAllRows() {
     cells_.Reset(cells_.Columns());

@@ -1,6 +1,8 @@
 // Connecting through each provider and through DSNs of the test servers' ODBC configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/session/scripted_prompts.h"
 #include "files/quick_dsn.h"
 #include "platform/odbc_sources.h"
@@ -65,7 +67,14 @@ TEST_F(ConnectServers, ThroughEachDsn) {
         ExpectAnswers();
         EXPECT_EQ(doc.m_strConnection, "DSN=" + dsn);
         EXPECT_EQ(doc.m_strDataSource, dsn);
-        EXPECT_EQ(frame.events.front(), "status:Connected to : " + dsn + " at : 01:05:09");
+        // The second connect ends the first session first, as a Disconnect does.
+        const auto announced = std::find(frame.events.begin(), frame.events.end(),
+                                         "status:Connected to : " + dsn + " at : 01:05:09");
+        ASSERT_NE(announced, frame.events.end());
+        if (announced != frame.events.begin()) {
+            EXPECT_EQ(frame.events.front(), "status:disconnected from data source");
+            EXPECT_EQ(*(announced - 1), "clear-tree");
+        }
         frame.events.clear();
     }
 }
@@ -122,10 +131,13 @@ TEST_F(ConnectServers, RefusedConnectionsAreReportedAndLeaveNothingOpen) {
         workflow.OnNewConnection();
         EXPECT_EQ(doc.m_bConnected, 0);
         EXPECT_EQ(doc.m_strConnection, "");
-        ASSERT_EQ(frame.events.size(), 2u);
-        EXPECT_EQ(frame.events[0], "status:Error connecting");
-        EXPECT_EQ(frame.events[1], "info:" + doc.LastOpenError());
-        EXPECT_EQ(frame.events[1].find("wrong-password"), std::string::npos);
+        // The old session ended as a Disconnect ends it, then the failure is told.
+        ASSERT_EQ(frame.events.size(), 10u);
+        EXPECT_EQ(frame.events[0], "status:disconnected from data source");
+        EXPECT_EQ(frame.events[7], "clear-tree");
+        EXPECT_EQ(frame.events[8], "status:Error connecting");
+        EXPECT_EQ(frame.events[9], "info:" + doc.LastOpenError());
+        EXPECT_EQ(frame.events[9].find("wrong-password"), std::string::npos);
     }
 }
 
@@ -145,7 +157,8 @@ TEST_F(ConnectServers, ConnectToPromptAnswerGoesToOpen) {
 TEST_F(ConnectServers, QuickDsnWritesTheFileAndConnects) {
     REQUIRE_TEST_SERVERS();
     const std::string dsn = Env("TARVOLENT_ODBC_SQLITE_DSN");
-    QuickDsnAnswer answer{dsn, "scott", platform::SecretText("tiger"), "", 1};
+    QuickDsnAnswer answer{dsn, "scott", platform::SecretText("tiger"), "", 1, ""};
+    answer.connectionString = QuickDsnConnectionString(answer);
     prompts.quickDsnAnswers = {answer};
     prompts.savePaths = {dir.File("quick")};
     prompts.passwordAnswers = {std::nullopt};
@@ -170,9 +183,13 @@ TEST_F(ConnectServers, QuickDsnPasswordLogsInThroughTheDriver) {
     const std::string extra = "Servername=127.0.0.1;Port=" + Env("TARVOLENT_PG_PORT");
     for (bool promptGivesIt : {false, true}) {
         SCOPED_TRACE(promptGivesIt ? "typed at the prompt" : "from Quick DSN");
-        QuickDsnAnswer answer{Env("TARVOLENT_ODBC_PG_DSN"), role.Name(),
+        QuickDsnAnswer answer{Env("TARVOLENT_ODBC_PG_DSN"),
+                              role.Name(),
                               platform::SecretText(promptGivesIt ? "wrong" : role.Password()),
-                              extra, 1};
+                              extra,
+                              1,
+                              ""};
+        answer.connectionString = QuickDsnConnectionString(answer);
         prompts.quickDsnAnswers = {answer};
         prompts.savePaths = {dir.File("quick")};
         if (promptGivesIt) {

@@ -144,6 +144,9 @@ class Secrets : public gui_test::MainWindowTest {
     void SetUp() override {
         REQUIRE_TEST_SERVERS();
         MainWindowTest::SetUp();
+        // Each road's connect ends the session before it as a Disconnect does; every road
+        // saves its history itself (SaveEverything), so no save dialog comes in between.
+        frame_->autoSave = 0;
         // A role of its own that logs in with the password over TCP.
         role_ = test_support::UniqueName("secret_role");
         admin_ = ado::Connection::Create();
@@ -196,8 +199,7 @@ class Secrets : public gui_test::MainWindowTest {
     // A save dialog answered with `path`.
     static ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
         return ExpectDialog<wxFileDialog>([path](wxFileDialog* d) {
-            d->SetPath(wxString::FromUTF8(path));
-            gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+            gui_test::SetFileDialogPath(d, path);
             return static_cast<int>(wxID_OK);
         });
     }
@@ -335,8 +337,7 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
                       d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
                   }),
                   ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
-                      d->SetPath(wxString::FromUTF8(quickFile));
-                      gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                      gui_test::SetFileDialogPath(d, quickFile);
                       return static_cast<int>(wxID_OK);
                   }),
                   AnswerUserPasswordPrompt());

@@ -21,7 +21,9 @@ namespace {
 
 QuickDsnAnswer Answer(const std::string& dsn, const std::string& user, const std::string& password,
                       const std::string& extra, int connectAfterSave = 0) {
-    return QuickDsnAnswer{dsn, user, platform::SecretText(password), extra, connectAfterSave};
+    QuickDsnAnswer answer{dsn, user, platform::SecretText(password), extra, connectAfterSave, ""};
+    answer.connectionString = QuickDsnConnectionString(answer);
+    return answer;
 }
 
 // The string handed to the driver manager: the session's string with the password added by
