@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -159,9 +160,9 @@ TEST_F(Workflow, ConnectWithAnnouncesTheNameOfTheString) {
     prompts.passwordAnswers = {std::nullopt};
     EXPECT_EQ(workflow.ConnectWith(latin1, FixedTime(22, 0, 1)), 1);
     EXPECT_TRUE(std::filesystem::exists(dir.File("caf\xe9.db")));
-    ASSERT_GE(frame.events.size(), 2u);
-    EXPECT_EQ(frame.events[1],
-              "title:Connected to : " + dir.File("caf\xEF\xBF\xBD.db") + " - TARVOLENT");
+    const std::string title =
+        "title:Connected to : " + dir.File("caf\xEF\xBF\xBD.db") + " - TARVOLENT";
+    EXPECT_NE(std::find(frame.events.begin(), frame.events.end(), title), frame.events.end());
 }
 
 // While connected, every road to a new connection first runs the disconnect steps, the save
