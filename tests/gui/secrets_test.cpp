@@ -362,8 +362,10 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     EXPECT_EQ(doc_->m_bConnected, 1) << InfoText();
     RunToFile();
     SaveEverything("afterquick");
-    // The history saved on the way out, to the list file of this connection.
-    frame_->SaveHistory();
+    // The history saved through its own command: no list file yet, so it asks where, and maps
+    // this connection to it.
+    frame_->currentListFile = "NULL";
+    wxTEST_DIALOG(frame_->SaveHistory(), SaveAs(dir_->File("history.LST")));
 
     SendCommand(resources::ID_DISCONNECT);
     gui_test::Pump();
@@ -397,8 +399,9 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
 
     ASSERT_TRUE(std::filesystem::exists(dir_->File("SQL.TXT")));
     ASSERT_TRUE(std::filesystem::exists(dir_->File("TARVOLENT.INI")));
-    for (const char* saved : {"road1.LST", "road2.TBL", "road3.CNN", "road5.CNN", "road6.CNN",
-                              "road7.CNN", "road8.CNN", "prompt-last.LST", "afterquick.LST"})
+    for (const char* saved :
+         {"road1.LST", "road2.TBL", "road3.CNN", "road5.CNN", "road6.CNN", "road7.CNN", "road8.CNN",
+          "prompt-last.LST", "afterquick.LST", "history.LST"})
         ASSERT_TRUE(std::filesystem::exists(dir_->File(saved))) << saved;
     ASSERT_TRUE(std::filesystem::exists(quickFile + ".CNN"));
     EXPECT_NE(shown_.find(role_), std::string::npos) << "the texts were not collected";
