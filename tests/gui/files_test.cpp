@@ -618,7 +618,8 @@ TEST_F(FilesTest, HostileFilesOfEveryKindAreRefusedAndTheWindowGoesOn) {
     // it would be lost on the way, and another file or source opened.
     for (const char* name : {"zero.cnn", "zero.tbl"}) {
         const std::string path = dir_->File(name);
-        WriteBytes(path, std::string("Provider=SQLite;Data Source=/tmp/a\0.db;", 41));
+        static constexpr char kZero[] = "Provider=SQLite;Data Source=/tmp/a\0.db;";
+        WriteBytes(path, std::string(kZero, sizeof kZero - 1));
         wxTEST_DIALOG(frame_->OpenChosenFile(path, CurrentLocalTime()), Message(kOpenError));
         EXPECT_EQ(LastInfoLine(), platform::CouldNotReadText(path, "line 1 holds a zero byte"));
         EXPECT_EQ(Editor(), "keep me");

@@ -183,7 +183,9 @@ TEST_P(HostileFiles, AMissingFile) {
 TEST_P(HostileFiles, AZeroByteAndBadUtf8) {
     const std::string name = GetParam().name;
     // A zero byte in the second line.
-    const std::string zero = Write("zero.x", std::string("[S]\r\nK=a\0b;\r\nL=1", 15));
+    static constexpr char kZero[] = "[S]\r\nK=a\0b;\r\nL=1";
+    const std::string zeroBytes(kZero, sizeof kZero - 1);
+    const std::string zero = Write("zero.x", zeroBytes);
     const Outcome withZero = Read(zero);
     if (name == "connection file" || name == "table definition file") {
         // The text after it would be lost on its way: another file or source would open.
@@ -194,7 +196,7 @@ TEST_P(HostileFiles, AZeroByteAndBadUtf8) {
         EXPECT_EQ(withZero.content, std::string("a\0b;", 4));
     } else if (name == "query list file") {
         EXPECT_EQ(withZero.told, "");
-        EXPECT_EQ(withZero.content, std::string("[S]\r\nK=a\0b;\r\nL=1", 15));
+        EXPECT_EQ(withZero.content, zeroBytes);
     } else {
         EXPECT_EQ(withZero.told, "") << "the SQL file is read; its statements say what they say";
     }
