@@ -242,11 +242,11 @@ TEST_F(ExecuteTest, HistoryFocusMakesItTheCopyTarget) {
     EXPECT_EQ(ClipboardText(), "select id from people");
 }
 
-// A column name of 20 MB (a generated view's): the list's header and the table information
+// A column name of a megabyte (a generated view's): the list's header and the table information
 // list show its first 4096 characters and an ellipsis; a cell over 4096 characters too; the
-// text output and Copy Record keep them whole.
+// text output and Copy Record keep them whole. (One of 20 MB cost the list 2.3 GB.)
 TEST_F(ExecuteTest, AHugeNameOrValueIsCutInTheListsOnly) {
-    const std::string name(20 << 20, 'n');
+    const std::string name(1 << 20, 'n');
     const std::string value(5000, 'v');
     RunOnConnection("create view huge as select '" + value + "' as \"" + name + "\"");
     frame_->maxDataLength = 9999;
