@@ -68,6 +68,11 @@ struct ColumnInfo {
     long definedSize = 0;
 };
 
+// What a connection whose link to the server is gone took with it: nothing open
+// (`Idle`), a transaction whose work the server rolled back (`Transaction`), or a commit
+// that was under way, whose outcome the client cannot know (`Commit`).
+enum class ConnectionLoss : std::uint8_t { None, Idle, Transaction, Commit };
+
 namespace detail {
 
 // A provider's forward-only result. Columns are known once the cursor exists; Fetch moves to
@@ -92,6 +97,12 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual std::unique_ptr<Cursor> Execute(const std::string& statement) = 0;
+    // The same, for a caller that reads at most `rowsWanted` rows of the result: a provider
+    // that reads rows ahead reads no more than that ahead, and the result may end there.
+    virtual std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
+                                                   std::size_t /*rowsWanted*/) {
+        return Execute(statement);
+    }
     // The whole table `name`, the name quoted as one identifier (PostgreSQL: a name as the
     // table tree shows it, its schema and name each quoted as one identifier).
     virtual std::unique_ptr<Cursor> OpenTable(const std::string& name) = 0;
@@ -103,6 +114,8 @@ class Backend {
     // provider's own message. Safe from any thread while the backend is open; does nothing
     // when no statement runs.
     virtual void Cancel() = 0;
+    // After a failure: whether the link to the server is gone, and what went with it.
+    virtual ConnectionLoss Loss() const { return ConnectionLoss::None; }
     // Cuts the link to the server, so that a statement waiting for it on another thread fails
     // at once and the backend is lost. Safe from any thread while the backend is open.
     // Without a link of its own to cut, a backend cancels.
@@ -196,6 +209,10 @@ class Recordset {
   private:
     friend class Field;
     friend class Fields;
+    friend class Connection;
+    // Its connection closes: the rows not read are gone, and every operation after raises
+    // the closed-object error.
+    void CloseWithConnection();
     const ColumnInfo& Column(std::size_t index) const;
     detail::Cursor& OpenCursor() const;
     void CheckRow() const;
@@ -242,11 +259,18 @@ class Connection {
     // options adCmdUnspecified: `text` is a statement; adCmdTable: `text` is a table name.
     // recordsAffected may be null; it is never written by the providers here.
     RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options);
+    // The same for a caller that reads at most `rowsWanted` rows (0: all): no more rows are
+    // read ahead than that, and the result may end there.
+    RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options,
+                         std::size_t rowsWanted);
     RecordsetPtr OpenSchema(int schema);
     // Stops the statement that another thread runs on this connection (sqlite3_interrupt,
     // PQcancel, SQLCancel); the only member that may be called while another thread uses the
     // connection. Does nothing on a closed connection.
     void Cancel();
+    // After a failed operation: whether the link to the server was lost (None on a closed
+    // connection, and for a provider without a link).
+    ConnectionLoss Loss() const;
     // Cuts the link to the server: what waits for it on another thread fails at once, and the
     // connection is lost (only Close is left to do). For a statement that a Cancel did not
     // stop in time; safe from any thread as Cancel is.
@@ -255,7 +279,11 @@ class Connection {
   private:
     detail::Backend& OpenBackend() const;
     void SetBackend(std::unique_ptr<detail::Backend> backend);
+    RecordsetPtr Track(std::unique_ptr<detail::Cursor> cursor);
+    void CloseRecordsets();
     std::unique_ptr<detail::Backend> backend_;
+    // The recordsets opened on this connection that may still be open.
+    std::vector<std::weak_ptr<Recordset>> recordsets_;
     // Guards backend_ against a Cancel while Open or Close replaces it.
     std::mutex cancelGuard_;
 };

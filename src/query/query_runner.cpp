@@ -41,6 +41,7 @@ int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presenta
                            IErrorDisplay* errors) {
     stopped_ = false;
     lost_ = false;
+    loss_ = ado::ConnectionLoss::None;
     const int rows = RunShowingErrors(statement, presentation, errors);
     return rows;
 }
@@ -68,6 +69,7 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
+        loss_ = session_.NoteConnectionLoss();
         if (errors != nullptr) {
             try {
                 if (stopped_) {
@@ -208,8 +210,11 @@ int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
     }
 
     long recordsAffected = 0;  // asked for, never read
+    // The rows the limit lets through and one more, which ends the read.
+    const std::size_t rowsWanted =
+        limits.maxRecords < INT32_MAX ? std::size_t{limits.maxRecords} + 1 : 0;
     ado::RecordsetPtr recordset =
-        connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified);
+        connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified, rowsWanted);
 
     bool eof;
     try {

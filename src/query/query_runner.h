@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ado/ado.h"
 #include "ado/connection_lease.h"
 #include "query/background_run.h"
 #include "query/output_device.h"
@@ -72,9 +73,12 @@ class CQueryRunner {
     void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
     // True when the last RunQuery returned -1 after the user asked it to stop.
     bool WasStopped() const { return stopped_; }
-    // True when the last RunQuery was stopped past its deadline: the connection was closed
-    // (see kConnectionLostText), and the session no longer counts as connected.
-    bool LostConnection() const { return lost_; }
+    // True when the last RunQuery lost the connection: stopped past its deadline (the link
+    // was closed, see kConnectionLostText), or failed because the link to the server was gone.
+    // The session no longer counts as connected.
+    bool LostConnection() const { return lost_ || loss_ != ado::ConnectionLoss::None; }
+    // What went with a link that the server side lost; None for one that the deadline cut.
+    ado::ConnectionLoss Loss() const { return loss_; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
@@ -99,4 +103,5 @@ class CQueryRunner {
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;
     bool lost_ = false;
+    ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
 };

@@ -53,14 +53,16 @@ TEST_F(ConnectServers, DsnListHoldsTheConfiguredDsnsSorted) {
     };
     ASSERT_NE(find(Env("TARVOLENT_ODBC_PG_DSN")), list.end());
     ASSERT_NE(find(Env("TARVOLENT_ODBC_SQLITE_DSN")), list.end());
+    ASSERT_NE(find(Env("TARVOLENT_ODBC_PG_ANSI_DSN")), list.end());
     EXPECT_EQ(find(Env("TARVOLENT_ODBC_PG_DSN"))->description, "PostgreSQL Unicode");
+    EXPECT_EQ(find(Env("TARVOLENT_ODBC_PG_ANSI_DSN"))->description, "PostgreSQL ANSI");
     EXPECT_EQ(find(Env("TARVOLENT_ODBC_SQLITE_DSN"))->description, "SQLite3");
 }
 
 TEST_F(ConnectServers, ThroughEachDsn) {
     REQUIRE_TEST_SERVERS();
-    for (const std::string& dsn :
-         {Env("TARVOLENT_ODBC_SQLITE_DSN"), Env("TARVOLENT_ODBC_PG_DSN")}) {
+    for (const std::string& dsn : {Env("TARVOLENT_ODBC_SQLITE_DSN"), Env("TARVOLENT_ODBC_PG_DSN"),
+                                   Env("TARVOLENT_ODBC_PG_ANSI_DSN")}) {
         SCOPED_TRACE(dsn);
         prompts.connectAnswers = {DsnChoice(dsn)};
         workflow.OnNewConnection();
