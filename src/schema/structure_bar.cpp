@@ -81,10 +81,6 @@ int ShowTableInfo(wxListCtrl& list, const TableColumns& columns) {
     return columns.ok ? 1 : 0;
 }
 
-int FillTableInfo(wxListCtrl& list, ado::Connection& connection, const std::string& table) {
-    return ShowTableInfo(list, ReadTableColumns(connection, table));
-}
-
 void FillColumnList(wxListCtrl& list, const std::vector<ColumnDesc>& columns) {
     for (std::size_t j = 0; j < columns.size(); ++j) {
         // A name of megabytes shows its start and an ellipsis.
