@@ -240,12 +240,16 @@ void CBrindlexView::OnInitialUpdate() {
     m_pFrame->SetTitle("TARVOLENT - not connected");
     // The view reads its two limits from the settings file itself.
     int records = 0, length = 0;
-    ReadLimits(IniProfile(GetIniFilePath(m_programDirectory)), records, length);
+    const IniProfile ini(GetIniFilePath(m_programDirectory));
+    ReadLimits(ini, records, length);
     m_runner.SetMaxRecords(records);
     m_runner.SetMaxDataLength(length);
     ShowOutputDevice(m_pFrame->OutputDeviceSetting());
     ApplyFont(m_pFrame->FontTypeSetting());
     UpdateData(false);
+    // A settings file that is there and cannot be read (a folder, a FIFO, one over its cap):
+    // the defaults apply, and the user is told why.
+    if (!ini.ReadError().empty()) AppendInfo(ini.ReadError());
     m_pInfoBox->ShowPosition(0);
     // The statement is what the user types first.
     m_pSqlEditor->SetFocus();

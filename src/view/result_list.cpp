@@ -1,5 +1,20 @@
 #include "view/result_list.h"
 
+#include "query/cell_text.h"
+
+namespace {
+
+// A cell or a name as the list shows it (ListShownText), straight into the toolkit's text.
+wxString Shown(std::string_view text) {
+    bool cut = false;
+    const std::string_view part = ListShownPart(text, cut);
+    wxString shown = wxString::FromUTF8(part.data(), part.size());
+    if (cut) shown += wxString::FromUTF8(kEllipsis);
+    return shown;
+}
+
+}  // namespace
+
 // The grid lines come with the list: set by a style change later, they would lay the list out
 // once more at start-up.
 CResultList::CResultList(wxWindow* parent, wxWindowID id)
@@ -17,8 +32,8 @@ std::string_view CResultList::CellText(long row, long column) const {
 }
 
 wxString CResultList::OnGetItemText(long item, long column) const {
-    const std::string_view text = CellText(item, column);
-    return wxString::FromUTF8(text.data(), text.size());
+    // Copy Record and the other presentations take the cell whole.
+    return Shown(CellText(item, column));
 }
 
 void CListPresentation::Start() {
@@ -31,7 +46,7 @@ void CListPresentation::Start() {
 }
 
 void CListPresentation::Column(int index, const std::string& name) {
-    list_.InsertColumn(index, wxString::FromUTF8(name), wxLIST_FORMAT_LEFT, 100);
+    list_.InsertColumn(index, Shown(name), wxLIST_FORMAT_LEFT, 100);
     ++columns_;
 }
 
