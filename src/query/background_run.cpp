@@ -1,8 +1,8 @@
 #include "query/background_run.h"
 
+#include "ado/ado.h"
 #include "query/cell_text.h"
 #include "query/execute_report.h"
-#include "ado/ado.h"
 
 // ---- CPresentationBatch ---------------------------------------------------------------
 
@@ -64,6 +64,12 @@ void CPresentationBatch::ReplayOnto(CPresentation& target) {
                         target.Cell(op.number, static_cast<int>(i), next());
                     }
                     target.RowEnd();
+                    break;
+                case Kind::Whole:
+                    target.WholeCell(op.number, static_cast<int>(op.count), next());
+                    break;
+                case Kind::Null:
+                    target.NullCell(op.number, static_cast<int>(op.count));
                     break;
                 case Kind::Finish:
                     target.Finish();

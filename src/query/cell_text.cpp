@@ -83,3 +83,11 @@ void FitCellText(std::string& text, std::uint32_t limit) {
     }
     ShowNulBytes(text);
 }
+
+void RepairCellText(std::string& text) {
+    if (PlainAscii(text) || Fit(text, UINT32_MAX, true)) return;
+    std::string repaired;
+    repaired.reserve(text.size() + 8);
+    ado::AppendUtf8(repaired, text);
+    text.swap(repaired);
+}

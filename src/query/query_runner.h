@@ -43,6 +43,8 @@ struct CResultTarget {
     std::string programDirectory;
     int autoShowText = 0;
     IShell* shell = nullptr;
+    // TEXT and FILE: also gets every step, when given (the rows kept as values, for Export).
+    CPresentation* alsoTo = nullptr;
 };
 
 // The caption of the box that says why the result file could not be written.
@@ -72,6 +74,11 @@ class CQueryRunner {
     void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
     // True when the last RunQuery returned -1 after the user asked it to stop.
     bool WasStopped() const { return stopped_; }
+    // True when the last run stopped at the record limit with more rows to come: after the
+    // last row it presents, the runner moves on once, and the recordset was not at its end.
+    bool MoreRowsExist() const { return moreRows_; }
+    // True when the last run reached the end of its header: the result on show is its own.
+    bool HeaderReached() const { return headerReached_; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
@@ -81,17 +88,22 @@ class CQueryRunner {
     struct Limits {
         std::uint32_t maxRecords;
         std::uint32_t maxLength;
+        // The presentation keeps the values behind its texts (CPresentation::KeepsValues).
+        bool keepValues;
     };
     int RunShowingErrors(const std::string& statement, CPresentation& presentation,
                          IErrorDisplay* errors);
     int RunWatched(const std::string& statement, CPresentation& presentation);
-    // `descs` gets the columns once the header is complete; `run`, when given, is asked
-    // whether to stop after each row and counts the rows.
+    // `descs` gets the columns once the header is complete, `moreRows` whether the record
+    // limit left rows unread; `run`, when given, is asked whether to stop after each row and
+    // counts the rows.
     int Run(const std::string& statement, CPresentation& presentation, Limits limits,
-            std::vector<ColumnDesc>& descs, bool& headerDone, CWorkRun::Side* run);
+            std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows, CWorkRun::Side* run);
 
     CBrindlexDoc& session_;
     std::vector<ColumnDesc> m_pColumns;
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;
+    bool moreRows_ = false;
+    bool headerReached_ = false;
 };
