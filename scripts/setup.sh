@@ -12,6 +12,8 @@ packages=(
   xdg-utils
   # tests and benchmarks: real servers and drivers, a display, the command-line clients
   postgresql libsqliteodbc odbc-postgresql odbcinst sqlite3 xvfb xauth xdotool imagemagick procps
+  # the clipboard read from outside the window, and the reader of exported CSV files
+  xclip python3
   # installing: icon renders, desktop entry and metainfo checks, the Debian package
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
   lintian shared-mime-info libglib2.0-bin
