@@ -36,7 +36,8 @@ echo
 echo "== Goals"
 for name in text-time text-memory list-memory list-time odbc-sqlite3-read odbc-psqlodbc-read \
   sqlite-read postgres-read file-sqlite file-postgres first70-sqlite first70-postgres \
-  first70-odbc-sqlite3 first70-odbc-psqlodbc start-up execute-select1 execute-first70; do
+  first70-odbc-sqlite3 first70-odbc-psqlodbc start-up execute-select1 execute-first70 \
+  export-csv-postgres export-csv-sqlite; do
   grep -m 1 "^goal $name " "$log" || { echo "goal $name ratio nan limit -"; status=1; }
 done
 exit "$status"

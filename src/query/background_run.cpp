@@ -116,6 +116,10 @@ void CWorkRun::Side::Hand(CPresentationBatch& batch) {
 
 void CWorkRun::Side::CountRow() { state_.rows.fetch_add(1, std::memory_order_relaxed); }
 
+void CWorkRun::Side::CountRows(std::uint64_t rows) {
+    state_.rows.fetch_add(rows, std::memory_order_relaxed);
+}
+
 bool CWorkRun::Side::StopRequested() const { return state_.stop.load(std::memory_order_relaxed); }
 
 CWorkRun::CWorkRun(std::string label, ado::Connection* connection)

@@ -94,6 +94,7 @@ class CWorkRun {
         // Adds the steps of `batch` to what the window's thread will replay, and empties it.
         void Hand(CPresentationBatch& batch);
         void CountRow();
+        void CountRows(std::uint64_t rows);
         bool StopRequested() const;
 
       private:

@@ -11,6 +11,14 @@ inline constexpr char SeparatorOf(ExportFormat format) {
     return format == ExportFormat::Csv ? ',' : '\t';
 }
 
+// What one pass over a value finds: whether it must be quoted (see NeedsQuotes) and whether it
+// holds bytes outside ASCII (so that it may need repair to valid UTF-8).
+struct FieldScan {
+    bool quote = false;
+    bool nonAscii = false;
+};
+FieldScan ScanField(std::string_view value, char separator);
+
 // True when `value` must be quoted: it holds the separator, a double quote, a carriage return
 // or a line feed, so that a reader finds one field and one row per line outside quotes.
 bool NeedsQuotes(std::string_view value, char separator);

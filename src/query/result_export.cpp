@@ -115,7 +115,23 @@ void CExportFile::Field(std::string_view value, bool isNull) {
     if (!firstField_) pending_ += separator_;
     firstField_ = false;
     // A NULL is an empty field; an empty text is "" so that it reads back apart from NULL.
-    if (!isNull) AppendField(pending_, value, separator_, true);
+    if (isNull) return;
+    if (value.empty()) {
+        pending_ += "\"\"";
+        return;
+    }
+    // One pass decides for most values: plain ASCII goes as it is.
+    const FieldScan scan = ScanField(value, separator_);
+    if (!scan.quote && !scan.nonAscii) {
+        pending_.append(value.data(), value.size());
+        return;
+    }
+    if (scan.nonAscii) {
+        repaired_.assign(value.data(), value.size());
+        RepairCellText(repaired_);
+        value = repaired_;
+    }
+    AppendField(pending_, value, separator_, true);
 }
 
 void CExportFile::EndRow() {
@@ -166,17 +182,19 @@ ExportOutcome ExportStatement(ado::Connection& connection, IWorkWatcher* watcher
                 for (const ado::Field& column : columns) {
                     cell.clear();
                     column.AppendText(cell);
-                    const bool null = cell == ado::kNullText && column.Value().IsNull();
-                    if (!null) RepairCellText(cell);
-                    file.Field(cell, null);
+                    file.Field(cell, cell == ado::kNullText && column.Value().IsNull());
                 }
                 file.EndRow();
                 ++rows;
-                if (side != nullptr) side->CountRow();
-                StopWhenAsked(side);
+                // The indicator's count, a few rows at a time.
+                if (side != nullptr && rows % 64 == 0) {
+                    side->CountRows(64);
+                    StopWhenAsked(side);
+                }
                 recordset->MoveNext();
                 eof = recordset->IsEOF();
             }
+            if (side != nullptr) side->CountRows(rows % 64);
             recordset->Close();
             file.Commit();
         },

@@ -33,7 +33,7 @@ class CExportFile {
 
     void Open();
     void Header(const std::vector<std::string>& names);
-    // The next field of the current row: `value` valid UTF-8.
+    // The next field of the current row; invalid UTF-8 in `value` is written as U+FFFD.
     void Field(std::string_view value, bool isNull);
     void EndRow();
     // Replaces the target with what was written.
@@ -46,7 +46,8 @@ class CExportFile {
     platform::AtomicFile file_;
     char separator_;
     bool firstField_ = true;
-    std::string pending_;  // rows not yet handed to the file
+    std::string pending_;   // rows not yet handed to the file
+    std::string repaired_;  // a value's valid text, when it needed repair
 };
 
 // Where the rows of an export came from.
