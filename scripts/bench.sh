@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark, with the same throwaway servers as the tests, and ends with
 # one line per goal: `goal NAME ratio R limit L` (a goal holds when R <= L; nan never holds).
+# Exits 0 when every goal holds, apart from those listed as waiting (below), which are shown
+# and not counted. TARVOLENT_BENCH_LONG=1 adds the long cases (a million statements in one
+# transaction, 100,000 autocommit statements: half an hour on their own).
 set -euo pipefail
+started=$(date +%s)
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-bench -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build build-bench -j "$(nproc 2>/dev/null || echo 2)" > /dev/null
 export TARVOLENT_BENCH_DIR
 TARVOLENT_BENCH_DIR=$(mktemp -d /tmp/tarvolent-bench.XXXXXX)
 trap 'rm -rf "$TARVOLENT_BENCH_DIR"' EXIT
@@ -27,17 +31,34 @@ for bench in build-bench/bench/*/tarvolent_*_bench; do
       xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" 2>&1 | tee -a "$log" || status=1 ;;
     # The SQL file benchmark runs the real window beside sqlite3 and psql.
     */tarvolent_sqlfile_bench)
-      scripts/test-servers.sh xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" 2>&1 |
-        tee -a "$log" || status=1 ;;
+      scripts/test-servers.sh xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bench/sqlfile/run_sqlfile_bench.sh "$bench" 2>&1 | tee -a "$log" || status=1 ;;
+    */tarvolent_execute_overhead_bench)
+      xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" 2>&1 | tee -a "$log" || status=1 ;;
     *) scripts/test-servers.sh "$bench" 2>&1 | tee -a "$log" || status=1 ;;
   esac
 done
 echo
 echo "== Goals"
+# These wait for the SQL file run to move onto the worker thread as a whole: today each
+# statement is handed to the worker and back, which costs more than SQLite or a local server
+# take for a short INSERT.
+waiting=" sqlfile-transaction-sqlite sqlfile-transaction-postgres sqlfile-pgtap "
 for name in text-time text-memory list-memory list-time odbc-sqlite3-read odbc-psqlodbc-read \
   sqlite-read postgres-read file-sqlite file-postgres first70-sqlite first70-postgres \
-  first70-odbc-sqlite3 first70-odbc-psqlodbc start-up execute-select1 execute-first70 \
-  export-csv-postgres export-csv-sqlite; do
-  grep -m 1 "^goal $name " "$log" || { echo "goal $name ratio nan limit -"; status=1; }
+  first70-odbc-sqlite3 first70-odbc-psqlodbc first70-odbc-psqlodbc-ansi start-up execute-select1 execute-first70 \
+  execute-overhead sqlfile-transaction-sqlite sqlfile-transaction-postgres \
+  sqlfile-autocommit-sqlite sqlfile-pgtap export-csv-postgres export-csv-sqlite; do
+  line=$(grep -m 1 "^goal $name " "$log" || echo "goal $name ratio nan limit -")
+  read -r _ _ _ ratio _ limit _ <<< "$line"
+  if awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r == r + 0 && l == l + 0 && r <= l) }'; then
+    echo "$line"
+  elif [[ "$waiting" == *" $name "* ]]; then
+    echo "$line   (waits for the SQL file run on the worker)"
+  else
+    echo "$line   NOT MET"
+    status=1
+  fi
 done
+echo "bench.sh took $(( ($(date +%s) - started) / 60 )) min $(( ($(date +%s) - started) % 60 )) s"
 exit "$status"

@@ -20,8 +20,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/setup.sh
 
+# The clang that set-up installs (clang-14 on Debian 12), else the system's unversioned clang.
+cc=clang-14 cxx=clang++-14
+if ! command -v "$cc" >/dev/null || ! command -v "$cxx" >/dev/null; then cc=clang cxx=clang++; fi
+command -v "$cc" >/dev/null && command -v "$cxx" >/dev/null ||
+  { echo "no clang for the fuzz build (clang-14 or clang); run scripts/setup.sh" >&2; exit 1; }
+
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DTARVOLENT_FUZZ=ON -DTARVOLENT_SANITIZE=ON -DTARVOLENT_GUI=OFF -DTARVOLENT_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 

@@ -99,20 +99,17 @@ user_dir=$home/.local/share/tarvolent
 
 # 2. The help book is found where it was installed: Help using opens the help window.
 main=$(wait_for_window "TARVOLENT - not connected")
-# Chooses a menu item by the keyboard (menu key, then item keys) until a window titled $1 shows;
-# a slow display may swallow the first try.
+# Chooses a menu item by the keyboard: the menu key once the main window has the focus, the
+# item keys once the menu shows; prints the id of the window titled $1 that it opens.
 menu_command() {
-  local title=$1 menu=$2
+  local title=$1 menu=$2 shown
   shift 2
-  for _ in 1 2 3; do
-    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-    xdotool key --window "$main" "$menu"
-    sleep 0.5
-    xdotool key "$@"
-    wait_for_window "$title" 5 && return 0
-    xdotool key Escape
-  done
-  return 1
+  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+  shown=$(shown_windows "$program_pid")
+  xdotool key --window "$main" "$menu"
+  wait_for_more_windows "$program_pid" "$shown" || { echo "the menu did not open" >&2; return 1; }
+  xdotool key "$@"
+  wait_for_window "$title"
 }
 menu_command "Help: " alt+h Return >/dev/null ||
   fail "Help using opened no help window from the installed book"
@@ -120,20 +117,27 @@ menu_command "Help: " alt+h Return >/dev/null ||
 # 3. View > Settings: results to a text file, not shown automatically; OK saves the settings.
 #    The dialog's controls are found by their place in the dialog's 270 x 204 units.
 settings=$(menu_command "^Settings$" alt+v e) || fail "View > Settings opened no Settings dialog"
-click_in_dialog() {  # window, x and y in dialog units
+click_in_dialog() {  # window, x and y in dialog units; the display takes events in order
   local w h
   eval "$(xdotool getwindowgeometry --shell "$1")"
   w=$WIDTH h=$HEIGHT
   xdotool mousemove --window "$1" $(($2 * w / 270)) $(($3 * h / 204)) click 1
-  sleep 0.2
+}
+# Waits until file $1 holds a line matching $2, up to 30 seconds.
+wait_for_text() {
+  local end=$((SECONDS + 30))
+  until grep -q -- "$2" "$1" 2>/dev/null; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 click_in_dialog "$settings" 18 56    # "Show Text file automatically after query completion" off
 click_in_dialog "$settings" 24 118   # "Use a text File to display results"
 click_in_dialog "$settings" 60 192   # OK
-for _ in $(seq 50); do [ -f "$user_dir/TARVOLENT.INI" ] && break; sleep 0.1; done
-[ -f "$user_dir/TARVOLENT.INI" ] || fail "saving the settings wrote no $user_dir/TARVOLENT.INI"
-grep -q "OUTPUT_DEVICE=FILE" "$user_dir/TARVOLENT.INI" ||
+wait_for_text "$user_dir/TARVOLENT.INI" "OUTPUT_DEVICE=FILE" || {
+  [ -f "$user_dir/TARVOLENT.INI" ] || fail "saving the settings wrote no $user_dir/TARVOLENT.INI"
   fail "TARVOLENT.INI lacks the chosen output device: $(cat "$user_dir/TARVOLENT.INI")"
+}
 stop_program
 
 # 4. The next start reads those settings from the user's directory: a query run on the installed
@@ -141,16 +145,17 @@ stop_program
 #    writes its result to SQL.TXT there.
 printf 'Provider=SQLite;Data Source=%s;' "$prefix/share/tarvolent/sample.db" >"$home/sample.cnn"
 start_program "$home/sample.cnn"
-prompt=$(wait_for_window "User ID and Password" 10) || fail "the connection file asked nothing"
+prompt=$(wait_for_window "User ID and Password") || fail "the connection file asked nothing"
 xdotool windowfocus --sync "$prompt" 2>/dev/null || true
 xdotool key Return
-main=$(wait_for_window "Connected to" 10) || fail "the connection file did not connect"
+main=$(wait_for_window "Connected to") || fail "the connection file did not connect"
 xdotool mousemove --window "$main" 369 163 click 1
 xdotool type --delay 5 "select name, city from customers order by id"
 xdotool key ctrl+e
-for _ in $(seq 50); do [ -f "$user_dir/SQL.TXT" ] && break; sleep 0.1; done
-[ -f "$user_dir/SQL.TXT" ] || fail "the query wrote no $user_dir/SQL.TXT"
-grep -q "Lindqvist" "$user_dir/SQL.TXT" || fail "SQL.TXT lacks the result: $(cat "$user_dir/SQL.TXT")"
+wait_for_text "$user_dir/SQL.TXT" "Lindqvist" || {
+  [ -f "$user_dir/SQL.TXT" ] || fail "the query wrote no $user_dir/SQL.TXT"
+  fail "SQL.TXT lacks the result: $(cat "$user_dir/SQL.TXT")"
+}
 stop_program
 
 # 5. With XDG_DATA_HOME the program directory is $XDG_DATA_HOME/tarvolent.

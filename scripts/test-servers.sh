@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command with real database servers for the tests: a throwaway PostgreSQL server in a
 # temporary directory (socket there, a free port on 127.0.0.1) and a temporary ODBC
-# configuration with the SQLite3 and PostgreSQL Unicode drivers and a few DSNs. Everything is
+# configuration with the SQLite3 and PostgreSQL (Unicode and ANSI) drivers and a few DSNs. Everything is
 # removed afterwards.
 #
 #   scripts/test-servers.sh COMMAND [ARGS...]
@@ -14,7 +14,8 @@
 #   TARVOLENT_PG_BIN            the server programs, for tests that run a server of their own
 #   ODBCSYSINI, ODBCINI         the temporary ODBC configuration
 #   TARVOLENT_ODBC_SQLITE_DSN, TARVOLENT_ODBC_SQLITE_DB   DSN of an SQLite file and that file
-#   TARVOLENT_ODBC_PG_DSN       DSN of the PostgreSQL test database
+#   TARVOLENT_ODBC_PG_DSN       DSN of the PostgreSQL test database (the Unicode driver)
+#   TARVOLENT_ODBC_PG_ANSI_DSN  DSN of the same database through psqlODBC's ANSI driver
 #   TARVOLENT_TEST_SERVERS=1
 set -euo pipefail
 
@@ -99,8 +100,10 @@ driver_file() { # PACKAGE DRIVER-NAME KEY
 sqlite_driver=$(driver_file libsqliteodbc SQLite3 Driver)
 pg_driver=$(driver_file odbc-postgresql "PostgreSQL Unicode" Driver)
 pg_setup=$(driver_file odbc-postgresql "PostgreSQL Unicode" Setup)
-if [ -z "$sqlite_driver" ] || [ -z "$pg_driver" ]; then
-  echo "ODBC drivers SQLite3 and PostgreSQL Unicode not registered; run scripts/setup.sh" >&2
+pg_ansi_driver=$(driver_file odbc-postgresql "PostgreSQL ANSI" Driver)
+pg_ansi_setup=$(driver_file odbc-postgresql "PostgreSQL ANSI" Setup)
+if [ -z "$sqlite_driver" ] || [ -z "$pg_driver" ] || [ -z "$pg_ansi_driver" ]; then
+  echo "ODBC drivers SQLite3, PostgreSQL Unicode and ANSI not registered; run scripts/setup.sh" >&2
   exit 1
 fi
 mkdir -p "$work/odbc"
@@ -116,6 +119,12 @@ Description=PostgreSQL ODBC driver (Unicode version)
 Driver=$pg_driver
 Setup=${pg_setup:-$pg_driver}
 UsageCount=1
+
+[PostgreSQL ANSI]
+Description=PostgreSQL ODBC driver (ANSI version)
+Driver=$pg_ansi_driver
+Setup=${pg_ansi_setup:-$pg_ansi_driver}
+UsageCount=1
 INI
 cat > "$work/odbc/odbc.ini" <<INI
 [TarvolentSQLite]
@@ -126,6 +135,14 @@ Database=$work/odbc/odbc-test.db
 [TarvolentPG]
 Description=Tarvolent test PostgreSQL database
 Driver=PostgreSQL Unicode
+Servername=$work
+Port=$port
+Database=tarvolent_test
+Username=$superuser
+
+[TarvolentPGAnsi]
+Description=Tarvolent test PostgreSQL database through the ANSI driver
+Driver=PostgreSQL ANSI
 Servername=$work
 Port=$port
 Database=tarvolent_test
@@ -145,6 +162,7 @@ export TARVOLENT_PG_PASSWORD="$pg_password"
 export TARVOLENT_ODBC_SQLITE_DSN=TarvolentSQLite
 export TARVOLENT_ODBC_SQLITE_DB="$work/odbc/odbc-test.db"
 export TARVOLENT_ODBC_PG_DSN=TarvolentPG
+export TARVOLENT_ODBC_PG_ANSI_DSN=TarvolentPGAnsi
 export TARVOLENT_TEST_SERVERS=1
 
 set +e

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, configures and builds (a normal build and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer), starts throwaway database servers and runs
-# every test against them.
+# The test command: installs what is missing, configures and builds (a normal build, one with
+# AddressSanitizer and UndefinedBehaviorSanitizer and one with ThreadSanitizer), starts throwaway
+# database servers and runs every test against them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +16,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVOLENT_SANITIZE=
   -DTARVOLENT_GUI=ON -DTARVOLENT_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 
+# ThreadSanitizer: the worker thread, the cancel requests and the window's thread, checked on
+# the core, database and window tests.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVOLENT_TSAN=ON \
+  -DTARVOLENT_GUI=ON -DTARVOLENT_BENCH=OFF
+cmake --build build-tsan -j "$jobs"
+
 # A short run of every fuzz target (about 20 s each, all at once) beside the tests.
 mkdir -p build-fuzz
 scripts/fuzz.sh "${TARVOLENT_FUZZ_SECONDS:-20}" > build-fuzz/fuzz-run.log 2>&1 &
@@ -27,6 +33,8 @@ fuzz_pid=$!
 # whose process-wide caches are not ours to free. Their stacks are unwound in full, as the
 # system libraries keep no frame pointers and a short stack would hide where a leak came from.
 # The window's load cases run in the normal build only, where their figures mean something.
+# A ThreadSanitizer report fails the test that made it; in the window tests, tests/gui/tsan.supp
+# leaves out what GLib and the toolkit do on threads of their own.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 scripts/test-servers.sh bash -c '
@@ -37,6 +45,9 @@ scripts/test-servers.sh bash -c '
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
   ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions='"$PWD"'/tests/gui/lsan.supp \
     GTEST_FILTER=-WindowLoad.* ctest --test-dir build-asan --output-on-failure -L gui
+  TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j '"$jobs"' -L "core|db"
+  TSAN_OPTIONS=second_deadlock_stack=1:suppressions='"$PWD"'/tests/gui/tsan.supp \
+    GTEST_FILTER=-WindowLoad.* ctest --test-dir build-tsan --output-on-failure -L gui
 '
 
 if wait "$fuzz_pid"; then

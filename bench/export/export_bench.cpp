@@ -175,7 +175,7 @@ int ChildMain(const std::string& connection, const std::string& statement,
     }
     CBlockingWatcher watcher;
     const ExportOutcome outcome =
-        ExportStatement(*doc.m_pConnection, &watcher, statement, path, ExportFormat::Csv);
+        ExportStatement(doc, &watcher, statement, path, ExportFormat::Csv);
     if (!outcome.Written()) {
         std::fprintf(stderr, "export failed: %s\n", outcome.failure.c_str());
         return 1;

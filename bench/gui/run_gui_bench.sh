@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the window benchmark under its own Xvfb: the presentations of 1,000,000 rows (TEXT
 # against the same work done plainly into the same box, LIST against FILE), then the start-up
-# of Tarvolent to its first mapped window against a minimal frame of the same toolkit. Runs of
-# the two sides alternate; each figure is the median of the runs with min and max.
-# The start-up also shows the minimal frame without OpenGL, for reference.
+# of Tarvolent to its first mapped window against a floor of the same toolkit. Runs of the two
+# sides alternate; each figure is the median of the runs with min and max.
+# The start-up floor is a frame with the program's menu, toolbar and status bar, built from the
+# same command table, started with the same OpenGL setting as the program.
 # Usage: run_gui_bench.sh <tarvolent_gui_bench> <tarvolent> <tarvolent_minimal_frame>
 set -euo pipefail
 bench=$1
@@ -81,25 +82,19 @@ startup() {
 }
 
 echo
-echo "== Start-up to the first window, $runs alternating runs each (ms) =="
+# A start takes a fraction of a second and varies with the machine's load: more runs.
+startup_runs=$(( runs * 2 + 1 ))
+echo "== Start-up to the first window, $startup_runs alternating runs each (ms) =="
 # One run of each first, not counted: the files come into the page cache for both alike.
-# Tarvolent starts the toolkit without OpenGL, which its window never uses; the minimal frame
-# starts it as the toolkit does by default. The same frame without OpenGL is measured beside
-# them, so that the reader sees how much of the gap that alone is.
 startup "TARVOLENT" "$program" >/dev/null
 startup "MINIMAL FRAME" "$minimal" >/dev/null
-startup "MINIMAL FRAME" env GDK_GL=disable "$minimal" >/dev/null
-for i in $(seq "$runs"); do
+for i in $(seq "$startup_runs"); do
   startup "TARVOLENT" "$program" >> "$work/ours"
   startup "MINIMAL FRAME" "$minimal" >> "$work/theirs"
-  startup "MINIMAL FRAME" env GDK_GL=disable "$minimal" >> "$work/theirs_nogl"
 done
-echo "tarvolent                      $(stats %.0f < "$work/ours")"
-echo "minimal frame                  $(stats %.0f < "$work/theirs")"
-echo "minimal frame without OpenGL   $(stats %.0f < "$work/theirs_nogl")"
+echo "tarvolent                           $(stats %.0f < "$work/ours")"
+echo "floor: frame, menu, toolbar, status $(stats %.0f < "$work/theirs")"
 start_up=$(ratio "$(median < "$work/ours")" "$(median < "$work/theirs")")
-echo "reference, not a goal: tarvolent against the minimal frame without OpenGL" \
-  "$(ratio "$(median < "$work/ours")" "$(median < "$work/theirs_nogl")")"
 
 echo
 echo "goal text-time ratio $text_time limit 1.20"

@@ -2,10 +2,12 @@
 // 1,000,000 rows of 10 columns, every value turned into the same text:
 //   sqlite-read          the SQLite provider  / sqlite3_step with int64, double and text
 //   postgres-read        the PostgreSQL provider / single-row PQgetvalue
-//   odbc-sqlite3-read    the ODBC provider on the SQLite3 driver / bound columns, 100-row array
-//   odbc-psqlodbc-read   the ODBC provider on psqlODBC / bound columns, 1000-row array,
-//                        Fetch=10000
-// Each run is a process of its own; the two sides alternate, five runs each, and a sixth run
+//   odbc-sqlite3-read    the ODBC provider on the SQLite3 driver / every column bound as text
+//                        (SQL_C_CHAR), 1000-row arrays
+//   odbc-psqlodbc-read   the ODBC provider on psqlODBC / the same, Fetch=10000
+// The ODBC anchors read values as the driver's text, as the layer does, and turn doubles into
+// the shared text form as the layer does; integers and texts go as the driver wrote them.
+// Each run is a process of its own; the two sides alternate, nine runs each, and a tenth run
 // of each side hashes every text, which must agree. Run it through scripts/bench.sh.
 #include <libpq-fe.h>
 #include <spawn.h>
@@ -35,6 +37,9 @@ extern char** environ;
 namespace {
 
 constexpr int kRows = 1000000;
+// A read takes about a second, and on a machine busy with other work single runs stretch by
+// half: more runs than the common five keep the medians steady.
+constexpr int kReadRuns = 9;
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -204,33 +209,10 @@ void PlainPostgres(Sink& sink) {
     PQfinish(pg);
 }
 
-void AppendUtf16(std::string& out, const SQLWCHAR* units, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        char32_t c = units[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        }
-        if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        }
-        if (c >= 0x80) out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Bound columns, a row array: integers as SBIGINT, doubles as DOUBLE, the rest as wide text.
+// Every column bound as text (SQL_C_CHAR) with its length, 1000-row arrays; doubles parsed
+// and written in the shared form.
 void PlainOdbc(const std::string& path, Sink& sink) {
-    const SQLULEN arrayRows = path == "odbc-sqlite3" ? 100 : 1000;
+    const SQLULEN arrayRows = 1000;
     SQLHENV env;
     SQLHDBC dbc;
     SQLHSTMT stmt;
@@ -251,9 +233,9 @@ void PlainOdbc(const std::string& path, Sink& sink) {
     SQLULEN fetched = 0;
     SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
     struct Column {
-        SQLSMALLINT cType;
+        bool real;
         SQLLEN width;
-        std::unique_ptr<unsigned char[]> data;
+        std::unique_ptr<char[]> data;
         std::unique_ptr<SQLLEN[]> lengths;
     };
     std::vector<Column> columns(static_cast<std::size_t>(count));
@@ -264,16 +246,11 @@ void PlainOdbc(const std::string& path, Sink& sink) {
         SQLDescribeCol(stmt, i + 1, name, sizeof name, &nameLength, &type, &size, &digits,
                        &nullable);
         Column& c = columns[i];
-        if (type == SQL_INTEGER || type == SQL_BIGINT || type == SQL_SMALLINT) {
-            c.cType = SQL_C_SBIGINT, c.width = 8;
-        } else if (type == SQL_DOUBLE || type == SQL_FLOAT) {
-            c.cType = SQL_C_DOUBLE, c.width = 8;
-        } else {
-            c.cType = SQL_C_WCHAR, c.width = 256 * sizeof(SQLWCHAR);
-        }
-        c.data = std::make_unique_for_overwrite<unsigned char[]>(c.width * arrayRows);
+        c.real = type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL;
+        c.width = 256;
+        c.data = std::make_unique_for_overwrite<char[]>(c.width * arrayRows);
         c.lengths = std::make_unique_for_overwrite<SQLLEN[]>(arrayRows);
-        SQLBindCol(stmt, i + 1, c.cType, c.data.get(), c.width, c.lengths.get());
+        SQLBindCol(stmt, i + 1, SQL_C_CHAR, c.data.get(), c.width, c.lengths.get());
     }
     std::string text;
     SQLRETURN rc;
@@ -281,20 +258,16 @@ void PlainOdbc(const std::string& path, Sink& sink) {
         for (SQLULEN row = 0; row < fetched; ++row) {
             for (auto& c : columns) {
                 text.clear();
-                const unsigned char* value = c.data.get() + c.width * row;
-                if (c.lengths[row] == SQL_NULL_DATA) {
+                const char* value = c.data.get() + c.width * row;
+                const SQLLEN length = c.lengths[row];
+                double real = 0;
+                if (length == SQL_NULL_DATA) {
                     text = "NULL";
-                } else if (c.cType == SQL_C_SBIGINT) {
-                    SQLBIGINT v;
-                    std::memcpy(&v, value, 8);
-                    AppendInt(text, v);
-                } else if (c.cType == SQL_C_DOUBLE) {
-                    double v;
-                    std::memcpy(&v, value, 8);
-                    AppendDouble(text, v);
+                } else if (c.real &&
+                           std::from_chars(value, value + length, real).ptr == value + length) {
+                    AppendDouble(text, real);
                 } else {
-                    AppendUtf16(text, reinterpret_cast<const SQLWCHAR*>(value),
-                                static_cast<std::size_t>(c.lengths[row]) / sizeof(SQLWCHAR));
+                    text.assign(value, static_cast<std::size_t>(length));
                 }
                 sink.Cell(text);
             }
@@ -382,7 +355,7 @@ int main(int argc, char** argv) {
         std::printf(
             "Full read of %d rows x 10 columns, every value to text; %d alternating runs "
             "each, median (min .. max)\n",
-            kRows, bench::kRuns);
+            kRows, kReadRuns);
         struct Pair {
             const char* path;
             const char* goal;
@@ -392,15 +365,16 @@ int main(int argc, char** argv) {
         const Pair pairs[] = {
             {"sqlite", "sqlite-read", "sqlite3_step loop", 1.1},
             {"postgres", "postgres-read", "single-row PQgetvalue loop", 1.1},
-            {"odbc-sqlite3", "odbc-sqlite3-read", "bound columns, 100-row array", 1.2},
-            {"odbc-psqlodbc", "odbc-psqlodbc-read", "bound, 1000-row array, Fetch=10000", 1.2},
+            {"odbc-sqlite3", "odbc-sqlite3-read", "SQL_C_CHAR, 1000-row arrays", 1.2},
+            {"odbc-psqlodbc", "odbc-psqlodbc-read", "SQL_C_CHAR, 1000-row arrays, Fetch=10000",
+             1.2},
         };
         std::vector<std::pair<std::string, std::pair<double, double>>> goals;
         for (const Pair& p : pairs) {
             const Run layerCheck = Spawn("layer", p.path, true);
             const Run anchorCheck = Spawn("anchor", p.path, true);
             std::vector<double> layer, anchor;
-            for (int i = 0; i < bench::kRuns; ++i) {
+            for (int i = 0; i < kReadRuns; ++i) {
                 layer.push_back(Spawn("layer", p.path, false).seconds);
                 anchor.push_back(Spawn("anchor", p.path, false).seconds);
             }

@@ -1,6 +1,6 @@
 // Whole-process timings and peak memory of the query runner's FILE presentation beside the
 // command-line clients writing the same rows to a file (goals file-sqlite, file-postgres), and
-// of the record limit on a large table against a small one (first70-*, on all four paths).
+// of the record limit on a large table against a small one (first70-*, on every path).
 //
 //   tarvolent_query_bench [ROWS]          (ROWS of the large table, 1000000 by default)
 //
@@ -262,6 +262,16 @@ int main(int argc, char** argv) {
                                      {},
                                      ""});
             }
+            const std::string ansiDsn = Env("TARVOLENT_ODBC_PG_ANSI_DSN");
+            if (!ansiDsn.empty()) {
+                providers.push_back({"ODBC PostgreSQL ANSI",
+                                     "odbc-psqlodbc-ansi",
+                                     "Provider=ODBC;Data Source=" + ansiDsn + ";",
+                                     big,
+                                     stem + "_small",
+                                     {},
+                                     ""});
+            }
         }
         const std::string liteDsn = Env("TARVOLENT_ODBC_SQLITE_DSN");
         const std::string liteDb = Env("TARVOLENT_ODBC_SQLITE_DB");
@@ -283,9 +293,9 @@ int main(int argc, char** argv) {
         }
 
         std::printf(
-            "%d alternating runs of each side, each a process of its own; median "
-            "(min .. max)\n",
-            bench::kRuns);
+            "%d alternating runs of each side (%d at the record limit), each a process of its "
+            "own; median (min .. max)\n",
+            bench::kRuns, 4 * bench::kRuns + 1);
         for (const auto& p : providers) {
             std::printf("\n== %s ==\n", p.name.c_str());
             // The small table of SQLite is the same table name in the small file.
@@ -327,25 +337,39 @@ int main(int argc, char** argv) {
 
             // The record limit: the first 70 rows of the large table against the small one,
             // whole-process time and peak memory.
-            std::vector<double> big, small, bigMb, smallMb;
-            for (int i = 0; i < bench::kRuns; ++i) {
+            // A run is a few tens of milliseconds: more of them, so that a millisecond of
+            // the machine's noise does not decide the figure.
+            constexpr int kLimitRuns = 4 * bench::kRuns + 1;
+            std::vector<double> big, small, bigMb, smallMb, bigRun, smallRun;
+            for (int i = 0; i < kLimitRuns; ++i) {
                 const Measure b = RunRunnerOnce(p.connection, bigSelect, 70, 70);
                 const Measure s = RunRunnerOnce(smallConnection, smallSelect, 70, 70);
                 big.push_back(b.wallSeconds), bigMb.push_back(b.maxRssKb / 1024.0);
                 small.push_back(s.wallSeconds), smallMb.push_back(s.maxRssKb / 1024.0);
+                bigRun.push_back(b.runSeconds * 1000), smallRun.push_back(s.runSeconds * 1000);
             }
             const auto bs = bench::StatsOf(big), ss = bench::StatsOf(small);
             const auto bm = bench::StatsOf(bigMb), sm = bench::StatsOf(smallMb);
-            std::printf("  limit 70, %ld rows  %s, peak %s\n", bigRows, bench::Show(bs).c_str(),
-                        bench::Show(bm, "%.1f", " MB").c_str());
-            std::printf("  limit 70, %d rows     %s, peak %s\n", kSmallRows,
-                        bench::Show(ss).c_str(), bench::Show(sm, "%.1f", " MB").c_str());
+            const auto br = bench::StatsOf(bigRun), sr = bench::StatsOf(smallRun);
+            std::printf("  limit 70, %ld rows  %s, peak %s, RunQuery %s\n", bigRows,
+                        bench::Show(bs).c_str(), bench::Show(bm, "%.1f", " MB").c_str(),
+                        bench::Show(br, "%.2f", " ms").c_str());
+            std::printf("  limit 70, %d rows     %s, peak %s, RunQuery %s\n", kSmallRows,
+                        bench::Show(ss).c_str(), bench::Show(sm, "%.1f", " MB").c_str(),
+                        bench::Show(sr, "%.2f", " ms").c_str());
             const double timeRatio = bs.median / ss.median, memoryRatio = bm.median / sm.median;
+            const double runRatio = br.median / sr.median;
+            // Through ODBC the statement's own time counts too (the process's start and the
+            // connect hide what the driver reads beyond the limit): the goal takes the largest
+            // of the three, against 1.2.
+            const bool odbc = p.goalStem.starts_with("odbc-");
             std::printf(
-                "  limit 70, large / small: time %.2fx, memory %.2fx (the goal takes the "
-                "larger)\n",
-                timeRatio, memoryRatio);
-            firstGoals.push_back({"first70-" + p.goalStem, std::max(timeRatio, memoryRatio)});
+                "  limit 70, large / small: time %.2fx, memory %.2fx, RunQuery %.2fx (the goal "
+                "takes the larger of %s)\n",
+                timeRatio, memoryRatio, runRatio, odbc ? "the three" : "time and memory");
+            firstGoals.push_back(
+                {"first70-" + p.goalStem, odbc ? std::max({timeRatio, memoryRatio, runRatio})
+                                               : std::max(timeRatio, memoryRatio)});
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
@@ -371,6 +395,8 @@ int main(int argc, char** argv) {
     if (failures < 0) return 1;
     std::printf("\n");
     for (const auto& [name, ratio] : fileGoals) bench::Goal(name, ratio, 1.0);
-    for (const auto& [name, ratio] : firstGoals) bench::Goal(name, ratio, 1.5);
+    for (const auto& [name, ratio] : firstGoals) {
+        bench::Goal(name, ratio, name.starts_with("first70-odbc-") ? 1.2 : 1.5);
+    }
     return 0;
 }

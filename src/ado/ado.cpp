@@ -1,8 +1,8 @@
 #include "ado/ado.h"
 
-#include "platform/text_compare.h"
 #include "ado/connection_string.h"
 #include "ado/providers/providers.h"
+#include "platform/text_compare.h"
 
 namespace ado {
 
@@ -189,6 +189,19 @@ void Recordset::Close() {
     cursor->Close();
 }
 
+void Recordset::CloseWithConnection() {
+    if (!cursor_) return;
+    auto cursor = std::move(cursor_);
+    started_ = true;
+    eof_ = true;
+    onRow_ = nullptr;
+    try {
+        cursor->Close();
+    } catch (...) {
+        // The connection goes anyway; what the provider says while stopping is dropped.
+    }
+}
+
 Fields Recordset::GetFields() {
     OpenCursor();
     return Fields(this);
@@ -203,6 +216,7 @@ Variant Recordset::Collect(std::string_view fieldName) {
 Connection::Connection() = default;
 
 Connection::~Connection() {
+    CloseRecordsets();
     if (backend_) {
         try {
             backend_->Close();
@@ -239,6 +253,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
 
 void Connection::Close() {
     if (!backend_) RaiseClosed();
+    CloseRecordsets();
     std::unique_ptr<detail::Backend> backend;
     {
         std::lock_guard<std::mutex> lock(cancelGuard_);
@@ -257,15 +272,39 @@ void Connection::Cancel() {
     if (backend_) backend_->Cancel();
 }
 
+void Connection::Abort() {
+    std::lock_guard<std::mutex> lock(cancelGuard_);
+    if (backend_) backend_->Abort();
+}
+
 detail::Backend& Connection::OpenBackend() const {
     if (!backend_) RaiseClosed();
     return *backend_;
 }
 
-RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffected*/, long options) {
+RecordsetPtr Connection::Track(std::unique_ptr<detail::Cursor> cursor) {
+    auto recordset = std::make_shared<Recordset>(std::move(cursor));
+    std::erase_if(recordsets_, [](const std::weak_ptr<Recordset>& r) { return r.expired(); });
+    recordsets_.push_back(recordset);
+    return RecordsetPtr(std::move(recordset));
+}
+
+void Connection::CloseRecordsets() {
+    for (const auto& weak : recordsets_) {
+        if (auto recordset = weak.lock()) recordset->CloseWithConnection();
+    }
+    recordsets_.clear();
+}
+
+RecordsetPtr Connection::Execute(const std::string& text, long* recordsAffected, long options) {
+    return Execute(text, recordsAffected, options, 0);
+}
+
+RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffected*/, long options,
+                                 std::size_t rowsWanted) {
     auto& backend = OpenBackend();
-    auto cursor = options == adCmdTable ? backend.OpenTable(text) : backend.Execute(text);
-    return RecordsetPtr(std::make_shared<Recordset>(std::move(cursor)));
+    if (options == adCmdTable) return Track(backend.OpenTable(text));
+    return Track(rowsWanted > 0 ? backend.ExecuteReading(text, rowsWanted) : backend.Execute(text));
 }
 
 RecordsetPtr Connection::OpenSchema(int schema) {
@@ -275,7 +314,7 @@ RecordsetPtr Connection::OpenSchema(int schema) {
                               "Object or provider is not capable of performing requested "
                               "operation.");
     }
-    return RecordsetPtr(std::make_shared<Recordset>(backend.OpenTables()));
+    return Track(backend.OpenTables());
 }
 
 }  // namespace ado

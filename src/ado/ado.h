@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ado/data_access_error.h"
@@ -90,15 +91,27 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual std::unique_ptr<Cursor> Execute(const std::string& statement) = 0;
-    // The whole table `name`, the name quoted as one identifier.
+    // The same, for a caller that reads at most `rowsWanted` rows of the result: a provider
+    // that reads rows ahead reads no more than that ahead, and the result may end there.
+    virtual std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
+                                                   std::size_t /*rowsWanted*/) {
+        return Execute(statement);
+    }
+    // The whole table `name`, the name quoted as one identifier (PostgreSQL: a name as the
+    // table tree shows it, its schema and name each quoted as one identifier).
     virtual std::unique_ptr<Cursor> OpenTable(const std::string& name) = 0;
-    // One row per table: TABLE_NAME, TABLE_TYPE.
+    // One row per table: TABLE_NAME, TABLE_TYPE; PostgreSQL also TABLE_SCHEMA and
+    // TABLE_VISIBLE (the plain name reaches the table).
     virtual std::unique_ptr<Cursor> OpenTables() = 0;
     virtual void Close() = 0;
     // Asks the statement running on another thread to stop; it then fails with the
     // provider's own message. Safe from any thread while the backend is open; does nothing
     // when no statement runs.
     virtual void Cancel() = 0;
+    // Cuts the link to the server, so that a statement waiting for it on another thread fails
+    // at once and the backend is lost. Safe from any thread while the backend is open.
+    // Without a link of its own to cut, a backend cancels.
+    virtual void Abort() { Cancel(); }
 };
 
 }  // namespace detail
@@ -114,6 +127,9 @@ class Ptr {
     Ptr() = default;
     Ptr(std::nullptr_t) {}
     explicit Ptr(std::shared_ptr<T> p) : p_(std::move(p)) {}
+    // A pointer to a const object from one to the same object.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ptr(const Ptr<U>& other) : p_(other.p_) {}
     T* operator->() const {
         if (!p_) throw DataAccessError(kErrInvalidPointer, "");
         return p_.get();
@@ -124,6 +140,8 @@ class Ptr {
     void Release() { p_.reset(); }
 
   private:
+    template <class U>
+    friend class Ptr;
     std::shared_ptr<T> p_;
 };
 
@@ -183,6 +201,10 @@ class Recordset {
   private:
     friend class Field;
     friend class Fields;
+    friend class Connection;
+    // Its connection closes: the rows not read are gone, and every operation after raises
+    // the closed-object error.
+    void CloseWithConnection();
     const ColumnInfo& Column(std::size_t index) const;
     detail::Cursor& OpenCursor() const;
     void CheckRow() const;
@@ -220,16 +242,28 @@ class Connection {
     // options adCmdUnspecified: `text` is a statement; adCmdTable: `text` is a table name.
     // recordsAffected may be null; it is never written by the providers here.
     RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options);
+    // The same for a caller that reads at most `rowsWanted` rows (0: all): no more rows are
+    // read ahead than that, and the result may end there.
+    RecordsetPtr Execute(const std::string& text, long* recordsAffected, long options,
+                         std::size_t rowsWanted);
     RecordsetPtr OpenSchema(int schema);
     // Stops the statement that another thread runs on this connection (sqlite3_interrupt,
     // PQcancel, SQLCancel); the only member that may be called while another thread uses the
     // connection. Does nothing on a closed connection.
     void Cancel();
+    // Cuts the link to the server: what waits for it on another thread fails at once, and the
+    // connection is lost (only Close is left to do). For a statement that a Cancel did not
+    // stop in time; safe from any thread as Cancel is.
+    void Abort();
 
   private:
     detail::Backend& OpenBackend() const;
     void SetBackend(std::unique_ptr<detail::Backend> backend);
+    RecordsetPtr Track(std::unique_ptr<detail::Cursor> cursor);
+    void CloseRecordsets();
     std::unique_ptr<detail::Backend> backend_;
+    // The recordsets opened on this connection that may still be open.
+    std::vector<std::weak_ptr<Recordset>> recordsets_;
     // Guards backend_ against a Cancel while Open or Close replaces it.
     std::mutex cancelGuard_;
 };

@@ -192,17 +192,22 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
         ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
     bool stopped = false;
-    auto run = [&target, &stopped](const std::string& piece) {
+    auto stop = [&target, &stopped] {
+        target.Report(kSqlFileStoppedLine);
+        stopped = true;
+        return false;
+    };
+    auto run = [&target, &stopped, &stop](const std::string& piece) {
         if (stopped) return false;
         if (!IsStatementToRun(piece)) return true;
+        // A Stop that came between two statements: the next one does not start.
+        if (target.RunStopped()) return stop();
         const int rows = target.RunStatement(piece);
-        if (rows == -1 && target.StatementStopped()) {
-            target.Report(kSqlFileStoppedLine);
-            stopped = true;
-            return false;
-        }
+        if (rows == -1 && target.StatementStopped()) return stop();
         target.Report(SqlFileReportLine(rows));
         if (rows != -1 && StatementMayChangeTables(piece)) target.RefreshTables();
+        // Stopped while a statement ended on its own: the run ends after it.
+        if (target.RunStopped()) return stop();
         return true;
     };
 

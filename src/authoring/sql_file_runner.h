@@ -79,6 +79,9 @@ class ISqlFileTarget {
     virtual void Progress(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
     // True when the user stopped the statement that RunStatement ran last: the run ends.
     virtual bool StatementStopped() { return false; }
+    // True once the user has stopped the run as a whole, between two statements or during
+    // one that still ended on its own: no further statement starts.
+    virtual bool RunStopped() { return false; }
 };
 
 inline constexpr int kIdsSqlFileNotConnected = 32781;
@@ -90,7 +93,8 @@ enum class SqlFileRunResult { NotConnected, OpenError, Done };
 // `connected` shows 32781 and stops; when the file did not open shows 32789 and stops; else
 // runs each statement as soon as it is read, reports it and refreshes the tree after a
 // successful statement that may change the tables. A failing statement does not stop the run;
-// a statement the user stopped does.
+// a statement the user stopped does, and so does a Stop of the run, after the statement in
+// progress; either ends the report with kSqlFileStoppedLine.
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target);
 

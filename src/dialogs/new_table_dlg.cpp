@@ -4,7 +4,7 @@
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
-#include "frame/main_frame.h"
+#include "dialogs/help_window.h"
 
 using dialogs::ControlKind;
 
@@ -63,20 +63,11 @@ const std::vector<dialogs::ControlTemplate>& TableTemplateRest() {
 
 }  // namespace
 
-std::function<void(int)> FrameHelp(wxWindow* parent) {
-    for (wxWindow* w = parent; w != nullptr; w = w->GetParent()) {
-        if (auto* frame = dynamic_cast<CMainFrame*>(w)) {
-            return [frame](int topic) { frame->ShowHelpTopic(topic); };
-        }
-    }
-    return {};
-}
-
 // ---- New column ----
 
 CNewColumnDlg::CNewColumnDlg(wxWindow* parent, std::function<void(int)> showHelp)
     : TemplateDialog(parent, "New column", 186, 122),
-      m_showHelp(showHelp ? std::move(showHelp) : FrameHelp(parent)) {
+      m_showHelp(showHelp ? std::move(showHelp) : HelpOfParent(parent)) {
     Build(ColumnTemplate());
     m_pNameEdit = ControlAs<wxTextCtrl>(IDC_COLUMN_NAME);
     m_pNameEdit->SetMaxLength(kNameLimit);
@@ -135,7 +126,7 @@ bool CNewColumnDlg::TransferDataFromWindow() {
 
 CNewTableDlg::CNewTableDlg(wxWindow* parent, std::function<void(int)> showHelp)
     : TemplateDialog(parent, "New table", 265, 221),
-      m_showHelp(showHelp ? std::move(showHelp) : FrameHelp(parent)) {
+      m_showHelp(showHelp ? std::move(showHelp) : HelpOfParent(parent)) {
     Build(TableTemplate());
     m_pColumnList =
         new wxListCtrl(this, IDC_COLUMN_LIST, ConvertDialogToPixels(wxPoint(14, 74)),

@@ -81,6 +81,3 @@ class CNewTableDlg : public dialogs::TemplateDialog {
     void SetRow(long row, const CNewColumnDlg& column);
     std::function<void(int)> m_showHelp;
 };
-
-// The main frame's help at a topic, when `parent` is the main frame; else nothing.
-std::function<void(int)> FrameHelp(wxWindow* parent);

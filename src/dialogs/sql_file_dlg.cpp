@@ -2,17 +2,16 @@
 
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
-#include <wx/settings.h>
 #include <wx/stc/stc.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include "dialogs/help_window.h"
 #include "dialogs/information_box.h"
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/sql_editor_style.h"
-#include "frame/main_frame.h"
 #include "platform/atomic_file.h"
 #include "platform/program_directory.h"
 #include "resources/command_table.h"
@@ -67,11 +66,7 @@ CSqlFileDlg::CSqlFileDlg(wxWindow* parent, IShell* shell, std::string programDir
         m_shell = m_ownShell.get();
     }
     if (m_programDirectory.empty()) m_programDirectory = ProgramDirectory();
-    if (!m_showHelp) {
-        if (auto* frame = dynamic_cast<CMainFrame*>(parent)) {
-            m_showHelp = [frame](int topic) { frame->ShowHelpTopic(topic); };
-        }
-    }
+    if (!m_showHelp) m_showHelp = HelpOfParent(parent);
     Bind(wxEVT_INIT_DIALOG, &CSqlFileDlg::OnInitDialog, this);
     Bind(
         wxEVT_BUTTON,
@@ -91,8 +86,7 @@ CSqlFileDlg::CSqlFileDlg(wxWindow* parent, IShell* shell, std::string programDir
 CSqlFileDlg::~CSqlFileDlg() = default;
 
 void CSqlFileDlg::OnInitDialog(wxInitDialogEvent&) {
-    const wxFont font =
-        fixedFont == 1 ? wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT) : GetFont();
+    const wxFont font = fixedFont == 1 ? FixedPitchFont() : GetFont();
     StyleSqlEditor(m_pEditor, font);
     text.clear();
     TransferDataToWindow();

@@ -27,7 +27,7 @@ class CSqlFileDlg : public dialogs::TemplateDialog {
 
     // `shell` opens a file too long for the editor (the desktop's own when null), with
     // `programDirectory` as working directory (the executable's when empty). `showHelp` opens
-    // a help topic (the main frame's help when null and the parent is the main frame).
+    // a help topic (when null, the help of the first parent that opens the help book).
     explicit CSqlFileDlg(wxWindow* parent = nullptr, IShell* shell = nullptr,
                          std::string programDirectory = {}, std::function<void(int)> showHelp = {});
     ~CSqlFileDlg() override;

@@ -2,11 +2,12 @@
 
 #include <exception>
 
+#include "ado/ado.h"
 #include "platform/atomic_file.h"
 #include "query/type_names.h"
-#include "ado/ado.h"
 
-bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out) {
+bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out,
+                      std::string* failure) {
     out += "Table name : " + table + "\r\n";
     try {
         ado::RecordsetPtr columns = connection.Execute(table, nullptr, ado::adCmdTable);
@@ -21,9 +22,11 @@ bool AppendTableBlock(ado::Connection& connection, const std::string& table, std
         columns->Close();
         out += block;
         return true;
-    } catch (const ado::DataAccessError&) {
+    } catch (const ado::DataAccessError& error) {
+        if (failure) *failure = error.Description().empty() ? error.Message() : error.Description();
         return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (failure) *failure = error.what();
         return false;
     }
 }
@@ -37,15 +40,22 @@ bool WriteTableStructureFile(ado::Connection& connection, const std::string& tab
 }
 
 bool WriteAllTableStructuresFile(ado::Connection& connection,
-                                 const std::vector<std::string>& tables, const std::string& path) {
+                                 const std::vector<std::string>& tables, const std::string& path,
+                                 std::vector<TableNotSaved>* notSaved) {
     std::string text;
     bool complete = true;
     for (const std::string& table : tables) {
-        if (!AppendTableBlock(connection, table, text)) {
+        std::string failure;
+        // A table that cannot be read keeps its name line and costs none of the others.
+        if (!AppendTableBlock(connection, table, text, &failure)) {
             complete = false;
-            break;
+            if (notSaved) notSaved->push_back({table, failure});
         }
         text += "\r\n\r\n";
     }
     return platform::WriteFileAtomically(path, text) && complete;
+}
+
+std::string TableNotSavedText(const TableNotSaved& table) {
+    return "The structure of " + table.table + " was not saved: " + table.failure;
 }

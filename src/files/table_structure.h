@@ -17,15 +17,28 @@ inline constexpr char kTableStructureExtension[] = "TBL";
 inline constexpr char kAllTablesDefaultName[] = "New Table";
 
 // Appends the block of `table` to `out`; false when the table could not be opened or read,
-// with the block's name line already appended.
-bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out);
+// with the block's name line already appended and the provider's description in `failure`.
+bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out,
+                      std::string* failure = nullptr);
 
 // The file of one table: its block and nothing after it. False when the table could not be
 // read (the file then holds what was written up to the failure) or the file could not be
 // written (an existing file stays as it was).
 bool WriteTableStructureFile(ado::Connection& connection, const std::string& table,
                              const std::string& path);
+// A table whose structure could not be written, and why.
+struct TableNotSaved {
+    std::string table;
+    std::string failure;
+};
+
 // The file of every table, in the order given, each block followed by two empty lines. A table
-// that cannot be read ends the file after its name line; the tables after it are not written.
+// that cannot be read keeps only its name line, the tables after it are written all the same,
+// and it is added to `notSaved`. False when a table could not be read or the file could not
+// be written.
 bool WriteAllTableStructuresFile(ado::Connection& connection,
-                                 const std::vector<std::string>& tables, const std::string& path);
+                                 const std::vector<std::string>& tables, const std::string& path,
+                                 std::vector<TableNotSaved>* notSaved = nullptr);
+
+// The line that names a table whose structure is missing from the file.
+std::string TableNotSavedText(const TableNotSaved& table);

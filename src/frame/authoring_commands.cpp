@@ -3,6 +3,7 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/stc/stc.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "dialogs/information_box.h"
 #include "dialogs/new_dlg.h"
 #include "dialogs/new_table_dlg.h"
+#include "dialogs/running_dlg.h"
 #include "dialogs/sql_file_dlg.h"
 #include "frame/main_frame.h"
 #include "resources/command_table.h"
@@ -23,12 +25,13 @@
 namespace {
 
 // A run of an SQL file in the window: statements through the view's runner, report lines into
-// the Extended information box, the tree refreshed, and the progress on a gauge over the
-// key-state panes of the status bar (pane 0 keeps its text).
+// the Extended information box, the tree refreshed once for the run, and the progress on a gauge
+// over the key-state panes of the status bar (pane 0 keeps its text).
 class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
   public:
     CFrameSqlFileRun(CMainFrame& frame, CBrindlexView& view) : frame_(frame), view_(view) {}
     ~CFrameSqlFileRun() override {
+        if (lost_) Report(kConnectionLostText);
         FlushReport();
         if (gauge_ != nullptr) gauge_->Destroy();
     }
@@ -36,47 +39,80 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     int RunStatement(const std::string& statement) override {
         // The busy cursor comes with the first statement, after any message of the start.
         if (!busy_) busy_.emplace();
-        return view_.RunQuery(statement);
+        const int rows = view_.RunQuery(statement);
+        if (view_.LostConnection()) lost_ = true;
+        return rows;
     }
 
     bool StatementStopped() override { return view_.WasStopped(); }
+    bool RunStopped() override { return frame_.WorkWatcher().BatchStopped(); }
 
     void Report(const std::string& line) override {
-        // The lines reach the box in batches: one line per statement, whatever the batch, but
-        // a long run does not redraw the box for each of thousands of statements.
+        // The lines reach the box in batches: one line per statement, whatever the batch, and
+        // one repaint of the box for each batch, at most kRepaint apart.
         if (pending_) report_ += "\r\n";
         report_ += line;
         pending_ = true;
-        if (Clock::now() - lastFlush_ > std::chrono::milliseconds(200)) FlushReport();
+        if (Clock::now() - lastShown_ >= kRepaint) Show();
     }
 
     void RefreshTables() override {
+        // The tree is read again once for the run, at its end, and at most once a second while
+        // a long one goes on: not after every CREATE or DROP of a file of thousands.
+        treeDue_ = true;
+        if (Clock::now() - lastTreeRefresh_ >= kTreeRefresh) RefreshTree();
+    }
+
+    // The run has ended: the last lines into the box, and the tree if a statement changed it.
+    void Finish() {
         FlushReport();
-        frame_.FillTableTree();
+        if (treeDue_) RefreshTree();
     }
 
     void ShowMessage(int stringId) override { ShowStringMessage(stringId); }
 
     void Progress(std::uint64_t done, std::uint64_t total) override {
         if (total == 0) return;
-        const int permille = static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
-        if (permille == shown_) return;
-        shown_ = permille;
-        if (gauge_ == nullptr) MakeGauge();
-        if (gauge_ != nullptr) {
-            gauge_->SetValue(permille);
-            gauge_->Update();
-        }
+        permille_ = static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
+        // The gauge comes with the first bytes read; its later steps with the batches.
+        if (shown_ < 0 || Clock::now() - lastShown_ >= kRepaint) Show();
     }
 
   private:
     using Clock = std::chrono::steady_clock;
+    // About 30 repaints a second.
+    static constexpr std::chrono::milliseconds kRepaint{33};
+    static constexpr std::chrono::seconds kTreeRefresh{1};
+
+    void RefreshTree() {
+        FlushReport();
+        treeDue_ = false;
+        frame_.FillTableTree();
+        lastTreeRefresh_ = Clock::now();
+    }
 
     void FlushReport() {
         if (pending_) view_.AppendInfo(report_);
         report_.clear();
         pending_ = false;
-        lastFlush_ = Clock::now();
+    }
+
+    // The lines so far into the box and the gauge to the bytes read, both painted now: the
+    // run holds the window's thread, so nothing else paints them.
+    void Show() {
+        lastShown_ = Clock::now();
+        if (pending_) {
+            FlushReport();
+            view_.InfoBox()->Update();
+        }
+        if (permille_ != shown_) {
+            shown_ = permille_;
+            if (gauge_ == nullptr) MakeGauge();
+            if (gauge_ != nullptr) {
+                gauge_->SetValue(permille_);
+                gauge_->Update();
+            }
+        }
     }
 
     void MakeGauge() {
@@ -94,9 +130,13 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     CBrindlexView& view_;
     std::string report_;
     bool pending_ = false;
-    Clock::time_point lastFlush_ = Clock::now();
+    Clock::time_point lastShown_ = Clock::now();
+    Clock::time_point lastTreeRefresh_ = Clock::now();
+    bool treeDue_ = false;
     wxGauge* gauge_ = nullptr;
+    int permille_ = -1;
     int shown_ = -1;
+    bool lost_ = false;
     std::optional<wxBusyCursor> busy_;
 };
 
@@ -145,6 +185,9 @@ void CMainFrame::NewSqlFile() {
 void CMainFrame::RunSqlFile(const std::string& path) {
     CBrindlexView* view = GetActiveView();
     const bool connected = GetActiveDocument().m_bConnected == 1;
+    // The statements are watched as one run: one indicator, and its Stop ends the file.
+    CWatchedBatch batch(*m_pWorkWatcher);
     CFrameSqlFileRun run(*this, *view);
     authoring::RunSqlFileStatements(path, connected, run);
+    run.Finish();
 }

@@ -25,7 +25,7 @@ void FrameConnectAdapter::LoadMappedQueryList(const std::string& connection) {
 void FrameConnectAdapter::SaveHistory() { frame_.SaveHistory(); }
 void FrameConnectAdapter::ClearHistoryList() { frame_.ClearHistory(); }
 
-void FrameConnectAdapter::ClearSqlEditor() { frame_.GetActiveView()->SetSqlText(""); }
+void FrameConnectAdapter::ClearSqlEditor() { frame_.GetActiveView()->EmptySqlEditor(); }
 
 void FrameConnectAdapter::ClearResultLists() {
     frame_.GetActiveView()->RemoveResultRows();

@@ -20,7 +20,6 @@
 #include "dialogs/gui_connect_prompts.h"
 #include "dialogs/running_dlg.h"
 #include "files/history_order.h"
-#include "frame/dialog_units.h"
 #include "frame/frame_connect_adapter.h"
 #include "frame/history_list.h"
 #include "frame/layout_rule.h"
@@ -28,6 +27,7 @@
 #include "query/execute_report.h"
 #include "query/result_texts.h"
 #include "resources/command_table.h"
+#include "resources/dialog_units.h"
 #include "resources/pictures.h"
 #include "schema/structure_bar.h"
 #include "session/brindlex_doc.h"
@@ -113,6 +113,8 @@ CMainFrame::~CMainFrame() {
     m_document.SetWatcher(nullptr);
     if (m_pHelp) m_pHelp->SetParentWindow(nullptr);
 }
+
+IWorkWatcher& CMainFrame::RunWatcher() const { return *m_pWorkWatcher; }
 
 void CMainFrame::OnNewConnection() { m_pWorkflow->OnNewConnection(); }
 void CMainFrame::OnDisconnect() { m_pWorkflow->OnDisconnect(); }
@@ -314,8 +316,10 @@ wxTreeCtrl* CMainFrame::TableTree() const { return m_pStructureBar->Tree(); }
 wxListCtrl* CMainFrame::TableInfoList() const { return m_pStructureBar->TableInfo(); }
 
 void CMainFrame::SetStatusText(const wxString& text, int number) {
+    // The pane is painted with the rest of the window when the command ends, or as soon as
+    // work on the worker takes more than a moment (the watcher paints then). Painting it here
+    // would paint every other change of the window so far as well, and again at the end.
     wxFrame::SetStatusText(text, number);
-    if (wxStatusBar* bar = GetStatusBar()) bar->Update();
 }
 
 void CMainFrame::DoGiveHelp(const wxString& text, bool show) {
@@ -420,7 +424,7 @@ void CMainFrame::OnSqlExecute() {
     int rows;
     long long elapsed;
     {
-        wxBusyCursor busy;
+        // The watcher of the worker shows the busy cursor once the statement takes a moment.
         const std::int64_t start = platform::NowSeconds();
         rows = view->RunQuery(statement);
         elapsed = platform::NowSeconds() - start;
@@ -430,6 +434,7 @@ void CMainFrame::OnSqlExecute() {
         SetStatusText(Text(kIdsMalformedQuery));
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
                                             : LoadString(kIdsMalformedQuery));
+        if (view->LostConnection()) view->AppendInfo(kConnectionLostText);
     } else {
         SetStatusText(Text(kIdsQueryCompleted));
         lastQuery = statement;
@@ -479,19 +484,23 @@ void CMainFrame::OnHistorySelChange() {
 
 int CMainFrame::FillTableTree() {
     std::string failure;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    if (connection == nullptr) {
+    CBrindlexDoc& document = GetActiveDocument();
+    if (!document.m_pConnection) {
         // No connection object at all: the tree is rebuilt with its root alone.
         ado::Connection none;
         ::FillTableTree(*TableTree(), none, failure);
     } else {
         TableNames tables;
-        {
+        try {
             wxBusyCursor busy;
-            RunOnWorker(m_pWorkWatcher.get(), kReadingTablesText, connection, [&] {
-                tables = ReadTableNames(*connection);
-                return 0;
-            });
+            RunOnWorker(m_pWorkWatcher.get(), kReadingTablesText, document,
+                        [&](ado::Connection& connection) {
+                            tables = ReadTableNames(connection);
+                            return 0;
+                        });
+        } catch (const ado::DataAccessError& error) {
+            // The connection is in use by a run that has not ended.
+            tables.failure = error.Description();
         }
         failure = tables.failure;
         ShowTableTree(*TableTree(), tables);
@@ -503,14 +512,27 @@ int CMainFrame::FillTableTree() {
 void CMainFrame::ClearTableTree() { ::ClearTableTree(*TableTree()); }
 
 int CMainFrame::FillTableInfo(const std::string& table) {
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    if (connection == nullptr) return 0;
+    CBrindlexDoc& document = GetActiveDocument();
     TableColumns columns;
-    RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, connection, [&] {
-        columns = ReadTableColumns(*connection, table);
-        return 0;
-    });
-    return ShowTableInfo(*TableInfoList(), columns);
+    if (!document.m_pConnection) {
+        // No connection object at all: read as from a closed one, which says so.
+        ado::Connection none;
+        columns = ReadTableColumns(none, table);
+    } else {
+        try {
+            RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, document,
+                        [&](ado::Connection& connection) {
+                            columns = ReadTableColumns(connection, table);
+                            return 0;
+                        });
+        } catch (const ado::DataAccessError& error) {
+            // The connection is in use by a run that has not ended: nothing is read.
+            columns.failure = error.Description();
+        }
+    }
+    const int filled = ShowTableInfo(*TableInfoList(), columns);
+    if (!columns.ok) GetActiveView()->AppendInfo(ColumnsNotReadText(table, columns.failure));
+    return filled;
 }
 
 void CMainFrame::OnTableSelChanged() {

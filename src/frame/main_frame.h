@@ -3,12 +3,13 @@
 // holds the state its commands share and is the target of nearly every command.
 #pragma once
 
-#include <wx/frame.h>
-
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "dialogs/help_window.h"
+#include "view/view_frame.h"
 
 class wxButton;
 class CHistoryList;
@@ -26,7 +27,7 @@ class FrameConnectAdapter;
 class GuiConnectPrompts;
 class CWindowWorkWatcher;
 
-class CMainFrame : public wxFrame {
+class CMainFrame : public CViewFrame, public IHelpWindow {
   public:
     // `helpPath` is the help book the two help commands open.
     CMainFrame(CBrindlexDoc& document, std::string programDirectory, std::string helpPath);
@@ -41,9 +42,16 @@ class CMainFrame : public wxFrame {
     const std::string& ProgramDirectory() const { return m_programDirectory; }
     // Watches the database work that runs on the worker thread.
     CWindowWorkWatcher& WorkWatcher() const { return *m_pWorkWatcher; }
+    IWorkWatcher& RunWatcher() const override;
     const std::string& HelpPath() const { return m_helpPath; }
 
-    // Pane 0 shows `text` at once.
+    // What the view reads of the settings below.
+    int OutputDeviceSetting() const override { return outputDevice; }
+    int AutoShowTextSetting() const override { return autoShowText; }
+    int DisplayErrorsSetting() const override { return displayErrors; }
+    int FontTypeSetting() const override { return fontType; }
+
+    // Pane 0 shows `text`, painted with the rest of the window (see the definition).
     void SetStatusText(const wxString& text, int number = 0) override;
 
     // The nine settings from the INI file, each with its default when missing; once, at the
@@ -89,7 +97,7 @@ class CMainFrame : public wxFrame {
     virtual void OnDisconnect();
     virtual void OnQuickDsn();
     // Opens the help book at a topic number (the dialogs' Help buttons).
-    virtual void ShowHelpTopic(int topic);
+    void ShowHelpTopic(int topic) override;
 
     // The New chooser and its actions, and the run of an SQL file's statements one after the
     // other.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ado/ado.h"
 #include "dialogs/information_box.h"
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/save_item_dlg.h"
@@ -27,7 +28,6 @@
 #include "platform/atomic_file.h"
 #include "platform/path_helpers.h"
 #include "resources/command_table.h"
-#include "ado/ado.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
 #include "view/brindlex_view.h"
@@ -209,9 +209,18 @@ void CMainFrame::OpenConnectionFile(const std::string& path, const std::tm& star
 
 bool CMainFrame::WriteTableStructure(const std::string& tableName, const std::string& path) {
     wxBusyCursor busy;
-    ado::Connection none;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    return WriteTableStructureFile(connection ? *connection : none, tableName, path);
+    CBrindlexDoc& document = GetActiveDocument();
+    if (!document.m_pConnection) {
+        ado::Connection none;
+        return WriteTableStructureFile(none, tableName, path);
+    }
+    try {
+        ado::ConnectionLease lease = document.LeaseConnection();
+        return WriteTableStructureFile(*lease, tableName, path);
+    } catch (const ado::DataAccessError&) {
+        // The connection is in use by a run that has not ended.
+        return false;
+    }
 }
 
 bool CMainFrame::WriteAllTableStructures(const std::string& path) {
@@ -226,10 +235,27 @@ bool CMainFrame::WriteAllTableStructures(const std::string& path) {
             tables.push_back(tree->GetItemText(item).utf8_string());
         }
     }
-    wxBusyCursor busy;
-    ado::Connection none;
-    ado::Connection* connection = GetActiveDocument().m_pConnection.get();
-    return WriteAllTableStructuresFile(connection ? *connection : none, tables, path);
+    std::vector<TableNotSaved> notSaved;
+    bool written;
+    {
+        wxBusyCursor busy;
+        CBrindlexDoc& document = GetActiveDocument();
+        if (!document.m_pConnection) {
+            ado::Connection none;
+            written = WriteAllTableStructuresFile(none, tables, path, &notSaved);
+        } else {
+            try {
+                ado::ConnectionLease lease = document.LeaseConnection();
+                written = WriteAllTableStructuresFile(*lease, tables, path, &notSaved);
+            } catch (const ado::DataAccessError&) {
+                // The connection is in use by a run that has not ended.
+                written = false;
+            }
+        }
+    }
+    for (const TableNotSaved& table : notSaved)
+        GetActiveView()->AppendInfo(TableNotSavedText(table));
+    return written;
 }
 
 void CMainFrame::OnSaveTableStructure() {

@@ -1,5 +1,8 @@
 #include "query/background_run.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "ado/ado.h"
 #include "query/cell_text.h"
 #include "query/execute_report.h"
@@ -88,6 +91,12 @@ void CPresentationBatch::ReplayOnto(CPresentation& target) {
 void CWorkRun::Side::Hand(CPresentationBatch& batch) {
     if (batch.Empty()) return;
     std::unique_lock<std::mutex> lock(state_.mutex);
+    if (state_.givenUp) {
+        // Nobody takes the steps of a given-up run any more.
+        lock.unlock();
+        batch.Clear();
+        return;
+    }
     auto past = [this](std::uint64_t rows, std::size_t bytes) {
         return state_.pending.Rows() >= rows || state_.pending.TextBytes() >= bytes;
     };
@@ -122,30 +131,118 @@ void CWorkRun::Side::CountRows(std::uint64_t rows) {
 
 bool CWorkRun::Side::StopRequested() const { return state_.stop.load(std::memory_order_relaxed); }
 
-CWorkRun::CWorkRun(std::string label, ado::Connection* connection)
+CWorkRun::CWorkRun(std::string label, ado::ConnectionStopper stopper)
     : label_(std::move(label)),
-      connection_(connection),
+      stopper_(std::move(stopper)),
       start_(std::chrono::steady_clock::now()),
       state_(std::make_shared<State>()) {}
 
 CWorkRun::~CWorkRun() {
-    if (!thread_.joinable()) return;
-    bool givenUp;
+    if (thread_.joinable()) {
+        if (GivenUp()) {
+            CGivenUpWorkers& workers =
+                givenUpWorkers_ != nullptr ? *givenUpWorkers_ : CGivenUpWorkers::OfProgram();
+            workers.Keep(std::move(thread_),
+                         std::shared_ptr<const std::atomic<bool>>(state_, &state_->ended));
+            if (cancellerThread_.joinable()) {
+                bool busy;
+                {
+                    std::lock_guard<std::mutex> lock(canceller_->mutex);
+                    canceller_->end = true;
+                    canceller_->cancel = false;
+                    canceller_->abort = false;
+                    busy = canceller_->busy;
+                }
+                canceller_->signal.notify_all();
+                if (busy) {
+                    // It waits in the driver, maybe as long as the worker does.
+                    workers.Keep(
+                        std::move(cancellerThread_),
+                        std::shared_ptr<const std::atomic<bool>>(canceller_, &canceller_->ended));
+                } else {
+                    cancellerThread_.join();
+                }
+            }
+            return;
+        }
+        Halt();
+        thread_.join();
+    }
+    EndCanceller();
+}
+
+void CWorkRun::AskCanceller(bool abort) {
+    if (!stopper_) return;
+    if (!canceller_) {
+        canceller_ = std::make_shared<Canceller>();
+        canceller_->stopper = stopper_;
+        cancellerThread_ = std::thread([c = canceller_] {
+            std::unique_lock<std::mutex> lock(c->mutex);
+            while (true) {
+                c->signal.wait(lock, [&] { return c->cancel || c->abort || c->end; });
+                if (c->abort) {
+                    c->abort = false;
+                    c->cancel = false;
+                    c->busy = true;
+                    lock.unlock();
+                    c->stopper.Abort();
+                    lock.lock();
+                } else if (c->cancel) {
+                    c->cancel = false;
+                    c->busy = true;
+                    lock.unlock();
+                    c->stopper.Cancel();
+                    lock.lock();
+                } else {
+                    break;
+                }
+                c->busy = false;
+            }
+            lock.unlock();
+            c->ended.store(true, std::memory_order_release);
+        });
+    }
     {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        givenUp = state_->givenUp;
+        std::lock_guard<std::mutex> lock(canceller_->mutex);
+        if (abort) {
+            canceller_->abort = true;
+        } else if (!canceller_->busy) {
+            // A cancel still under way is not asked for again.
+            canceller_->cancel = true;
+        }
     }
-    if (givenUp) {
-        thread_.detach();
-        return;
+    canceller_->signal.notify_all();
+}
+
+void CWorkRun::EndCanceller() {
+    if (!cancellerThread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(canceller_->mutex);
+        canceller_->end = true;
+        // Nothing is left to stop.
+        canceller_->cancel = false;
+        canceller_->abort = false;
     }
-    Halt();
-    thread_.join();
+    canceller_->signal.notify_all();
+    cancellerThread_.join();
+}
+
+void CWorkRun::Start(ado::ConnectionLease lease, std::function<int(Side&, ado::Connection&)> work) {
+    stopper_ = lease.Stopper();
+    // The lease travels with the work and ends with it, on the worker.
+    auto held = std::make_shared<ado::ConnectionLease>(std::move(lease));
+    Start([held, work = std::move(work)](Side& side) {
+        struct Return {
+            ado::ConnectionLease& lease;
+            ~Return() { lease.Return(); }
+        } giveBack{*held};
+        return work(side, **held);
+    });
 }
 
 void CWorkRun::Start(std::function<int(Side&)> work) {
     start_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([state = state_, work = std::move(work)] {
+    thread_ = std::thread([state = state_, work = std::move(work)]() mutable {
         int result = -1;
         std::exception_ptr failure;
         try {
@@ -154,12 +251,22 @@ void CWorkRun::Start(std::function<int(Side&)> work) {
         } catch (...) {
             failure = std::current_exception();
         }
-        std::lock_guard<std::mutex> lock(state->mutex);
-        if (state->givenUp) return;
-        state->result = result;
-        state->failure = failure;
-        state->done = true;
-        state->doneSignal.notify_all();
+        // What the work holds (its lease, its captures) goes here, on the worker.
+        work = nullptr;
+        std::function<void()> wakeUp;
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (!state->givenUp) {
+                state->result = result;
+                state->failure = failure;
+                state->done = true;
+                state->doneSignal.notify_all();
+                wakeUp = state->wakeUp;
+            }
+        }
+        // A window waiting in its event loop comes at once instead of at its next tick.
+        if (wakeUp) wakeUp();
+        state->ended.store(true, std::memory_order_release);
     });
 }
 
@@ -168,7 +275,19 @@ bool CWorkRun::WaitFor(std::chrono::milliseconds timeout) {
     return state_->doneSignal.wait_for(lock, timeout, [this] { return state_->done; });
 }
 
+namespace {
+
+// How long the window's thread looks for the worker's end before it sleeps: a quick statement
+// ends within microseconds, and waking a sleeping thread costs far more.
+constexpr std::chrono::microseconds kSpin{50};
+
+}  // namespace
+
 bool CWorkRun::WaitForSteps(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!state_->ended.load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < until) {
+    }
     std::unique_lock<std::mutex> lock(state_->mutex);
     state_->doneSignal.wait_for(lock, timeout, [this] { return state_->done || state_->called; });
     return state_->done;
@@ -182,6 +301,11 @@ void CWorkRun::SetWakeUp(std::function<void()> wakeUp) {
 bool CWorkRun::Done() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->done;
+}
+
+bool CWorkRun::GivenUp() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->givenUp;
 }
 
 bool CWorkRun::StopRequested() const { return state_->stop.load(std::memory_order_relaxed); }
@@ -198,21 +322,23 @@ bool CWorkRun::Pump(bool showRows) {
     const bool moved = !replaying_.Empty();
     if (presentation_ == nullptr || presentError_) {
         replaying_.Clear();
-        return moved;
+    } else {
+        try {
+            replaying_.ReplayOnto(*presentation_);
+            if (showRows) presentation_->ShowRowsSoFar();
+        } catch (...) {
+            // The presentation cannot go on (SQL.TXT cannot be written): the statement stops,
+            // and this failure is the run's outcome.
+            presentError_ = std::current_exception();
+            Halt();
+        }
     }
-    try {
-        replaying_.ReplayOnto(*presentation_);
-        if (showRows) presentation_->ShowRowsSoFar();
-    } catch (...) {
-        // The presentation cannot go on (SQL.TXT cannot be written): the statement stops,
-        // and this failure is the run's outcome.
-        presentError_ = std::current_exception();
-        Halt();
-    }
+    if (userStop_) CarryStopOn();
     return moved;
 }
 
 void CWorkRun::RequestStop() {
+    if (!userStop_) stoppedAt_ = std::chrono::steady_clock::now();
     userStop_ = true;
     Halt();
 }
@@ -224,15 +350,39 @@ void CWorkRun::Halt() {
         state_->stop.store(true, std::memory_order_relaxed);
         state_->takenSignal.notify_all();
     }
-    if (connection_ != nullptr) connection_->Cancel();
-    if (!giveUpReason_.empty()) {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        if (!state_->done) {
-            // Nothing of the failure is shared with the worker, which may still be running.
-            state_->givenUp = true;
-            state_->done = true;
-            state_->doneSignal.notify_all();
-        }
+    AskCanceller(false);
+    cancelledAt_ = std::chrono::steady_clock::now();
+    if (!giveUpReason_.empty()) GiveUp();
+}
+
+void CWorkRun::CarryStopOn() {
+    if (Done()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!linkCut_ && now - stoppedAt_ >= kCutLinkAfter && stopper_) {
+        // The server has not ended the statement in time (a far or frozen server, a link that
+        // trickles): what the worker waits for is cut off, and the connection is lost.
+        linkCut_ = true;
+        AskCanceller(true);
+    } else if (!linkCut_ && now - cancelledAt_ >= kCancelAgainEvery) {
+        // A statement that reached the server after the first cancel is stopped by this one.
+        AskCanceller(false);
+        cancelledAt_ = now;
+    }
+    if (!deadlineReason_.empty() && now - stoppedAt_ >= kGiveUpAfter) {
+        giveUpReason_ = deadlineReason_;
+        GiveUp();
+    }
+}
+
+void CWorkRun::GiveUp() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (!state_->done) {
+        // Nothing of the failure is shared with the worker, which may still be running.
+        state_->givenUp = true;
+        state_->done = true;
+        state_->pending.Clear();
+        state_->takenSignal.notify_all();
+        state_->doneSignal.notify_all();
     }
 }
 
@@ -241,20 +391,58 @@ std::chrono::steady_clock::duration CWorkRun::Elapsed() const {
 }
 
 int CWorkRun::Result() {
-    bool givenUp;
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        givenUp = state_->givenUp;
-    }
-    if (givenUp) throw ado::DataAccessError(ado::kErrUnspecified, giveUpReason_);
-    // A watcher that left early must not leave a worker waiting for Pump behind the join.
+    // A watcher that left early must not leave a worker waiting for Pump behind the join;
+    // pumping also carries a Stop on to its deadline.
     while (thread_.joinable() && !WaitForSteps(std::chrono::milliseconds(20))) Pump();
+    if (GivenUp()) throw ado::DataAccessError(ado::kErrUnspecified, giveUpReason_);
     if (thread_.joinable()) thread_.join();
+    EndCanceller();
     Pump();
     if (presentError_) std::rethrow_exception(presentError_);
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (state_->failure) std::rethrow_exception(state_->failure);
     return state_->result;
+}
+
+// ---- CGivenUpWorkers ------------------------------------------------------------------
+
+CGivenUpWorkers::~CGivenUpWorkers() { JoinAll(); }
+
+CGivenUpWorkers& CGivenUpWorkers::OfProgram() {
+    // Destroyed, and so joined, when the program ends.
+    static CGivenUpWorkers workers;
+    return workers;
+}
+
+void CGivenUpWorkers::Keep(std::thread worker, std::shared_ptr<const std::atomic<bool>> ended) {
+    JoinEnded();
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers_.push_back({std::move(worker), std::move(ended)});
+}
+
+std::size_t CGivenUpWorkers::JoinEnded() {
+    std::vector<Worker> ended;
+    std::size_t running = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto still = std::partition(workers_.begin(), workers_.end(), [](const Worker& w) {
+            return !w.ended->load(std::memory_order_acquire);
+        });
+        std::move(still, workers_.end(), std::back_inserter(ended));
+        workers_.erase(still, workers_.end());
+        running = workers_.size();
+    }
+    for (Worker& worker : ended) worker.thread.join();
+    return running;
+}
+
+void CGivenUpWorkers::JoinAll() {
+    std::vector<Worker> all;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        all.swap(workers_);
+    }
+    for (Worker& worker : all) worker.thread.join();
 }
 
 // ---- CBlockingWatcher -----------------------------------------------------------------
@@ -263,13 +451,22 @@ void CBlockingWatcher::Watch(CWorkRun& run) {
     while (!run.WaitForSteps(std::chrono::milliseconds(20))) run.Pump();
 }
 
-int RunOnWorker(IWorkWatcher* watcher, const std::string& label, ado::Connection* connection,
-                const std::function<int()>& work) {
-    if (watcher == nullptr) return work();
-    CWorkRun run(label, connection);
+int RunOnWorker(IWorkWatcher* watcher, const std::string& label, IConnectionSource& source,
+                const std::function<int(ado::Connection&)>& work) {
+    ado::ConnectionLease lease = source.LeaseConnection();
+    if (watcher == nullptr) return work(*lease);
+    CWorkRun run(label);
     // The run is joined before this returns, so the work may refer to the caller's objects.
-    run.Start([&work](CWorkRun::Side&) { return work(); });
+    run.Start(std::move(lease),
+              [&work](CWorkRun::Side&, ado::Connection& connection) { return work(connection); });
     watcher->Watch(run);
+    struct Lost {
+        CWorkRun& run;
+        IConnectionSource& source;
+        ~Lost() {
+            if (run.LinkCut()) source.ConnectionLost();
+        }
+    } lost{run, source};
     return run.Result();
 }
 

@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "query/cell_text.h"
+#include "query/execute_report.h"
 #include "query/result_presentations.h"
 #include "query/rows_presentation.h"
-#include "session/brindlex_doc.h"
 
 namespace {
 
@@ -41,6 +41,7 @@ std::string FileErrorText(const std::system_error& error) {
 int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presentation,
                            IErrorDisplay* errors) {
     stopped_ = false;
+    lost_ = false;
     moreRows_ = false;
     headerReached_ = false;
     const int rows = RunShowingErrors(statement, presentation, errors);
@@ -67,13 +68,21 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
                 reached = done;
             }
         } keep{descs, m_pColumns, headerDone, headerReached_};
-        return Run(statement, presentation, limits, descs, headerDone, moreRows_, nullptr);
+        if (IsBlank(statement)) return 0;
+        ado::ConnectionLease lease = session_.LeaseConnection();
+        return Run(*lease, statement, presentation, limits, descs, headerDone, moreRows_, nullptr);
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
         if (errors != nullptr) {
             try {
-                errors->ShowError(error.Description(), error.Message());
+                if (stopped_) {
+                    // Told as a stop, in the provider's words, never as an error number.
+                    errors->ShowError(lost_ ? kConnectionLostText : error.Description(),
+                                      std::string(kTextQueryStopped));
+                } else {
+                    errors->ShowError(error.Description(), error.Message());
+                }
             } catch (...) {
                 // A display that cannot show the box does not change the result.
             }
@@ -176,20 +185,29 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     auto descs = std::make_shared<std::vector<ColumnDesc>>();
     auto headerDone = std::make_shared<bool>(false);
     auto moreRows = std::make_shared<bool>(false);
-    CWorkRun run(statement, session_.m_pConnection.get());
+    CWorkRun run(statement);
     run.SetPresentation(&presentation);
-    run.Start([this, statement, limits, descs, headerDone, moreRows](CWorkRun::Side& self) {
+    // The work holds nothing of the runner's: past the deadline of a Stop it may go on alone.
+    run.GiveUpAfterDeadline(kConnectionLostText);
+    run.SetGivenUpWorkers(session_.GivenUpWorkers());
+    run.Start(session_.LeaseConnection(), [statement, limits, descs, headerDone, moreRows](
+                                              CWorkRun::Side& self, ado::Connection& connection) {
         CBatchingPresentation batching(self);
-        return Run(statement, batching, limits, *descs, *headerDone, *moreRows, &self);
+        return Run(connection, statement, batching, limits, *descs, *headerDone, *moreRows, &self);
     });
     watcher_->Watch(run);
     int rows;
     try {
         rows = run.Result();
     } catch (...) {
-        if (*headerDone) m_pColumns = std::move(*descs);
-        headerReached_ = *headerDone;
+        // A given-up worker may still be filling the descriptions.
+        if (!run.GivenUp() && *headerDone) m_pColumns = std::move(*descs);
+        headerReached_ = !run.GivenUp() && *headerDone;
         if (run.UserStopped()) stopped_ = true;
+        if (run.LinkCut() || run.GivenUp()) {
+            lost_ = true;
+            session_.ConnectionLost();
+        }
         throw;
     }
     if (*headerDone) m_pColumns = std::move(*descs);
@@ -198,14 +216,21 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     return rows;
 }
 
-int CQueryRunner::Run(const std::string& statement, CPresentation& presentation, Limits limits,
-                      std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows,
-                      CWorkRun::Side* run) {
+int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
+                      CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
+                      bool& headerDone, bool& moreRows, CWorkRun::Side* run) {
     if (IsBlank(statement)) return 0;
+    // A Stop that came before the statement started: it does not start.
+    if (run != nullptr && run->StopRequested()) {
+        throw ado::DataAccessError(ado::kErrUnspecified, kStoppedText);
+    }
 
     long recordsAffected = 0;  // asked for, never read
+    // The rows the limit lets through and one more, which ends the read.
+    const std::size_t rowsWanted =
+        limits.maxRecords < INT32_MAX ? std::size_t{limits.maxRecords} + 1 : 0;
     ado::RecordsetPtr recordset =
-        session_.m_pConnection->Execute(statement, &recordsAffected, ado::adCmdUnspecified);
+        connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified, rowsWanted);
 
     bool eof;
     try {

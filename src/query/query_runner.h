@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ado/connection_lease.h"
 #include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/presentation.h"
 #include "query/text_blocks.h"
 #include "query/type_names.h"
 
-class CBrindlexDoc;
 class IShell;
 
 // One column of the last result that reached its header.
@@ -52,7 +52,7 @@ inline constexpr const char* kResultFileCaption = "Result file not written";
 
 class CQueryRunner {
   public:
-    explicit CQueryRunner(CBrindlexDoc& session) : session_(session) {}
+    explicit CQueryRunner(IConnectionSource& session) : session_(session) {}
 
     // N > 0: N rows presented. 0: an empty statement (nothing runs), a statement without
     // result set, a result without rows, or a record limit of 0. -1: the statement failed, or
@@ -74,8 +74,11 @@ class CQueryRunner {
     void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
     // True when the last RunQuery returned -1 after the user asked it to stop.
     bool WasStopped() const { return stopped_; }
-    // True when the last run stopped at the record limit with more rows to come: after the
-    // last row it presents, the runner moves on once, and the recordset was not at its end.
+    // True when the last RunQuery was stopped past its deadline: the connection was closed
+    // (see kConnectionLostText), and the session no longer counts as connected.
+    bool LostConnection() const { return lost_; }
+    // True when the last run stopped at the record limit with more rows to come: the runner
+    // reads one row past the last it presents, and that row was there.
     bool MoreRowsExist() const { return moreRows_; }
     // True when the last run reached the end of its header: the result on show is its own.
     bool HeaderReached() const { return headerReached_; }
@@ -97,13 +100,15 @@ class CQueryRunner {
     // `descs` gets the columns once the header is complete, `moreRows` whether the record
     // limit left rows unread; `run`, when given, is asked whether to stop after each row and
     // counts the rows.
-    int Run(const std::string& statement, CPresentation& presentation, Limits limits,
-            std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows, CWorkRun::Side* run);
+    static int Run(ado::Connection& connection, const std::string& statement,
+                   CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
+                   bool& headerDone, bool& moreRows, CWorkRun::Side* run);
 
-    CBrindlexDoc& session_;
+    IConnectionSource& session_;
     std::vector<ColumnDesc> m_pColumns;
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;
+    bool lost_ = false;
     bool moreRows_ = false;
     bool headerReached_ = false;
 };

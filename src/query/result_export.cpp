@@ -40,24 +40,44 @@ bool OnlyEndsFrom(std::string_view text, std::size_t from) {
 }
 
 // Runs `work` on the worker while `watcher` keeps the window alive, or here without one; the
-// work gets the worker's side (null here) to count rows and see a Stop. Fills in how it went.
-void RunExportWork(IWorkWatcher* watcher, const std::string& label, ado::Connection* connection,
-                   const std::function<void(CWorkRun::Side*)>& work, ExportOutcome& outcome) {
+// work gets the worker's side (null here) to count rows and see a Stop, and the connection
+// lent by `source` (null without one). Fills in how it went.
+void RunExportWork(IWorkWatcher* watcher, const std::string& label, IConnectionSource* source,
+                   const std::function<void(CWorkRun::Side*, ado::Connection*)>& work,
+                   ExportOutcome& outcome) {
     try {
         if (watcher == nullptr) {
-            work(nullptr);
+            if (source == nullptr) {
+                work(nullptr, nullptr);
+            } else {
+                ado::ConnectionLease lease = source->LeaseConnection();
+                work(nullptr, &*lease);
+            }
             return;
         }
-        CWorkRun run(label, connection);
-        // The run is joined before this returns, so the work may use the caller's objects.
-        run.Start([&work](CWorkRun::Side& side) {
-            work(&side);
-            return 0;
-        });
+        // The run is joined before this returns (it is never given up), so the work may use
+        // the caller's objects.
+        CWorkRun run(label);
+        if (source == nullptr) {
+            run.Start([&work](CWorkRun::Side& side) {
+                work(&side, nullptr);
+                return 0;
+            });
+        } else {
+            run.Start(source->LeaseConnection(),
+                      [&work](CWorkRun::Side& side, ado::Connection& connection) {
+                          work(&side, &connection);
+                          return 0;
+                      });
+        }
         watcher->Watch(run);
         try {
             run.Result();
         } catch (...) {
+            if (run.LinkCut() && source != nullptr) {
+                outcome.connectionLost = true;
+                source->ConnectionLost();
+            }
             if (run.UserStopped()) {
                 outcome.stopped = true;
                 return;
@@ -152,7 +172,7 @@ void CExportFile::Commit() {
 
 // ---- the two sources ----------------------------------------------------------------------
 
-ExportOutcome ExportStatement(ado::Connection& connection, IWorkWatcher* watcher,
+ExportOutcome ExportStatement(IConnectionSource& source, IWorkWatcher* watcher,
                               const std::string& statement, const std::string& path,
                               ExportFormat format) {
     ExportOutcome outcome;
@@ -160,13 +180,14 @@ ExportOutcome ExportStatement(ado::Connection& connection, IWorkWatcher* watcher
     outcome.path = path;
     std::uint64_t rows = 0;
     RunExportWork(
-        watcher, statement, &connection,
-        [&](CWorkRun::Side* side) {
+        watcher, statement, &source,
+        [&](CWorkRun::Side* side, ado::Connection* connection) {
             CExportFile file(path, format);
             file.Open();
+            StopWhenAsked(side);
             long recordsAffected = 0;  // asked for, never read
             ado::RecordsetPtr recordset =
-                connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified);
+                connection->Execute(statement, &recordsAffected, ado::adCmdUnspecified);
             bool eof = recordset->IsEOF();
             ado::Fields fields = recordset->GetFields();
             std::vector<ado::Field> columns;
@@ -212,7 +233,7 @@ ExportOutcome ExportRows(const CResultRows& rows, IWorkWatcher* watcher, const s
     bool cut = false;
     RunExportWork(
         watcher, label, nullptr,
-        [&](CWorkRun::Side* side) {
+        [&](CWorkRun::Side* side, ado::Connection*) {
             CExportFile file(path, format);
             file.Open();
             file.Header(rows.Names());
@@ -236,10 +257,9 @@ ExportOutcome ExportRows(const CResultRows& rows, IWorkWatcher* watcher, const s
 
 ExportOutcome ExportResult(const ExportRequest& request) {
     const bool runsAgain = ExportRunsAgain(request.statement);
-    const bool connected = request.connection != nullptr && request.connection->IsOpen();
-    if (runsAgain && connected) {
-        return ExportStatement(*request.connection, request.watcher, request.statement,
-                               request.path, request.format);
+    if (runsAgain && request.source != nullptr) {
+        return ExportStatement(*request.source, request.watcher, request.statement, request.path,
+                               request.format);
     }
     if (request.rowsRead != nullptr) {
         ExportOutcome outcome = ExportRows(*request.rowsRead, request.watcher, request.statement,
@@ -255,7 +275,10 @@ ExportOutcome ExportResult(const ExportRequest& request) {
 }
 
 std::string ExportOutcomeText(const ExportOutcome& outcome) {
-    if (outcome.stopped) return "Export stopped: no file was written";
+    if (outcome.stopped) {
+        return std::string("Export stopped: no file was written") +
+               (outcome.connectionLost ? std::string(". ") + kConnectionLostText : "");
+    }
     if (!outcome.failure.empty()) return "Export failed: " + outcome.failure;
     if (outcome.source == ExportSource::RanAgain) {
         return "Exported " + RowsText(outcome.rows) + " to " + outcome.path;

@@ -16,9 +16,7 @@
 #include "query/delimited_text.h"
 #include "query/result_rows.h"
 
-namespace ado {
-class Connection;
-}
+class IConnectionSource;
 class IWorkWatcher;
 
 // True when an export may run `statement` again without the record limit: one statement
@@ -66,6 +64,8 @@ struct ExportOutcome {
     bool notConnected = false;
     // The user stopped it; no file was written.
     bool stopped = false;
+    // The stop cut the link to the server, which did not end the statement in time.
+    bool connectionLost = false;
     // Why it failed (the database's or the file's reason); empty when the file was written.
     std::string failure;
 
@@ -74,10 +74,10 @@ struct ExportOutcome {
 
 // What the export is asked to write.
 struct ExportRequest {
-    // The statement whose result is exported, and the connection to run it again on; without
-    // a connection (or an open one) only the rows read can be written.
+    // The statement whose result is exported, and where the connection to run it again on
+    // comes from; without one (not connected) only the rows read can be written.
     std::string statement;
-    ado::Connection* connection = nullptr;
+    IConnectionSource* source = nullptr;
     // The rows the window read of it; null when it kept none.
     const CResultRows* rowsRead = nullptr;
     std::string path;
@@ -91,7 +91,7 @@ struct ExportRequest {
 ExportOutcome ExportResult(const ExportRequest& request);
 
 // The same, each source on its own.
-ExportOutcome ExportStatement(ado::Connection& connection, IWorkWatcher* watcher,
+ExportOutcome ExportStatement(IConnectionSource& source, IWorkWatcher* watcher,
                               const std::string& statement, const std::string& path,
                               ExportFormat format);
 ExportOutcome ExportRows(const CResultRows& rows, IWorkWatcher* watcher, const std::string& label,

@@ -6,9 +6,9 @@
 
 #include <exception>
 
-#include "frame/dialog_units.h"
 #include "query/type_names.h"
 #include "resources/command_table.h"
+#include "resources/dialog_units.h"
 #include "resources/pictures.h"
 #include "session/catalog.h"
 
@@ -73,10 +73,10 @@ void ClearTableTree(wxTreeCtrl& tree) {
 }
 
 int ShowTableInfo(wxListCtrl& list, const TableColumns& columns) {
-    if (columns.counted) {
-        list.DeleteAllItems();
-        FillColumnList(list, columns.columns);
-    }
+    // Emptied whatever the read gave: after a failure the list must not go on showing the
+    // columns of the table selected before.
+    list.DeleteAllItems();
+    FillColumnList(list, columns.columns);
     return columns.ok ? 1 : 0;
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ado/ado.h"
 #include "query/query_runner.h"
 #include "session/catalog.h"
-#include "ado/ado.h"
 
 class wxImageList;
 
@@ -45,8 +45,9 @@ void ShowTableTree(wxTreeCtrl& tree, const TableNames& tables);
 void ClearTableTree(wxTreeCtrl& tree);
 
 // The columns of `table` in the information list, read from the table's field descriptions
-// without fetching a row. 1 when filled; 0 after a failure, which ends the fill quietly and
-// keeps the rows inserted so far.
+// without fetching a row. 1 when filled; 0 after a failure, which leaves the list with the
+// columns read before it (none when the table could not be opened), never those of another
+// table. The caller tells the user why (TableColumns::failure).
 int FillTableInfo(wxListCtrl& list, ado::Connection& connection, const std::string& table);
 
 // The same from columns read before (ReadTableColumns).

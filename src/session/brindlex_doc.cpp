@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "ado/connection_string.h"
 #include "platform/text_compare.h"
 #include "query/background_run.h"
-#include "ado/connection_string.h"
 #include "session/connect_prompts.h"
 
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,
                               const std::string& password) {
     m_strLastOpenError.clear();
+    m_givenUpWorkers.JoinEnded();
     try {
         m_pConnection.Release();
         m_pConnection = ado::Connection::Create();
@@ -42,20 +43,33 @@ void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string
                                 const std::string& password) {
     // The worker opens a connection object of its own: one that is given up stays the
     // worker's alone and goes when its open has ended.
-    ado::ConnectionPtr opening = m_pConnection;
-    CWorkRun run(kOpeningText, nullptr);
+    CWorkRun run(kOpeningText);
     run.GiveUpOnStop(kOpenGivenUpText);
-    run.Start([opening, connection, userId, password](CWorkRun::Side&) {
-        opening->Open(connection, userId, password, 0);
-        return 1;
-    });
+    run.SetGivenUpWorkers(&m_givenUpWorkers);
+    run.Start(m_pConnection.Lease(),
+              [connection, userId, password](CWorkRun::Side&, ado::Connection& opening) {
+                  opening.Open(connection, userId, password, 0);
+                  return 1;
+              });
     m_pWatcher->Watch(run);
     try {
         run.Result();
     } catch (...) {
-        if (run.UserStopped()) m_pConnection = ado::Connection::Create();
+        if (run.UserStopped()) {
+            // The object stays with the worker until its open has ended.
+            m_pConnection.Abandon();
+            m_pConnection = ado::Connection::Create();
+        }
         throw;
     }
+}
+
+void CBrindlexDoc::ConnectionLost() {
+    m_bConnected = 0;
+    m_strConnection.clear();
+    // A run still holding the object keeps it until its worker ends; nothing can be run on it.
+    m_pConnection.Abandon();
+    m_pConnection = ado::Connection::Create();
 }
 
 void CBrindlexDoc::Disconnect() {

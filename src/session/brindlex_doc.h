@@ -5,14 +5,15 @@
 #include <string>
 
 #include "ado/ado.h"
+#include "ado/connection_lease.h"
+#include "query/query_runner.h"
 
 class ConnectPrompts;
-class IWorkWatcher;
 
-class CBrindlexDoc {
+class CBrindlexDoc : public IConnectionSource {
   public:
     CBrindlexDoc() = default;
-    virtual ~CBrindlexDoc() = default;
+    ~CBrindlexDoc() override = default;
 
     // 1 when the connection was opened, 0 otherwise; shows nothing either way.
     int OpenSession(const std::string& connection, const std::string& userId,
@@ -40,8 +41,18 @@ class CBrindlexDoc {
     // (false after a cancel, a refused dialog or a success).
     bool LastConnectOpenFailed() const { return m_bOpenFailed; }
 
+    // The connection for one run on the worker: refused while another run holds it. Every use
+    // of m_pConnection is refused too while the lease is out.
+    ado::ConnectionLease LeaseConnection() override { return m_pConnection.Lease(); }
+    // A Stop past its deadline closed the link: the session is no longer connected, and the
+    // lost connection object stays with its run until that ends.
+    void ConnectionLost() override;
+    // The workers of the runs and opens that were given up; each is joined once it ends, and
+    // all of them before the session ends.
+    CGivenUpWorkers* GivenUpWorkers() override { return &m_givenUpWorkers; }
+
     int m_bConnected = 0;
-    ado::ConnectionPtr m_pConnection;
+    ado::LendingConnectionPtr m_pConnection;
     std::string m_strConnection;
     std::string m_strDataSource;
 
@@ -60,6 +71,8 @@ class CBrindlexDoc {
     ConnectPrompts* m_pPrompts = nullptr;
     IWorkWatcher* m_pWatcher = nullptr;
     bool m_bOpenFailed = false;
+    // Last, so that it is destroyed first: the session ends after the workers it gave up on.
+    CGivenUpWorkers m_givenUpWorkers;
 };
 
 // Why an open that the user stopped failed, and what the indicator shows meanwhile (never the

@@ -1,27 +1,54 @@
 #include "session/catalog.h"
 
+#include <exception>
+
+#include "ado/ado.h"
+#include "ado/table_name.h"
 #include "platform/text_compare.h"
+#include "query/type_names.h"
 
 bool IsTableType(std::string_view type) { return platform::EqualsNoCase(type, "TABLE"); }
 
-#include <exception>
+namespace {
 
-#include "query/type_names.h"
-#include "ado/ado.h"
+bool HasField(ado::Fields fields, std::string_view name) {
+    for (long i = 0; i < fields.Count(); ++i) {
+        if (fields.Item(i).Name() == name) return true;
+    }
+    return false;
+}
+
+std::string DescriptionOf(const ado::DataAccessError& error) {
+    return error.Description().empty() ? error.Message() : error.Description();
+}
+
+}  // namespace
 
 TableNames ReadTableNames(ado::Connection& connection) {
     TableNames read;
     try {
         ado::RecordsetPtr tables = connection.OpenSchema(ado::adSchemaTables);
+        // A source with schemas says which tables their plain name reaches; the others are
+        // named with their schema, so that two of one name are told apart and each opens.
+        const bool schemas = HasField(tables->GetFields(), "TABLE_SCHEMA") &&
+                             HasField(tables->GetFields(), "TABLE_VISIBLE");
         while (!tables->IsEOF()) {
             const std::string type = tables->Collect("TABLE_TYPE").ToText();
-            const std::string name = tables->Collect("TABLE_NAME").ToText();
-            if (IsTableType(type)) read.names.push_back(name);
+            std::string name = tables->Collect("TABLE_NAME").ToText();
+            if (IsTableType(type)) {
+                if (schemas) {
+                    const ado::Variant schema = tables->Collect("TABLE_SCHEMA");
+                    const bool reached = tables->Collect("TABLE_VISIBLE").ToText() == "True";
+                    name = ado::TableNameText(schema.IsNull() ? std::string() : schema.ToText(),
+                                              name, reached);
+                }
+                read.names.push_back(std::move(name));
+            }
             tables->MoveNext();
         }
         tables->Close();
     } catch (const ado::DataAccessError& error) {
-        read.failure = error.Description().empty() ? error.Message() : error.Description();
+        read.failure = DescriptionOf(error);
     } catch (const std::exception& error) {
         read.failure = error.what();
     }
@@ -45,8 +72,14 @@ TableColumns ReadTableColumns(ado::Connection& connection, const std::string& ta
         }
         columns->Close();
         read.ok = true;
-    } catch (const ado::DataAccessError&) {
-    } catch (const std::exception&) {
+    } catch (const ado::DataAccessError& error) {
+        read.failure = DescriptionOf(error);
+    } catch (const std::exception& error) {
+        read.failure = error.what();
     }
     return read;
+}
+
+std::string ColumnsNotReadText(const std::string& table, const std::string& failure) {
+    return "The columns of " + table + " could not be read: " + failure;
 }

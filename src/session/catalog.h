@@ -17,6 +17,8 @@ class Connection;
 
 // What the table tree shows, read on the worker: the names of the rows of type "TABLE" in
 // the schema's order, and the description of a failure that ended the read (empty when none).
+// Where the source has schemas, a table that its plain name does not reach is named
+// `schema.name` (ado::TableNameText), the name that opens it.
 struct TableNames {
     std::vector<std::string> names;
     std::string failure;
@@ -24,14 +26,18 @@ struct TableNames {
 TableNames ReadTableNames(ado::Connection& connection);
 
 // What the column list shows of one table, read from its field descriptions without fetching
-// a row. `counted`: the columns were counted (the list is emptied and shows `columns`); `ok`:
-// every column was read.
+// a row. `counted`: the columns were counted; `ok`: every column was read; `failure`: why not
+// (the provider's description), empty when ok.
 struct TableColumns {
     bool counted = false;
     bool ok = false;
     std::vector<ColumnDesc> columns;
+    std::string failure;
 };
 TableColumns ReadTableColumns(ado::Connection& connection, const std::string& table);
+
+// The line that tells why the column list of `table` stays empty.
+std::string ColumnsNotReadText(const std::string& table, const std::string& failure);
 
 // What the indicator shows while the tree or the column list is read.
 inline constexpr const char* kReadingTablesText = "Reading the list of tables";

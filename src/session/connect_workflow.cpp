@@ -26,8 +26,16 @@ ConnectWorkflow::ConnectWorkflow(CBrindlexDoc& doc, ConnectFrame& frame, Connect
                                  LocalClock clock)
     : doc_(doc), frame_(frame), prompts_(prompts), clock_(std::move(clock)) {}
 
+void ConnectWorkflow::DisconnectBeforeConnect() {
+    // The session closes its connection before it opens another; the window ends the first
+    // session as a Disconnect does, so that its history is saved under its own list and does
+    // not stay behind to be taken for the next source's.
+    if (doc_.m_bConnected == 1) OnDisconnect();
+}
+
 void ConnectWorkflow::OnNewConnection() {
     std::tm start = Now();
+    DisconnectBeforeConnect();
     if (doc_.Connect() != 1) {
         if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
         return;
@@ -72,6 +80,7 @@ void ConnectWorkflow::OnDisconnect() {
 }
 
 int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start) {
+    DisconnectBeforeConnect();
     if (doc_.ConnectTo(connection) != 1) {
         if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
         return 0;

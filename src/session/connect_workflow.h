@@ -63,7 +63,8 @@ class ConnectWorkflow {
     ConnectWorkflow(CBrindlexDoc& doc, ConnectFrame& frame, ConnectPrompts& prompts,
                     LocalClock clock = CurrentLocalTime);
 
-    // Command 32774 and the New dialog's first choice.
+    // Command 32774 and the New dialog's first choice. While connected, the disconnect steps
+    // run first, as they do before every connect below.
     void OnNewConnection();
     // After a successful connect, with the start time of the command that connected.
     void AnnounceConnection(const std::tm& start);
@@ -78,6 +79,8 @@ class ConnectWorkflow {
     std::tm Now() const { return clock_(); }
 
   private:
+    // While a session is open: OnDisconnect, before a new connection is asked for.
+    void DisconnectBeforeConnect();
     // A failed open is told in status pane 0 and the extended information box.
     void ReportOpenFailure();
 

@@ -6,40 +6,39 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "dialogs/running_dlg.h"
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/sql_editor_style.h"
 #include "files/ini_profile.h"
 #include "files/settings.h"
-#include "frame/dialog_units.h"
-#include "frame/main_frame.h"
 #include "query/output_device.h"
 #include "query/result_copy.h"
 #include "query/result_export.h"
 #include "query/result_texts.h"
 #include "query/rows_presentation.h"
 #include "resources/command_table.h"
+#include "resources/dialog_units.h"
 #include "session/brindlex_doc.h"
 #include "view/result_list.h"
+#include "view/view_frame.h"
 
 namespace {
 
-// The multi-line boxes of the toolkit break lines at LF; the view's texts keep CR LF.
-wxString ToBoxText(const std::string& text) {
+// The boxes break lines at LF; the view's texts keep CR LF. A CR of CR LF is left out, a CR
+// on its own stays.
+std::string ToBoxBytes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         out.push_back(text[i]);
     }
-    return wxString::FromUTF8(out);
+    return out;
 }
 
 // The box's bytes back as the view's text: every LF not already after a CR gets one.
@@ -51,11 +50,6 @@ std::string FromBoxText(std::string_view in) {
         out.push_back(in[i]);
     }
     return out;
-}
-
-std::string FromBoxText(const wxString& text) {
-    const std::string bytes = text.utf8_string();
-    return FromBoxText(std::string_view(bytes));
 }
 
 // The view's text into the box as UTF-8 bytes, CR LF read as LF, block by block: each block
@@ -139,7 +133,7 @@ std::string WelcomeBanner() {
            "\r\nThe Help menu explains every command.";
 }
 
-CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
+CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
                              std::string programDirectory)
     : wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL),
       m_pFrame(frame),
@@ -152,8 +146,8 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
       m_idExportCsv(wxWindow::NewControlId()),
       m_idExportTsv(wxWindow::NewControlId()) {
     using namespace resources;
-    m_runner.SetWatcher(&frame->WorkWatcher());
-    m_strInfo = WelcomeBanner();
+    m_runner.SetWatcher(&frame->RunWatcher());
+    m_info = WelcomeBanner();
     // Template positions of DIALOG 101; the frame moves the five numbered controls.
     new wxStaticText(this, wxID_ANY, "SQL : ", DialogUnitsToPixels(4, 2));
     m_pSqlEditor = new wxStyledTextCtrl(this, IDC_SQL_EDITOR, DialogUnitsToPixels(3, 12),
@@ -163,10 +157,10 @@ CBrindlexView::CBrindlexView(CMainFrame* frame, CBrindlexDoc& document,
     m_pResultList->SetSize(wxRect(DialogUnitsToPixels(3, 87), DialogSizeToPixels(256, 44)));
     m_pInfoLabel = new wxStaticText(this, IDC_INFO_LABEL,
                                     "Extended information : ", DialogUnitsToPixels(3, 159));
-    m_pInfoBox = new wxTextCtrl(this, IDC_INFO_BOX, wxString(), DialogUnitsToPixels(3, 178),
-                                DialogSizeToPixels(256, 17),
-                                wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
+    m_pInfoBox = new wxStyledTextCtrl(this, IDC_INFO_BOX, DialogUnitsToPixels(3, 178),
+                                      DialogSizeToPixels(256, 17), wxBORDER_SUNKEN);
     SetUpEditor();
+    SetUpInfoBox();
     FitLabelFont(m_pInfoLabel, 140 - 5, 15);
 
     m_pSqlEditor->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
@@ -211,7 +205,7 @@ void CBrindlexView::CreateResultText() {
 void CBrindlexView::SetUpResultText() {
     wxStyledTextCtrl* box = m_pResultText;
     box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
-    box->StyleClearAll();
+    ColourPlainText(box);
     for (int margin = 0; margin < 5; ++margin) box->SetMarginWidth(margin, 0);
     box->SetEOLMode(wxSTC_EOL_LF);
     box->SetWrapMode(wxSTC_WRAP_NONE);
@@ -229,14 +223,43 @@ void CBrindlexView::SetUpResultText() {
     box->Bind(wxEVT_CHAR_HOOK, &CBrindlexView::OnResultTextKey, this);
 }
 
+// The Extended information box is the editor component too, read-only, in the window's font
+// and colours: a line is added in constant time however many the box holds, and only the
+// lines in sight are ever laid out, so a run of a hundred thousand statements keeps every
+// report line without slowing down. The toolkit's multi-line text box lays out each line it
+// is given and every line again when it is frozen and thawed.
+void CBrindlexView::SetUpInfoBox() {
+    wxStyledTextCtrl* box = m_pInfoBox;
+    box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
+    box->StyleSetForeground(wxSTC_STYLE_DEFAULT,
+                            wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    box->StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    box->StyleClearAll();
+    for (int margin = 0; margin < 5; ++margin) box->SetMarginWidth(margin, 0);
+    box->SetEOLMode(wxSTC_EOL_LF);
+    box->SetWrapMode(wxSTC_WRAP_NONE);
+    box->SetScrollWidth(1);
+    box->SetScrollWidthTracking(true);
+    // Nothing of the box's text is to be brought back, and nothing listens to its changes.
+    box->SetUndoCollection(false);
+    box->SetModEventMask(0);
+    // As a read-only text box: the text can be selected and copied, and shows no caret.
+    box->SetCaretStyle(wxSTC_CARETSTYLE_INVISIBLE);
+    box->SetReadOnly(true);
+}
+
 void CBrindlexView::SetUpEditor() {
     m_pSqlEditor->SetEOLMode(wxSTC_EOL_LF);
     ApplyFont(1);
 }
 
 void CBrindlexView::ApplyFont(int fontType) {
-    StyleSqlEditor(m_pSqlEditor, wxSystemSettings::GetFont(fontType == 1 ? wxSYS_ANSI_FIXED_FONT
-                                                                         : wxSYS_ANSI_VAR_FONT));
+    // Styling the editor again in the same font changes nothing and costs a good part of a
+    // millisecond at start-up, where the constructor and the first update both ask for it.
+    if (fontType == m_appliedFontType) return;
+    m_appliedFontType = fontType;
+    StyleSqlEditor(m_pSqlEditor, fontType == 1 ? FixedPitchFont()
+                                               : wxSystemSettings::GetFont(wxSYS_ANSI_VAR_FONT));
 }
 
 void CBrindlexView::OnInitialUpdate() {
@@ -244,15 +267,13 @@ void CBrindlexView::OnInitialUpdate() {
     m_pFrame->SetSize(70, 30, 500, 500);
     m_pFrame->Refresh();
     m_pFrame->SetTitle("TARVOLENT - not connected");
-    m_pResultList->SetSingleStyle(wxLC_HRULES, true);
-    m_pResultList->SetSingleStyle(wxLC_VRULES, true);
     // The view reads its two limits from the settings file itself.
     int records = 0, length = 0;
     ReadLimits(IniProfile(GetIniFilePath(m_programDirectory)), records, length);
     m_runner.SetMaxRecords(records);
     m_runner.SetMaxDataLength(length);
-    ShowOutputDevice(m_pFrame->outputDevice);
-    ApplyFont(m_pFrame->fontType);
+    ShowOutputDevice(m_pFrame->OutputDeviceSetting());
+    ApplyFont(m_pFrame->FontTypeSetting());
     UpdateData(false);
     m_pInfoBox->ShowPosition(0);
     // The statement is what the user types first.
@@ -271,7 +292,7 @@ void CBrindlexView::RemoveResultRows() { m_pResultList->RemoveAllRows(); }
 int CBrindlexView::RunQuery(const std::string& statement) {
     CListPresentation list(*m_pResultList);
     CResultTarget target;
-    target.device = static_cast<OutputDevice>(m_pFrame->outputDevice);
+    target.device = static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting());
     // The text and the file cannot be read back as values: for a statement that Export cannot
     // run again, the rows are kept beside them.
     CResultRows rowsRead;
@@ -282,10 +303,10 @@ int CBrindlexView::RunQuery(const std::string& statement) {
     target.text = &m_strResult;
     target.showText = [this] { UpdateData(false); };
     target.programDirectory = m_programDirectory;
-    target.autoShowText = m_pFrame->autoShowText;
+    target.autoShowText = m_pFrame->AutoShowTextSetting();
     target.shell = &m_shell;
-    const int rows = m_runner.RunQuery(statement, target,
-                                       m_pFrame->displayErrors == 1 ? &m_errorDisplay : nullptr);
+    const int rows = m_runner.RunQuery(
+        statement, target, m_pFrame->DisplayErrorsSetting() == 1 ? &m_errorDisplay : nullptr);
     // Rows presented before a failure stay on screen.
     if (target.device == OutputDevice::List || target.device == OutputDevice::File) {
         m_pResultList->SetItemCount(m_pResultList->RowCount());
@@ -341,11 +362,11 @@ void CBrindlexView::ExportResult(ExportFormat format) {
     }
     ExportRequest request;
     request.statement = m_resultStatement;
-    if (m_document.m_bConnected == 1) request.connection = m_document.m_pConnection.get();
+    if (m_document.m_bConnected == 1) request.source = &m_document;
     request.rowsRead = ResultRowsRead();
     request.path = path;
     request.format = format;
-    request.watcher = &m_pFrame->WorkWatcher();
+    request.watcher = &m_pFrame->RunWatcher();
     ExportOutcome outcome;
     {
         wxBusyCursor busy;
@@ -452,34 +473,32 @@ void CBrindlexView::ShowResultTextMenu(wxPoint at) {
 }
 
 void CBrindlexView::AppendInfo(const std::string& line) {
-    m_strInfo += "\r\n";
-    m_strInfo += line;
+    m_info += "\r\n";
+    m_info += line;
     PushInfo();
     ShowLastInfoLine();
-    // The toolkit may scroll once more when it has laid out the new text; bring the start of
-    // the last line back into view after that too.
-    CallAfter([this] { ShowLastInfoLine(); });
 }
 
 void CBrindlexView::ShowLastInfoLine() {
-    // The last line in view, from its first column: the caret goes to the start of that line,
-    // and the box scrolls to it once the toolkit has laid out the new text.
-    const int lines = m_pInfoBox->GetNumberOfLines();
-    const long lastLine = m_pInfoBox->XYToPosition(0, lines > 0 ? lines - 1 : 0);
-    m_pInfoBox->SetInsertionPoint(lastLine);
-    m_pInfoBox->ShowPosition(lastLine);
+    // The last line at the bottom of the box, shown from its first column so that a long line
+    // shows its start, and the caret at its start (any selection goes). Set directly: moving
+    // the caret into view would measure the line's text first.
+    const int lines = m_pInfoBox->GetLineCount();
+    m_pInfoBox->SetEmptySelection(m_pInfoBox->PositionFromLine(lines - 1));
+    m_pInfoBox->SetFirstVisibleLine(std::max(0, lines - std::max(1, m_pInfoBox->LinesOnScreen())));
+    m_pInfoBox->SetXOffset(0);
 }
 
 void CBrindlexView::UpdateData(bool saveAndValidate) {
     if (saveAndValidate) {
         m_strSql = m_pSqlEditor->GetText().utf8_string();
         m_editorSql = m_strSql;
-        m_strInfo = FromBoxText(m_pInfoBox->GetValue());
+        // The information box is read-only: it holds what the view gave it, so its text is
+        // not read back.
         // The result box holds the result text itself: whatever it shows is taken as the
         // result, without a copy.
         if (m_strResult.Changed()) m_strResult.clear();
         m_strResult.MarkUnchanged();
-        m_pushedInfo = m_strInfo;
         return;
     }
     PushTexts();
@@ -491,6 +510,13 @@ void CBrindlexView::SetSqlText(const std::string& sql) {
     // what was replaced cannot be brought back through Undo.
     m_pSqlEditor->SetText(wxString::FromUTF8(m_strSql));
     m_pSqlEditor->EmptyUndoBuffer();
+    m_editorSql = m_strSql;
+}
+
+void CBrindlexView::EmptySqlEditor() {
+    m_strSql.clear();
+    // One step of the editor's undo, so that Undo brings the statement back.
+    m_pSqlEditor->ClearAll();
     m_editorSql = m_strSql;
 }
 
@@ -511,20 +537,15 @@ std::string CBrindlexView::ResultString() const {
 }
 
 void CBrindlexView::PushInfo() {
-    if (m_strInfo != m_pushedInfo) {
-        if (m_strInfo.size() > m_pushedInfo.size() &&
-            m_strInfo.compare(0, m_pushedInfo.size(), m_pushedInfo) == 0 &&
-            !(m_pushedInfo.size() > 0 && m_pushedInfo.back() == '\r')) {
-            // Frozen, the box does not scroll to the end of the new text on its own, which
-            // would leave a long line scrolled sideways.
-            m_pInfoBox->Freeze();
-            m_pInfoBox->AppendText(ToBoxText(m_strInfo.substr(m_pushedInfo.size())));
-            m_pInfoBox->Thaw();
-        } else {
-            m_pInfoBox->ChangeValue(ToBoxText(m_strInfo));
-        }
-        m_pushedInfo = m_strInfo;
-    }
+    // The text only ever grows at its end, so the box is given the new lines alone: an append
+    // costs the same however many lines the box holds. Each new piece starts with CR LF, so
+    // no CR LF pair is split between two pieces.
+    if (m_infoShown == m_info.size()) return;
+    const std::string bytes = ToBoxBytes(std::string_view(m_info).substr(m_infoShown));
+    m_pInfoBox->SetReadOnly(false);
+    m_pInfoBox->AppendTextRaw(bytes.data(), static_cast<int>(bytes.size()));
+    m_pInfoBox->SetReadOnly(true);
+    m_infoShown = m_info.size();
 }
 
 void CBrindlexView::OnFilePrint(wxCommandEvent&) {

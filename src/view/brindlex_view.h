@@ -20,9 +20,8 @@ class wxContextMenuEvent;
 class wxKeyEvent;
 class wxStyledTextCtrl;
 class wxStaticText;
-class wxTextCtrl;
 class CBrindlexDoc;
-class CMainFrame;
+class CViewFrame;
 class CResultList;
 
 // The first line of the banner and of the About box.
@@ -32,7 +31,7 @@ std::string WelcomeBanner();
 
 class CBrindlexView final : public wxPanel {
   public:
-    CBrindlexView(CMainFrame* frame, CBrindlexDoc& document, std::string programDirectory);
+    CBrindlexView(CViewFrame* frame, CBrindlexDoc& document, std::string programDirectory);
     ~CBrindlexView() override;
 
     // The first update: places the frame, sets the first title, takes the limits, output
@@ -44,6 +43,8 @@ class CBrindlexView final : public wxPanel {
     int RunQuery(const std::string& statement);
     // True when the last RunQuery returned -1 because the user stopped it.
     bool WasStopped() const { return m_runner.WasStopped(); }
+    // True when the last RunQuery was stopped past its deadline and the connection is lost.
+    bool LostConnection() const { return m_runner.LostConnection(); }
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }
@@ -67,18 +68,21 @@ class CBrindlexView final : public wxPanel {
     // line. Only that box changes: the SQL editor keeps what the user typed and its undo.
     void AppendInfo(const std::string& line);
 
-    // true: the controls' texts into m_strSql, m_strInfo, m_strResult; false: the members into
-    // their controls. The SQL editor is written only when m_strSql was changed on purpose since
-    // the editor was last read or set, so a refresh never puts back an older statement over
-    // what the user has typed since.
+    // true: the controls' texts into m_strSql and m_strResult; false: the members into their
+    // controls (m_strInfo is in its box already). The SQL editor is written only when m_strSql was
+    // changed on purpose since the editor was last read or set, so a refresh never puts back an
+    // older statement over what the user has typed since.
     void UpdateData(bool saveAndValidate);
     // Sets the SQL editor's text on purpose (a history pick, Clear, the disconnect, a file):
     // m_strSql and the editor both become `sql`, and the editor's undo history starts anew.
     void SetSqlText(const std::string& sql);
+    // Empties the SQL editor as the disconnect does: m_strSql and the editor become empty, and
+    // the editor's Undo brings back what it held.
+    void EmptySqlEditor();
 
     // LIST and FILE show the result list, TEXT the result text box.
     void ShowOutputDevice(int outputDevice);
-    // fontType 1: the stock fixed-pitch font, else the variable-pitch one; SQL editor only.
+    // fontType 1: a monospace font, else the stock variable-pitch one; SQL editor only.
     void ApplyFont(int fontType);
     // Empties the result list of its rows.
     void RemoveResultRows();
@@ -90,13 +94,16 @@ class CBrindlexView final : public wxPanel {
     // The result text box if it has been made, else nullptr.
     wxStyledTextCtrl* ResultTextIfMade() const { return m_pResultText; }
     wxStaticText* InfoLabel() const { return m_pInfoLabel; }
-    wxTextCtrl* InfoBox() const { return m_pInfoBox; }
+    wxStyledTextCtrl* InfoBox() const { return m_pInfoBox; }
     CBrindlexDoc& GetDocument() const { return m_document; }
     // The result text, CR LF line ends: what is waiting to be pushed, else what the box shows.
     std::string ResultString() const;
 
     std::string m_strSql;
-    std::string m_strInfo;
+    // The Extended information box's text, CR LF between lines. It grows only through
+    // AppendInfo, which hands the box each new line alone; the box is read-only, so it always
+    // holds this text (LF between its lines).
+    const std::string& m_strInfo = m_info;
     // The result text as a run or a command sets it. Pushing the texts moves it into the
     // result box, which from then on holds its one copy; ResultString() reads it from there.
     CTextBlocks m_strResult;
@@ -108,6 +115,7 @@ class CBrindlexView final : public wxPanel {
     void SetUpEditor();
     void CreateResultText();
     void SetUpResultText();
+    void SetUpInfoBox();
     void PushTexts();
     void PushInfo();
     void ShowLastInfoLine();
@@ -123,7 +131,7 @@ class CBrindlexView final : public wxPanel {
     // The rows the window keeps of the result on show, as values; null when it keeps none.
     const CResultRows* ResultRowsRead() const;
 
-    CMainFrame* m_pFrame;
+    CViewFrame* m_pFrame;
     CBrindlexDoc& m_document;
     std::string m_programDirectory;
     CQueryRunner m_runner;
@@ -134,12 +142,16 @@ class CBrindlexView final : public wxPanel {
     CResultList* m_pResultList = nullptr;
     wxStyledTextCtrl* m_pResultText = nullptr;
     wxStaticText* m_pInfoLabel = nullptr;
-    wxTextCtrl* m_pInfoBox = nullptr;
+    wxStyledTextCtrl* m_pInfoBox = nullptr;
 
-    // What the boxes were last given (the editor: or last read from), so that a push writes
-    // only what changed and the info box grows by appending.
+    std::string m_info;
+    // The font type the SQL editor was last styled in; -1 before the first.
+    int m_appliedFontType = -1;
+    // How much of m_info the box has been given.
+    std::size_t m_infoShown = 0;
+    // What the editor was last given or last read, so that a push writes it only when
+    // m_strSql changed on purpose.
     std::string m_editorSql;
-    std::string m_pushedInfo;
 
     // The result on show: its statement and the output device it went to; for TEXT and FILE
     // the rows as values when the statement is not a plain read (Export cannot run it again).

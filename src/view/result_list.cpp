@@ -5,9 +5,11 @@
 
 #include "query/row_order.h"
 
+// The grid lines come with the list: set by a style change later, they would lay the list out
+// once more at start-up.
 CResultList::CResultList(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxBORDER_SUNKEN) {
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN) {
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { SortByColumn(event.GetColumn()); });
 }
 

@@ -1,83 +1,15 @@
-// Connection::Cancel from another thread on every provider: a long statement ends with the
-// provider's own message, the connection goes on, and a PostgreSQL transaction is left as the
-// server leaves it.
+// Connection::Cancel on PostgreSQL: a transaction is left as the server leaves it. (A long
+// statement stopped on every provider is a case of the provider contract, tests/contract.)
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "ado/ado.h"
+#include "support/canceller.h"
 #include "support/test_support.h"
 
-using namespace std::chrono_literals;
+using test_support::Canceller;
 using test_support::Env;
 
 namespace {
-
-struct CancelCase {
-    std::string name;
-    std::string connection;  // "%D" is the case's directory
-    std::string longStatement;
-    std::string message;  // part of the failure's description
-};
-
-const char kSqliteLong[] =
-    "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
-    "select count(*) from c";
-
-class ConnectionCancel : public ::testing::TestWithParam<CancelCase> {
-  protected:
-    void SetUp() override {
-        if (GetParam().name != "SQLite") REQUIRE_TEST_SERVERS();
-        std::string connection = GetParam().connection;
-        const auto at = connection.find("%D");
-        if (at != std::string::npos) connection.replace(at, 2, dir_.path().string());
-        connection_.Open(connection, "", "");
-    }
-    test_support::TempDir dir_;
-    ado::Connection connection_;
-};
-
-TEST_P(ConnectionCancel, ALongStatementEndsWithTheProvidersMessageAndTheNextOneRuns) {
-    std::thread stopper([this] {
-        std::this_thread::sleep_for(300ms);
-        connection_.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    std::string description;
-    try {
-        ado::RecordsetPtr rs = connection_.Execute(GetParam().longStatement, nullptr, -1);
-        rs->IsEOF();
-        ADD_FAILURE() << "the statement was not stopped";
-    } catch (const ado::DataAccessError& error) {
-        description = error.Description();
-    }
-    stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    EXPECT_NE(description.find(GetParam().message), std::string::npos) << description;
-    ado::RecordsetPtr next = connection_.Execute("select 6 * 7", nullptr, -1);
-    EXPECT_EQ(next->GetFields().Item(0L).Value().ToText(), "42");
-    // With no statement open, a cancel changes nothing.
-    next.Release();
-    connection_.Cancel();
-    std::this_thread::sleep_for(50ms);
-    next = connection_.Execute("select 6 * 7", nullptr, -1);
-    EXPECT_EQ(next->GetFields().Item(0L).Value().ToText(), "42");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Providers, ConnectionCancel,
-    ::testing::Values(CancelCase{"SQLite", "Provider=SQLite;Data Source=%D/cancel.db;", kSqliteLong,
-                                 "interrupted"},
-                      CancelCase{
-                          "PostgreSQL",
-                          "Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};",
-                          "select pg_sleep(60)", "canceling statement due to user request"},
-                      CancelCase{"OdbcPostgreSQL", "DSN=" + Env("TARVOLENT_ODBC_PG_DSN") + ";",
-                                 "select pg_sleep(60)", "canceling statement due to user request"},
-                      CancelCase{"OdbcSQLite", "DSN=" + Env("TARVOLENT_ODBC_SQLITE_DSN") + ";",
-                                 kSqliteLong, "interrupted"}),
-    [](const auto& info) { return info.param.name; });
 
 TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {
     REQUIRE_TEST_SERVERS();
@@ -97,7 +29,6 @@ TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {
     connection.Execute("begin", nullptr, -1);
     connection.Execute("insert into " + table + " values (1)", nullptr, -1);
     connection.Cancel();
-    std::this_thread::sleep_for(100ms);
     connection.Execute("commit", nullptr, -1);
     EXPECT_EQ(count(), "1");
 
@@ -105,12 +36,10 @@ TEST(PostgresCancel, ATransactionIsLeftAsTheServerLeavesIt) {
     // statement says so, and only the user's rollback ends it.
     connection.Execute("begin", nullptr, -1);
     connection.Execute("insert into " + table + " values (2)", nullptr, -1);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(300ms);
-        connection.Cancel();
-    });
-    EXPECT_THROW(connection.Execute("select pg_sleep(60)", nullptr, -1), ado::DataAccessError);
-    stopper.join();
+    {
+        Canceller canceller(connection);
+        EXPECT_THROW(connection.Execute("select pg_sleep(60)", nullptr, -1), ado::DataAccessError);
+    }
     try {
         count();
         ADD_FAILURE() << "the aborted transaction took a statement";

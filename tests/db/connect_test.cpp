@@ -1,6 +1,8 @@
 // Connecting through each provider and through DSNs of the test servers' ODBC configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/session/scripted_prompts.h"
 #include "files/quick_dsn.h"
 #include "platform/odbc_sources.h"
@@ -51,21 +53,30 @@ TEST_F(ConnectServers, DsnListHoldsTheConfiguredDsnsSorted) {
     };
     ASSERT_NE(find(Env("TARVOLENT_ODBC_PG_DSN")), list.end());
     ASSERT_NE(find(Env("TARVOLENT_ODBC_SQLITE_DSN")), list.end());
+    ASSERT_NE(find(Env("TARVOLENT_ODBC_PG_ANSI_DSN")), list.end());
     EXPECT_EQ(find(Env("TARVOLENT_ODBC_PG_DSN"))->description, "PostgreSQL Unicode");
+    EXPECT_EQ(find(Env("TARVOLENT_ODBC_PG_ANSI_DSN"))->description, "PostgreSQL ANSI");
     EXPECT_EQ(find(Env("TARVOLENT_ODBC_SQLITE_DSN"))->description, "SQLite3");
 }
 
 TEST_F(ConnectServers, ThroughEachDsn) {
     REQUIRE_TEST_SERVERS();
-    for (const std::string& dsn :
-         {Env("TARVOLENT_ODBC_SQLITE_DSN"), Env("TARVOLENT_ODBC_PG_DSN")}) {
+    for (const std::string& dsn : {Env("TARVOLENT_ODBC_SQLITE_DSN"), Env("TARVOLENT_ODBC_PG_DSN"),
+                                   Env("TARVOLENT_ODBC_PG_ANSI_DSN")}) {
         SCOPED_TRACE(dsn);
         prompts.connectAnswers = {DsnChoice(dsn)};
         workflow.OnNewConnection();
         ExpectAnswers();
         EXPECT_EQ(doc.m_strConnection, "DSN=" + dsn);
         EXPECT_EQ(doc.m_strDataSource, dsn);
-        EXPECT_EQ(frame.events.front(), "status:Connected to : " + dsn + " at : 01:05:09");
+        // The second connect ends the first session first, as a Disconnect does.
+        const auto announced = std::find(frame.events.begin(), frame.events.end(),
+                                         "status:Connected to : " + dsn + " at : 01:05:09");
+        ASSERT_NE(announced, frame.events.end());
+        if (announced != frame.events.begin()) {
+            EXPECT_EQ(frame.events.front(), "status:disconnected from data source");
+            EXPECT_EQ(*(announced - 1), "clear-tree");
+        }
         frame.events.clear();
     }
 }
@@ -122,10 +133,13 @@ TEST_F(ConnectServers, RefusedConnectionsAreReportedAndLeaveNothingOpen) {
         workflow.OnNewConnection();
         EXPECT_EQ(doc.m_bConnected, 0);
         EXPECT_EQ(doc.m_strConnection, "");
-        ASSERT_EQ(frame.events.size(), 2u);
-        EXPECT_EQ(frame.events[0], "status:Error connecting");
-        EXPECT_EQ(frame.events[1], "info:" + doc.LastOpenError());
-        EXPECT_EQ(frame.events[1].find("wrong-password"), std::string::npos);
+        // The old session ended as a Disconnect ends it, then the failure is told.
+        ASSERT_EQ(frame.events.size(), 10u);
+        EXPECT_EQ(frame.events[0], "status:disconnected from data source");
+        EXPECT_EQ(frame.events[7], "clear-tree");
+        EXPECT_EQ(frame.events[8], "status:Error connecting");
+        EXPECT_EQ(frame.events[9], "info:" + doc.LastOpenError());
+        EXPECT_EQ(frame.events[9].find("wrong-password"), std::string::npos);
     }
 }
 

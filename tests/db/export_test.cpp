@@ -85,8 +85,7 @@ TEST_F(ExportOnPostgres, AHundredThousandRowsReadBackAsPsqlWritesThem) {
     };
     for (const auto& c : cases) {
         const std::string path = (out_ / c.name).string();
-        const ExportOutcome outcome =
-            ExportStatement(*doc_.m_pConnection, &watcher, statement, path, c.format);
+        const ExportOutcome outcome = ExportStatement(doc_, &watcher, statement, path, c.format);
         ASSERT_TRUE(outcome.Written()) << outcome.failure;
         EXPECT_EQ(outcome.rows, 100000u);
         const std::string reference = (out_ / (std::string("psql-") + c.name)).string();
@@ -105,7 +104,7 @@ TEST_F(ExportOnPostgres, StopInTheMiddleCancelsTheStatementAndLeavesNoFile) {
     const std::string path = (out_ / "endless.csv").string();
     export_checks::StopAfterRows watcher(20000, out_);
     const ExportOutcome outcome = ExportStatement(
-        *doc_.m_pConnection, &watcher,
+        doc_, &watcher,
         "with recursive c(i) as (select 1 union all select i + 1 from c) select i from c", path,
         ExportFormat::Csv);
     EXPECT_TRUE(watcher.sawTemporary);

@@ -1,7 +1,9 @@
-// The ODBC provider against the real drivers: the SQLite3 ODBC driver and psqlODBC, through
-// the DSNs of the test configuration and through driver strings.
+// The ODBC provider's own behaviour against the real drivers (the SQLite3 ODBC driver and
+// psqlODBC): row arrays, the string for the driver manager and connecting. What every
+// provider does is in the provider contract (tests/contract).
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -10,6 +12,7 @@
 #include "ado/ado.h"
 #include "ado/providers/odbc_connect.h"
 #include "ado/providers/providers.h"
+#include "support/provider_paths.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,15 +23,6 @@ using ado::DataAccessError;
 using ado::RecordsetPtr;
 using test_support::Env;
 using test_support::UniqueName;
-
-enum class Driver { SQLite, PostgreSQL };
-
-std::string DriverName(Driver driver) { return driver == Driver::SQLite ? "SQLite" : "PostgreSQL"; }
-
-std::string DsnString(Driver driver) {
-    return "DSN=" +
-           Env(driver == Driver::SQLite ? "TARVOLENT_ODBC_SQLITE_DSN" : "TARVOLENT_ODBC_PG_DSN");
-}
 
 ConnectionPtr Open(const std::string& connectionString, const std::string& user = "",
                    const std::string& password = "") {
@@ -78,228 +72,23 @@ class ScratchTable {
     std::string name_;
 };
 
-class OdbcDriverTest : public testing::TestWithParam<Driver> {
+// A connection through each ODBC road of the provider rows.
+class OdbcPath : public testing::TestWithParam<test_support::ProviderPath> {
   protected:
     void SetUp() override {
         REQUIRE_TEST_SERVERS();
-        connection_ = Open(DsnString(GetParam()));
+        connection_ = Open(GetParam().connection(dir_.path().string()));
     }
+    test_support::TempDir dir_;
     ConnectionPtr connection_;
 };
 
-std::string ParamName(const testing::TestParamInfo<Driver>& info) { return DriverName(info.param); }
-
-// --- Types and values ----------------------------------------------------------------------
-
-struct TypeCase {
-    Driver driver;
-    const char* declared;  // empty: `value` is an expression selected on its own
-    const char* value;     // SQL literal
-    int type;
-    long definedSize;
-    const char* text;
-    ado::Variant::Kind kind;
-};
-
-using K = ado::Variant::Kind;
-constexpr Driver S = Driver::SQLite;
-constexpr Driver P = Driver::PostgreSQL;
-
-const TypeCase kTypeCases[] = {
-    {S, "integer", "42", ado::adInteger, 4, "42", K::Integer},
-    {S, "bigint", "9000000000", ado::adBigInt, 8, "9000000000", K::Integer},
-    {S, "smallint", "-7", ado::adSmallInt, 2, "-7", K::Integer},
-    // The SQLite3 driver calls every floating type SQL_DOUBLE, numeric(10,2) included.
-    {S, "real", "0.1", ado::adDouble, 8, "0.1", K::Real},
-    {S, "double", "2.5e-300", ado::adDouble, 8, "2.5e-300", K::Real},
-    {S, "numeric(10,2)", "12.5", ado::adDouble, 8, "12.5", K::Real},
-    {S, "varchar(30)", "'h\xC3\xA9llo \xF0\x9F\x98\x80'", ado::adVarChar, 30,
-     "h\xC3\xA9llo \xF0\x9F\x98\x80", K::Text},
-    {S, "char(5)", "'ab'", ado::adVarChar, 5, "ab", K::Text},
-    {S, "text", "'long text'", ado::adLongVarChar, 65536, "long text", K::Text},
-    {S, "date", "'2026-12-21'", ado::adDBDate, 6, "2026-12-21", K::Text},
-    {S, "time", "'23:20:17'", ado::adDBTime, 6, "23:20:17", K::Text},
-    {S, "timestamp", "'2026-12-21 23:20:17'", ado::adDBTimeStamp, 16, "2026-12-21 23:20:17",
-     K::Text},
-    {S, "boolean", "1", ado::adBoolean, 2, "True", K::Boolean},
-    {S, "boolean", "0", ado::adBoolean, 2, "False", K::Boolean},
-    {S, "blob", "x'DEADBEEF00'", ado::adBinary, 255, "0xDEADBEEF00", K::Binary},
-    {S, "integer", "NULL", ado::adInteger, 4, "NULL", K::Null},
-    {S, "text", "NULL", ado::adLongVarChar, 65536, "NULL", K::Null},
-    {S, "", "1+1", ado::adVarChar, 255, "2", K::Text},
-    {S, "", "count(*)", ado::adVarChar, 255, "1", K::Text},
-
-    {P, "integer", "42", ado::adInteger, 4, "42", K::Integer},
-    {P, "bigint", "-9000000000", ado::adBigInt, 8, "-9000000000", K::Integer},
-    {P, "smallint", "-7", ado::adSmallInt, 2, "-7", K::Integer},
-    {P, "real", "0.1", ado::adSingle, 4, "0.1", K::Real},
-    {P, "double precision", "0.1", ado::adDouble, 8, "0.1", K::Real},
-    {P, "double precision", "1e300", ado::adDouble, 8, "1e+300", K::Real},
-    {P, "numeric(10,2)", "12.5", ado::adNumeric, 10, "12.50", K::Text},
-    {P, "varchar(30)", "'h\xC3\xA9llo \xF0\x9F\x98\x80'", ado::adVarWChar, 30,
-     "h\xC3\xA9llo \xF0\x9F\x98\x80", K::Text},
-    {P, "char(5)", "'ab'", ado::adWChar, 5, "ab   ", K::Text},
-    {P, "text", "'long text'", ado::adLongVarWChar, 8190, "long text", K::Text},
-    {P, "date", "'2026-12-21'", ado::adDBDate, 6, "2026-12-21", K::Text},
-    {P, "time", "'23:20:17'", ado::adDBTime, 6, "23:20:17", K::Text},
-    {P, "timestamp", "'2026-12-21 23:20:17'", ado::adDBTimeStamp, 16, "2026-12-21 23:20:17",
-     K::Text},
-    {P, "timestamp", "'2026-12-21 23:20:17.25'", ado::adDBTimeStamp, 16, "2026-12-21 23:20:17.25",
-     K::Text},
-    // psqlODBC hands booleans out as text unless the string says BoolsAsChar=0, which the
-    // provider adds.
-    {P, "boolean", "true", ado::adBoolean, 2, "True", K::Boolean},
-    {P, "boolean", "false", ado::adBoolean, 2, "False", K::Boolean},
-    {P, "bytea", "'\\xDEADBEEF00'", ado::adLongVarBinary, ado::kLongDefinedSize, "0xDEADBEEF00",
-     K::Binary},
-    // The driver's text of a GUID.
-    {P, "uuid", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'", ado::adGUID, 16,
-     "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", K::Text},
-    {P, "integer", "NULL", ado::adInteger, 4, "NULL", K::Null},
-    {P, "", "1+1", ado::adInteger, 4, "2", K::Integer},
-    {P, "", "count(*)", ado::adBigInt, 8, "1", K::Integer},
-};
-
-class OdbcTypeTest : public testing::TestWithParam<TypeCase> {};
-
-TEST_P(OdbcTypeTest, ColumnTypeSizeAndText) {
-    REQUIRE_TEST_SERVERS();
-    const TypeCase& c = GetParam();
-    auto connection = Open(DsnString(c.driver));
-    ScratchTable table(connection, "odbc_type");
-    std::string select;
-    if (*c.declared) {
-        Exec(connection, "CREATE TABLE " + table.name() + " (c " + c.declared + ")");
-        Exec(connection, "INSERT INTO " + table.name() + " VALUES (" + c.value + ")");
-        select = "SELECT c FROM " + table.name();
-    } else {
-        Exec(connection, "CREATE TABLE " + table.name() + " (c integer)");
-        Exec(connection, "INSERT INTO " + table.name() + " VALUES (1)");
-        select = std::string("SELECT ") + c.value + " FROM " + table.name();
+std::vector<test_support::ProviderPath> OdbcPaths() {
+    std::vector<test_support::ProviderPath> out;
+    for (const auto& path : test_support::ProviderPaths()) {
+        if (path.layer == test_support::Layer::Odbc) out.push_back(path);
     }
-    auto rs = Exec(connection, select);
-    ASSERT_FALSE(rs->IsEOF());
-    auto field = rs->GetFields().Item(0L);
-    EXPECT_EQ(field.Type(), c.type);
-    EXPECT_EQ(field.DefinedSize(), c.definedSize);
-    EXPECT_EQ(Text(rs, 0), c.text);
-    ado::Variant value = field.Value();
-    EXPECT_EQ(value.GetKind(), c.kind);
-    EXPECT_EQ(value.ToText(), c.text);
-    rs->MoveNext();
-    EXPECT_TRUE(rs->IsEOF());
-}
-
-std::string TypeCaseName(const testing::TestParamInfo<TypeCase>& info) {
-    std::string name = DriverName(info.param.driver) + "_" + std::to_string(info.index);
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Drivers, OdbcTypeTest, testing::ValuesIn(kTypeCases), TypeCaseName);
-
-// Values read in any order and more than once are the same: the driver hands each cell out
-// once, in column order.
-TEST_P(OdbcDriverTest, CellsReadInAnyOrderAndTwice) {
-    auto rs = Exec(connection_, "SELECT 'first' AS a, 2 AS b, 'third' AS c");
-    ASSERT_FALSE(rs->IsEOF());
-    EXPECT_EQ(Text(rs, 2), "third");
-    EXPECT_EQ(Text(rs, 0), "first");
-    EXPECT_EQ(rs->Collect("C").ToText(), "third");
-    EXPECT_EQ(rs->Collect("b").ToText(), "2");
-    EXPECT_THROW(rs->GetFields().Item(3L), DataAccessError);
-}
-
-// Long values come whole, across the pieces the driver hands out; characters outside the
-// basic plane (surrogate pairs in UTF-16) survive piece boundaries.
-TEST_P(OdbcDriverTest, LongValuesComeWhole) {
-    const bool sqlite = GetParam() == Driver::SQLite;
-    const int n = 300000;
-    std::string textSql = sqlite ? "SELECT replace(hex(zeroblob(" + std::to_string(n) +
-                                       ")), '00', '\xF0\x9F\x98\x80"
-                                       "a')"
-                                 : "SELECT repeat('\xF0\x9F\x98\x80"
-                                   "a', " +
-                                       std::to_string(n) + ")";
-    auto rs = Exec(connection_, textSql);
-    ASSERT_FALSE(rs->IsEOF());
-    std::string text = Text(rs, 0);
-    ASSERT_EQ(text.size(), static_cast<std::size_t>(n) * 5);
-    EXPECT_EQ(text.find_first_not_of("\xF0\x9F\x98\x80"
-                                     "a"),
-              std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 10),
-              "\xF0\x9F\x98\x80"
-              "a\xF0\x9F\x98\x80"
-              "a");
-
-    const int bytes = 1 << 20;
-    std::string binarySql =
-        sqlite ? "SELECT zeroblob(" + std::to_string(bytes) + ")"
-               : "SELECT decode(repeat('ab', " + std::to_string(bytes) + "), 'hex')";
-    rs = Exec(connection_, binarySql);
-    ASSERT_FALSE(rs->IsEOF());
-    ado::Variant value = rs->GetFields().Item(0L).Value();
-    ASSERT_EQ(value.GetKind(), ado::Variant::Kind::Binary);
-    std::string hex = value.ToText();
-    ASSERT_EQ(hex.size(), 2u + 2u * bytes);
-    EXPECT_EQ(hex.substr(0, 6), sqlite ? "0x0000" : "0xABAB");
-    EXPECT_EQ(hex.find_first_not_of(sqlite ? "0" : "AB", 2), std::string::npos);
-}
-
-// --- Results -------------------------------------------------------------------------------
-
-TEST_P(OdbcDriverTest, EmptyResultHasColumnsAndNoRow) {
-    ScratchTable table(connection_, "odbc_empty");
-    Exec(connection_, "CREATE TABLE " + table.name() + " (id integer, label varchar(12))");
-    auto rs = Exec(connection_, "SELECT id, label FROM " + table.name() + " WHERE id > 0");
-    ASSERT_TRUE(rs->IsOpen());
-    EXPECT_TRUE(rs->IsEOF());
-    auto fields = rs->GetFields();
-    ASSERT_EQ(fields.Count(), 2);
-    EXPECT_EQ(fields.Item(1L).Name(), "label");
-    EXPECT_EQ(fields.Item(1L).DefinedSize(), 12);
-}
-
-TEST_P(OdbcDriverTest, StatementsWithoutResultSetGiveClosedRecordset) {
-    ScratchTable table(connection_, "odbc_dml");
-    for (const std::string& sql :
-         {"CREATE TABLE " + table.name() + " (id integer)",
-          "INSERT INTO " + table.name() + " VALUES (1)",
-          // Touches no row: the driver answers SQL_NO_DATA, which is no failure.
-          "UPDATE " + table.name() + " SET id = 2 WHERE id = 99",
-          "DELETE FROM " + table.name() + " WHERE id = 99"}) {
-        auto rs = Exec(connection_, sql);
-        EXPECT_FALSE(rs->IsOpen()) << sql;
-        try {
-            rs->IsEOF();
-            ADD_FAILURE() << "EOF of a closed recordset raised nothing: " << sql;
-        } catch (const DataAccessError& e) {
-            EXPECT_EQ(e.Code(), ado::kErrObjectClosed);
-        }
-    }
-    auto rs = Exec(connection_, "SELECT id FROM " + table.name());
-    ASSERT_FALSE(rs->IsEOF());
-    EXPECT_EQ(Text(rs, 0), "1");
-}
-
-// A large result is read as far as the caller goes: the streaming option makes the first rows
-// come without the rest, and closing early leaves the connection usable.
-TEST_P(OdbcDriverTest, LargeResultReadPartlyAndClosed) {
-    std::string sql =
-        GetParam() == Driver::SQLite
-            ? "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000) "
-              "SELECT x FROM c"
-            : "SELECT g FROM generate_series(1, 2000000) AS g";
-    auto rs = Exec(connection_, sql);
-    for (int row = 1; row <= 70; ++row) {
-        ASSERT_FALSE(rs->IsEOF());
-        ASSERT_EQ(Text(rs, 0), std::to_string(row));
-        rs->MoveNext();
-    }
-    rs->Close();
-    auto after = Exec(connection_, "SELECT 7");
-    ASSERT_FALSE(after->IsEOF());
-    EXPECT_EQ(Text(after, 0), "7");
+    return out;
 }
 
 // Rows come a row array at a time into bound buffers (psqlODBC), or one row at a time into
@@ -307,8 +96,8 @@ TEST_P(OdbcDriverTest, LargeResultReadPartlyAndClosed) {
 // buffers hold, every value reads as when the driver hands it out value by value:
 // values longer than their buffer (a declared size SQLite does not keep, long text, binary),
 // NULL in every bound column, and rows across several row arrays.
-TEST_P(OdbcDriverTest, BlockFetchReadsAsValueByValue) {
-    const bool sqlite = GetParam() == Driver::SQLite;
+TEST_P(OdbcPath, BlockFetchReadsAsValueByValue) {
+    const bool sqlite = GetParam().engine == &test_support::SqliteEngine();
     ScratchTable table(connection_, "odbc_block");
     Exec(connection_, "CREATE TABLE " + table.name() +
                           " (id integer, short varchar(5), note text, amount numeric(12,2), "
@@ -334,7 +123,7 @@ TEST_P(OdbcDriverTest, BlockFetchReadsAsValueByValue) {
         p = "id";
         col(sqlite ? "'s' || id" : "'s' || id",
             sqlite ? "'much longer than five ' || id" : "'short'");
-        col("'note ' || id", longText);
+        col("'n\xC3\xB6te \xF0\x9F\x98\x80 ' || id", longText + " || '\xC3\xA9'");
         col("id * 1.25", "id * 1.25");
         col("id / 8.0", "id / 8.0");
         col(sqlite ? "x'00ff'" : "decode('00ff', 'hex')", blob);
@@ -344,9 +133,9 @@ TEST_P(OdbcDriverTest, BlockFetchReadsAsValueByValue) {
     }();
     Exec(connection_, "INSERT INTO " + table.name() + " " + series + pick + from);
 
-    auto readAll = [&] {
+    auto readAll = [&](const ConnectionPtr& connection) {
         std::vector<std::string> out;
-        auto rs = Exec(connection_, "SELECT * FROM " + table.name() + " ORDER BY id");
+        auto rs = Exec(connection, "SELECT * FROM " + table.name() + " ORDER BY id");
         auto fields = rs->GetFields();
         while (!rs->IsEOF()) {
             std::string line;
@@ -360,15 +149,23 @@ TEST_P(OdbcDriverTest, BlockFetchReadsAsValueByValue) {
         }
         return out;
     };
-    const std::vector<std::string> block = readAll();
+    const std::vector<std::string> block = readAll(connection_);
     ado::detail::SetOdbcRowArraySize(1);  // bound buffers, one row a fetch
-    const std::vector<std::string> oneRow = readAll();
+    const std::vector<std::string> oneRow = readAll(connection_);
     ado::detail::SetOdbcRowArraySize(0);  // value by value
-    const std::vector<std::string> single = readAll();
+    const std::vector<std::string> single = readAll(connection_);
+    // Text as wide text, where the driver has the wide calls, in a row array and value by value.
+    ado::detail::SetOdbcWideTextAlways(true);
+    auto wide = Open(GetParam().connection(dir_.path().string()));
+    const std::vector<std::string> wideSingle = readAll(wide);
     ado::detail::SetOdbcRowArraySize(ado::detail::kOdbcRowArraySize);
+    const std::vector<std::string> wideBlock = readAll(wide);
+    ado::detail::SetOdbcWideTextAlways(false);
     ASSERT_EQ(block.size(), static_cast<std::size_t>(rows));
     EXPECT_EQ(block, single);
     EXPECT_EQ(oneRow, single);
+    EXPECT_EQ(wideSingle, single);
+    EXPECT_EQ(wideBlock, single);
     EXPECT_EQ(block[6].substr(0, 2), "7|");
     EXPECT_NE(block[6].find("|NULL|NULL|"), std::string::npos) << block[6];
     EXPECT_NE(block[4].find(std::string(305, 'L')), std::string::npos);
@@ -377,140 +174,105 @@ TEST_P(OdbcDriverTest, BlockFetchReadsAsValueByValue) {
     }
 }
 
-// A recordset that outlives its connection reads no further and does not crash.
-TEST_P(OdbcDriverTest, RecordsetOutlivingConnection) {
-    auto rs = Exec(connection_, "SELECT 1 UNION ALL SELECT 2");
+// In a locale whose decimal point is a comma (the window takes the user's locale), numbers
+// still read as stored: psqlODBC writes them with the locale's point, which the provider
+// turns back.
+TEST_P(OdbcPath, NumbersReadAsStoredInALocaleWithADecimalComma) {
+    test_support::TempDir locales;
+    std::string output;
+    ASSERT_EQ(test_support::RunProgram(
+                  {"localedef", "-i", "de_DE", "-f", "UTF-8", locales.File("de_DE.UTF-8")}, output),
+              0);
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ::setenv("LOCPATH", locales.path().c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const bool sqlite = GetParam().engine == &test_support::SqliteEngine();
+    std::vector<std::string> texts;
+    {
+        auto rs = Exec(connection_, sqlite ? "SELECT 0.1, 12.5, 8.049122e+11"
+                                           : "SELECT 0.1::float8, 12.5::numeric(10,2), "
+                                             "8.049122e+11::real");
+        for (long i = 0; i < 3 && !rs->IsEOF(); ++i) texts.push_back(Text(rs, i));
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
+    ::unsetenv("LOCPATH");
+    EXPECT_EQ(texts, (std::vector<std::string>{"0.1", sqlite ? "12.5" : "12.50",
+                                               sqlite ? "804912200000.0" : "804912200000"}));
+}
+
+// A read of the record limit reads no further ahead than the limit and one more row: here the
+// 500th row fails, and 70 rows read without a fault (psqlODBC would fetch 2,000 rows at once).
+TEST_P(OdbcPath, AReadOfTheLimitReadsNoFurtherThanIt) {
+    const bool sqlite = GetParam().engine == &test_support::SqliteEngine();
+    const std::string sql =
+        sqlite ? "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
+                 "100000) SELECT CASE WHEN n < 500 THEN n ELSE abs(-9223372036854775807 - 1) "
+                 "END AS v FROM c"
+               : "SELECT CASE WHEN n < 500 THEN n ELSE 1 / (n - n) END AS v FROM "
+                 "generate_series(1, 100000) AS c(n)";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto rs = connection_->Execute(sql, nullptr, ado::adCmdUnspecified, 71);
+        for (int row = 1; row <= 70; ++row) {
+            ASSERT_FALSE(rs->IsEOF());
+            ASSERT_EQ(Text(rs, 0), std::to_string(row));
+            rs->MoveNext();
+        }
+        EXPECT_FALSE(rs->IsEOF());
+        rs->Close();
+    }
+    // Read without the limit, the statement meets its fault; psqlODBC meets it within the
+    // first 70 rows, as it fetches 2,000 at once.
+    int read = 0;
+    try {
+        auto rs = Exec(connection_, sql);
+        for (; !rs->IsEOF(); rs->MoveNext()) ++read;
+        ADD_FAILURE() << "no fault after " << read << " rows";
+    } catch (const DataAccessError& e) {
+        EXPECT_EQ(e.Code(), ado::kErrInCommand) << e.Description();
+    }
+    if (sqlite) {
+        EXPECT_EQ(read, 499);
+    } else {
+        EXPECT_LT(read, 70);
+    }
+}
+
+// Between the fetches of an open result the driver runs nothing, so a Stop then changes
+// nothing: the driver manager would take a cancel there as closing the cursor, and the next
+// fetch would fail with "Function sequence error".
+TEST_P(OdbcPath, ACancelBetweenFetchesLeavesTheResultReadable) {
+    auto rs = Exec(connection_, "SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3");
     ASSERT_FALSE(rs->IsEOF());
     EXPECT_EQ(Text(rs, 0), "1");
-    connection_->Close();
+    connection_->Cancel();
     rs->MoveNext();
-    EXPECT_TRUE(rs->IsEOF());
-    EXPECT_THROW(Exec(connection_, "SELECT 1"), DataAccessError);
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(Text(rs, 0), "2");
+    connection_->Cancel();
+    auto next = Exec(connection_, "SELECT 7");
+    ASSERT_FALSE(next->IsEOF());
+    EXPECT_EQ(Text(next, 0), "7");
 }
 
-// --- Catalog -------------------------------------------------------------------------------
-
-TEST_P(OdbcDriverTest, OpenSchemaListsTablesAndViews) {
-    ScratchTable table(connection_, "odbc_schema");
-    std::string view = UniqueName("odbc_schema_view");
-    Exec(connection_, "CREATE TABLE " + table.name() + " (id integer)");
-    Exec(connection_, "CREATE VIEW " + view + " AS SELECT id FROM " + table.name());
-    auto rs = connection_->OpenSchema(ado::adSchemaTables);
-    std::string tableType, viewType;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        std::string name = rs->Collect("TABLE_NAME").ToText();
-        if (name == table.name()) tableType = rs->Collect("TABLE_TYPE").ToText();
-        if (name == view) viewType = rs->Collect("TABLE_TYPE").ToText();
-    }
-    Exec(connection_, "DROP VIEW " + view);
-    EXPECT_EQ(tableType, "TABLE");
-    EXPECT_EQ(viewType, "VIEW");
-}
-
-TEST_P(OdbcDriverTest, OpenTableQuotesTheName) {
-    const std::string name = UniqueName("odbc we\"ird; n\xC3\xA4me \xF0\x9F\x98\x80");
-    const std::string quoted = ado::detail::QuoteIdentifier(name);
-    Exec(connection_, "CREATE TABLE " + quoted + " (id integer, \"Label\" varchar(20))");
-    Exec(connection_, "INSERT INTO " + quoted + " VALUES (5, 'five')");
-    {
-        auto rs = connection_->Execute(name, nullptr, ado::adCmdTable);
-        auto fields = rs->GetFields();
-        ASSERT_EQ(fields.Count(), 2);
-        EXPECT_EQ(fields.Item(0L).Name(), "id");
-        EXPECT_EQ(fields.Item(1L).Name(), "Label");
-        EXPECT_EQ(fields.Item(1L).DefinedSize(), 20);
-        // Asked for rows, the table gives them.
-        ASSERT_FALSE(rs->IsEOF());
-        EXPECT_EQ(Text(rs, 1), "five");
-    }
-    // A name is never SQL: this one names no table, and the table survives.
-    try {
-        connection_->Execute(name + "\"; DROP TABLE \"" + name, nullptr, ado::adCmdTable);
-        ADD_FAILURE() << "a table that does not exist opened";
-    } catch (const DataAccessError& e) {
-        EXPECT_EQ(e.Code(), ado::kErrNoSuchTable) << e.Description();
-    }
-    auto rs = connection_->Execute(name, nullptr, ado::adCmdTable);
-    EXPECT_EQ(rs->GetFields().Count(), 2);
-    rs->Close();
-    Exec(connection_, "DROP TABLE " + quoted);
-}
-
-// A table's columns come without running its query: a view whose every row fails still
-// opens for its fields, and the failure comes with the first row.
-TEST_P(OdbcDriverTest, OpenTableReadsNoRow) {
-    const std::string view = UniqueName("odbc_failing_view");
-    Exec(connection_, "CREATE VIEW " + view +
-                          (GetParam() == Driver::SQLite
-                               ? " AS SELECT 1 AS id, abs(-9223372036854775807 - 1) AS boom"
-                               : " AS SELECT 1 AS id, 1 / (g - g) AS boom FROM "
-                                 "generate_series(1, 3) AS g"));
-    {
-        auto rs = connection_->Execute(view, nullptr, ado::adCmdTable);
-        auto fields = rs->GetFields();
-        ASSERT_EQ(fields.Count(), 2);
-        EXPECT_EQ(fields.Item(1L).Name(), "boom");
-        try {
-            rs->IsEOF();
-            ADD_FAILURE() << "the failing row came without error";
-        } catch (const DataAccessError& e) {
-            EXPECT_EQ(e.Code(), ado::kErrInCommand) << e.Description();
-            EXPECT_FALSE(e.Description().empty());
-        }
-    }
-    Exec(connection_, "DROP VIEW " + view);
-}
-
-// --- Errors --------------------------------------------------------------------------------
-
-TEST_P(OdbcDriverTest, StatementErrorsCarryCodeAndDriverText) {
-    const bool sqlite = GetParam() == Driver::SQLite;
-    ScratchTable table(connection_, "odbc_errors");
-    Exec(connection_, "CREATE TABLE " + table.name() + " (id integer PRIMARY KEY)");
-    Exec(connection_, "INSERT INTO " + table.name() + " VALUES (1)");
-    struct ErrorCase {
-        std::string sql;
-        std::uint32_t code;
-        std::string text;
-    };
-    const ErrorCase cases[] = {
-        {"SELEC 1", ado::kErrInCommand, "syntax error"},
-        {"SELECT * FROM " + table.name() + "_missing", ado::kErrNoSuchTable,
-         sqlite ? "no such table" : "does not exist"},
-        {"INSERT INTO " + table.name() + " VALUES (1)", ado::kErrIntegrityViolation,
-         sqlite ? "UNIQUE constraint failed" : "duplicate key"},
-    };
-    for (const auto& c : cases) {
-        DataAccessError e = ErrorOf(connection_, c.sql);
-        EXPECT_EQ(e.Code(), c.code) << c.sql << ": " << e.Description();
-        EXPECT_NE(e.Description().find(c.text), std::string::npos) << e.Description();
-        EXPECT_TRUE(ado::IsProviderRange(e.Code()));
-        // The connection goes on.
-        auto rs = Exec(connection_, "SELECT count(*) FROM " + table.name());
-        ASSERT_FALSE(rs->IsEOF());
-        EXPECT_EQ(Text(rs, 0), "1");
-    }
-}
-
-// A connection the server ended is a connection failure, not an error of the command.
-TEST(OdbcLostConnectionTest, ServerEndsTheSession) {
+// The SQLite3 driver runs one SELECT a text: it refuses a text in which a SELECT follows
+// another statement, and the layer passes its refusal on as an error of the command.
+TEST(OdbcSqlite3Driver, RefusesASelectAfterAnotherStatement) {
     REQUIRE_TEST_SERVERS();
-    auto victim = Open(DsnString(Driver::PostgreSQL));
-    auto pid = Exec(victim, "SELECT pg_backend_pid()");
-    ASSERT_FALSE(pid->IsEOF());
-    const std::string backend = Text(pid, 0);
-    pid->Close();
-    auto killer = Open(DsnString(Driver::PostgreSQL));
-    Exec(killer, "SELECT pg_terminate_backend(" + backend + ")")->Close();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DataAccessError e = ErrorOf(victim, "SELECT 1");
-        EXPECT_EQ(e.Code(), ado::kErrUnspecified) << e.Description();
-        EXPECT_FALSE(e.Description().empty());
-    }
+    test_support::TempDir dir;
+    auto connection = Open("Driver={SQLite3};Database=" + dir.File("one.db"));
+    DataAccessError e = ErrorOf(connection, "SELECT 1; SELECT 2");
+    EXPECT_EQ(e.Code(), ado::kErrInCommand);
+    EXPECT_NE(e.Description().find("only one SQL statement allowed"), std::string::npos)
+        << e.Description();
+    auto rs = Exec(connection, "SELECT 7");
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(Text(rs, 0), "7");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, OdbcDriverTest,
-                         testing::Values(Driver::SQLite, Driver::PostgreSQL), ParamName);
+INSTANTIATE_TEST_SUITE_P(Drivers, OdbcPath, testing::ValuesIn(OdbcPaths()),
+                         [](const auto& info) { return info.param.name; });
 
 // --- Connecting ----------------------------------------------------------------------------
 

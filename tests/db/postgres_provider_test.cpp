@@ -1,4 +1,5 @@
-// The PostgreSQL provider against the real test server, through the public ado:: objects.
+// The PostgreSQL provider's own behaviour against the real test server, through the public
+// ado:: objects; what every provider does is in the provider contract (tests/contract).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -79,146 +80,7 @@ class PostgresProvider : public ::testing::Test {
     std::vector<std::string> dropLast_;
 };
 
-// ---- Types and values -------------------------------------------------------------------
-
-struct TypeCase {
-    const char* declared;
-    const char* sample;  // SQL literal stored in the column
-    int type;
-    long size;
-    const char* text;
-    ado::Variant::Kind kind;
-};
-
-using K = ado::Variant::Kind;
-constexpr long kLong = ado::kLongDefinedSize;
-
-const TypeCase kTypeCases[] = {
-    {"integer", "42", ado::adInteger, 4, "42", K::Integer},
-    {"integer", "-2147483648", ado::adInteger, 4, "-2147483648", K::Integer},
-    {"bigint", "9007199254740993", ado::adBigInt, 8, "9007199254740993", K::Integer},
-    {"smallint", "-7", ado::adSmallInt, 2, "-7", K::Integer},
-    {"real", "0.1", ado::adSingle, 4, "0.1", K::Real},
-    {"double precision", "0.1", ado::adDouble, 8, "0.1", K::Real},
-    {"double precision", "1e300", ado::adDouble, 8, "1e+300", K::Real},
-    {"double precision", "'-Infinity'", ado::adDouble, 8, "-Infinity", K::Real},
-    {"numeric(10,2)", "12.5", ado::adNumeric, 10, "12.50", K::Text},
-    {"numeric", "3.14159", ado::adNumeric, 18, "3.14159", K::Text},
-    {"varchar(30)", "'h\xC3\xA9llo, w\xC3\xB6rld'", ado::adVarChar, 30,
-     "h\xC3\xA9llo, w\xC3\xB6rld", K::Text},
-    {"varchar", "'x'", ado::adVarChar, kLong, "x", K::Text},
-    {"char(5)", "'ab'", ado::adChar, 5, "ab   ", K::Text},
-    {"text", "'two\nlines'", ado::adLongVarChar, kLong, "two\nlines", K::Text},
-    {"date", "'2026-12-21'", ado::adDBDate, 6, "2026-12-21", K::Text},
-    {"time", "'23:20:17'", ado::adDBTime, 6, "23:20:17", K::Text},
-    {"timestamp", "'2026-12-21 23:20:17'", ado::adDBTimeStamp, 16, "2026-12-21 23:20:17", K::Text},
-    {"boolean", "true", ado::adBoolean, 2, "True", K::Boolean},
-    {"boolean", "false", ado::adBoolean, 2, "False", K::Boolean},
-    {"bytea", "'\\x00ff1a'", ado::adLongVarBinary, kLong, "0x00FF1A", K::Binary},
-    {"bytea", "''", ado::adLongVarBinary, kLong, "0x", K::Binary},
-    {"uuid", "'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'", ado::adGUID, 16,
-     "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", K::Text},
-    {"integer", "NULL", ado::adInteger, 4, "NULL", K::Null},
-    {"text", "NULL", ado::adLongVarChar, kLong, "NULL", K::Null},
-    {"interval", "'1 day 02:00'", ado::adVarChar, kLong, "1 day 02:00:00", K::Text},
-};
-
-TEST_F(PostgresProvider, ColumnsOfEachDeclaredTypeGiveTheirTypeSizeAndText) {
-    const std::string table = Table("types");
-    std::string columns, values;
-    for (std::size_t i = 0; i < std::size(kTypeCases); ++i) {
-        columns += (i ? ", c" : "c") + std::to_string(i) + " " + kTypeCases[i].declared;
-        values += (i ? ", " : "") + std::string(kTypeCases[i].sample);
-    }
-    Run("CREATE TABLE " + Quoted(table) + " (" + columns + ")");
-    Run("INSERT INTO " + Quoted(table) + " VALUES (" + values + ")");
-
-    auto rs = Query("SELECT * FROM " + Quoted(table));
-    ASSERT_FALSE(rs->IsEOF());
-    auto fields = rs->GetFields();
-    ASSERT_EQ(fields.Count(), static_cast<long>(std::size(kTypeCases)));
-    for (std::size_t i = 0; i < std::size(kTypeCases); ++i) {
-        const auto& c = kTypeCases[i];
-        SCOPED_TRACE(std::string(c.declared) + " " + c.sample);
-        auto field = fields.Item(static_cast<long>(i));
-        EXPECT_EQ(field.Name(), "c" + std::to_string(i));
-        EXPECT_EQ(field.Type(), c.type);
-        EXPECT_EQ(field.DefinedSize(), c.size);
-        auto value = field.Value();
-        EXPECT_EQ(value.GetKind(), c.kind);
-        EXPECT_EQ(value.ToText(), c.text);
-        std::string appended = "<";
-        field.AppendText(appended);
-        EXPECT_EQ(appended, std::string("<") + c.text);
-    }
-    rs->MoveNext();
-    EXPECT_TRUE(rs->IsEOF());
-
-    // A table opened by name describes the same columns.
-    auto byName = conn_->Execute(table, nullptr, ado::adCmdTable);
-    auto described = byName->GetFields();
-    ASSERT_EQ(described.Count(), fields.Count());
-    for (long i = 0; i < described.Count(); ++i) {
-        EXPECT_EQ(described.Item(i).Type(), kTypeCases[i].type) << kTypeCases[i].declared;
-        EXPECT_EQ(described.Item(i).DefinedSize(), kTypeCases[i].size) << kTypeCases[i].declared;
-    }
-}
-
-TEST_F(PostgresProvider, ComputedColumnsTakeTheTypeOfTheirExpression) {
-    auto rs = Query(
-        "SELECT 1 + 1, count(*), 'abc', 2.50, 1.5::float8 / 3, x'0F'::int, now() > '2000-01-01', "
-        "'2026-12-21'::date + 1 FROM (VALUES (1), (2)) v(n)");
-    ASSERT_FALSE(rs->IsEOF());
-    struct Expected {
-        int type;
-        long size;
-        const char* text;
-    };
-    const Expected expected[] = {
-        {ado::adInteger, 4, "2"},           {ado::adBigInt, 8, "2"},
-        {ado::adLongVarChar, kLong, "abc"}, {ado::adNumeric, 18, "2.50"},
-        {ado::adDouble, 8, "0.5"},          {ado::adInteger, 4, "15"},
-        {ado::adBoolean, 2, "True"},        {ado::adDBDate, 6, "2026-12-22"},
-    };
-    auto fields = rs->GetFields();
-    ASSERT_EQ(fields.Count(), static_cast<long>(std::size(expected)));
-    for (long i = 0; i < fields.Count(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(fields.Item(i).Type(), expected[i].type);
-        EXPECT_EQ(fields.Item(i).DefinedSize(), expected[i].size);
-        EXPECT_EQ(fields.Item(i).Value().ToText(), expected[i].text);
-    }
-    EXPECT_EQ(fields.Item(0L).Name(), "?column?");
-    EXPECT_EQ(fields.Item(1L).Name(), "count");
-}
-
-TEST_F(PostgresProvider, FloatTextsAreTheSharedShortestFormOfTheirValue) {
-    // Edge values, then values of every magnitude: round ones, random digits, float4 too.
-    auto rs = Query(
-        "SELECT x, x::text, f, f::text FROM (SELECT x, CASE WHEN abs(x) < 1e38 AND (x = 0 OR "
-        "abs(x) > 1e-37) THEN x::float4 END AS f FROM (SELECT unnest(ARRAY[0, -0, 0.1, "
-        "-0.5, 1e300, 1e-300, 100000, 123456, 1e15, 1e16, 123456789012345, 1234567890123456, "
-        "0.0001, 0.00012, 0.001, 1e-5, 5e-324, 1.7976931348623157e308, 2.5, -1e22, "
-        "'Infinity', '-Infinity', 'NaN']::float8[]) UNION ALL "
-        "SELECT (random() - 0.5) * 10 ^ (random() * 40 - 20) FROM generate_series(1, 3000) "
-        "UNION ALL SELECT round(random() * 1e4) * 10 ^ (g % 40 - 20) "
-        "FROM generate_series(1, 3000) g) v(x)) w");
-    int rows = 0;
-    for (; !rs->IsEOF(); rs->MoveNext(), ++rows) {
-        auto fields = rs->GetFields();
-        for (long column : {0L, 2L}) {
-            const std::string server = fields.Item(column + 1).Value().ToText();
-            if (server == "NULL") continue;  // out of float4's range
-            std::string expected;
-            ado::AppendReal(expected, std::strtod(server.c_str(), nullptr));
-            std::string appended;
-            fields.Item(column).AppendText(appended);
-            ASSERT_EQ(appended, expected) << "server text " << server;
-            ASSERT_EQ(fields.Item(column).Value().ToText(), expected) << "server text " << server;
-        }
-    }
-    EXPECT_EQ(rows, 6023);
-}
+// ---- Text ---------------------------------------------------------------------------
 
 TEST_F(PostgresProvider, TextInAnotherClientEncodingIsMadeValidUtf8) {
     // A statement may switch the client encoding: bytes that are no UTF-8 must not pass.
@@ -232,49 +94,6 @@ TEST_F(PostgresProvider, TextInAnotherClientEncodingIsMadeValidUtf8) {
     rs->Close();
     Run("SET client_encoding = 'UTF8'");
     EXPECT_EQ(Scalar("SELECT 'caf' || chr(233)"), "caf\xC3\xA9");
-}
-
-TEST_F(PostgresProvider, ValuesReadBackByNameAndAcrossManyRows) {
-    auto rs = Query(
-        "SELECT g AS n, g * 0.5::float8 AS half, 'r' || g AS label "
-        "FROM generate_series(1, 1000) g");
-    long rows = 0;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        ++rows;
-        ASSERT_EQ(rs->Collect("N").AsInteger(), rows);
-        ASSERT_EQ(rs->Collect("label").AsText(), "r" + std::to_string(rows));
-    }
-    EXPECT_EQ(rows, 1000);
-}
-
-// ---- Results and no results -------------------------------------------------------------
-
-TEST_F(PostgresProvider, AStatementWithoutResultSetGivesAClosedRecordset) {
-    const std::string table = Table("plain");
-    for (const std::string& sql :
-         {"CREATE TABLE " + Quoted(table) + " (id integer PRIMARY KEY, name text)",
-          "INSERT INTO " + Quoted(table) + " VALUES (1, 'a'), (2, 'b')",
-          "UPDATE " + Quoted(table) + " SET name = 'c' WHERE id = 2", std::string("  "),
-          std::string("-- only a comment")}) {
-        SCOPED_TRACE(sql);
-        auto rs = Query(sql);
-        EXPECT_FALSE(rs->IsOpen());
-        EXPECT_EQ(CodeOf([&] { rs->IsEOF(); }), ado::kErrObjectClosed);
-    }
-    EXPECT_EQ(Scalar("SELECT name FROM " + Quoted(table) + " WHERE id = 2"), "c");
-}
-
-TEST_F(PostgresProvider, ASelectWithoutRowsIsAtEofWithItsColumnsKnown) {
-    auto rs = Query("SELECT 1::integer AS a, 'x'::varchar(12) AS b WHERE false");
-    EXPECT_TRUE(rs->IsOpen());
-    EXPECT_TRUE(rs->IsEOF());
-    auto fields = rs->GetFields();
-    ASSERT_EQ(fields.Count(), 2);
-    EXPECT_EQ(fields.Item(1L).Name(), "b");
-    EXPECT_EQ(fields.Item(1L).Type(), ado::adVarChar);
-    EXPECT_EQ(fields.Item(1L).DefinedSize(), 12);
-    EXPECT_EQ(CodeOf([&] { fields.Item(0L).Value(); }), ado::kErrNoCurrentRecord);
-    ExpectUsable();
 }
 
 TEST_F(PostgresProvider, ATextOfSeveralStatementsRunsThemAllAndShowsTheFirstResultSet) {
@@ -299,52 +118,10 @@ TEST_F(PostgresProvider, ATextOfSeveralStatementsRunsThemAllAndShowsTheFirstResu
 
 // ---- Tables by name and the table list --------------------------------------------------
 
-TEST_F(PostgresProvider, ATableOpensByAnyNameAsOneQuotedIdentifier) {
-    const std::string table = Table("we\"ird name");
-    Run("CREATE TABLE " + Quoted(table) + " (\"Id\" integer, \"first name\" varchar(40))");
-    Run("INSERT INTO " + Quoted(table) + " VALUES (5, 'Ann')");
-
-    auto rs = conn_->Execute(table, nullptr, ado::adCmdTable);
-    auto fields = rs->GetFields();
-    ASSERT_EQ(fields.Count(), 2);
-    EXPECT_EQ(fields.Item(0L).Name(), "Id");
-    EXPECT_EQ(fields.Item(1L).Name(), "first name");
-    EXPECT_EQ(fields.Item(1L).Type(), ado::adVarChar);
-    EXPECT_EQ(fields.Item(1L).DefinedSize(), 40);
-    // Asked for rows, it reads the whole table.
-    ASSERT_FALSE(rs->IsEOF());
-    EXPECT_EQ(rs->Collect("first name").ToText(), "Ann");
-    rs->MoveNext();
-    EXPECT_TRUE(rs->IsEOF());
-    rs->Close();
-
-    const std::string victim = Table("victim");
-    Run("CREATE TABLE " + Quoted(victim) + " (n integer)");
-    for (const std::string& name :
-         {victim + "; DROP TABLE " + victim, "x\"; DROP TABLE \"" + victim + "\"; --"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(CodeOf([&] { conn_->Execute(name, nullptr, ado::adCmdTable); }),
-                  ado::kErrNoSuchTable);
-    }
-    // An empty name is no identifier at all.
+// An empty name is no identifier at all.
+TEST_F(PostgresProvider, AnEmptyTableNameIsAnErrorInTheCommand) {
     EXPECT_EQ(CodeOf([&] { conn_->Execute("", nullptr, ado::adCmdTable); }), ado::kErrInCommand);
-    EXPECT_EQ(Scalar("SELECT count(*) FROM " + Quoted(victim)), "0");
-}
-
-TEST_F(PostgresProvider, OpeningATableForItsColumnsReadsNoRow) {
-    // Any row of this view fails: describing it must not run it.
-    const std::string view = Table("failing_view");
-    Run("CREATE VIEW " + Quoted(view) +
-        " AS SELECT n, 1 / (n - n) AS broken FROM "
-        "generate_series(1, 3) n");
-    auto rs = conn_->Execute(view, nullptr, ado::adCmdTable);
-    auto fields = rs->GetFields();
-    ASSERT_EQ(fields.Count(), 2);
-    EXPECT_EQ(fields.Item(1L).Name(), "broken");
-    EXPECT_EQ(fields.Item(1L).Type(), ado::adInteger);
-    rs->Close();
     ExpectUsable();
-    Run("DROP VIEW " + Quoted(view));
 }
 
 TEST_F(PostgresProvider, TheTableListTypesTablesViewsAndSystemTablesInNameOrder) {
@@ -410,8 +187,6 @@ TEST_F(PostgresProvider, StatementErrorsCarryTheirCodeAndTheServersMessage) {
         {"SELEC 1", ado::kErrInCommand, "syntax error at or near \"SELEC\""},
         {"SELECT * FROM no_such_table_here", ado::kErrNoSuchTable,
          "relation \"no_such_table_here\" does not exist"},
-        {"INSERT INTO " + t + " VALUES (1, 2)", ado::kErrIntegrityViolation, ""},
-        {"INSERT INTO " + t + " VALUES (2, NULL)", ado::kErrIntegrityViolation, ""},
         {"SELECT no_such_column FROM " + t, ado::kErrInCommand,
          "column \"no_such_column\" does not exist"},
         {"SELECT 1; SELEC 2", ado::kErrInCommand, "syntax error at or near \"SELEC\""},
@@ -436,17 +211,6 @@ TEST_F(PostgresProvider, StatementErrorsCarryTheirCodeAndTheServersMessage) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM " + t), "1");
 }
 
-TEST_F(PostgresProvider, AFaultWhileRowsArriveIsRaisedAndLeavesTheConnectionUsable) {
-    std::uint32_t code = CodeOf([&] {
-        for (auto rs = Query("SELECT 10 / (3 - g) FROM generate_series(1, 5) g"); !rs->IsEOF();
-             rs->MoveNext()) {
-            rs->GetFields().Item(0L).Value();
-        }
-    });
-    EXPECT_EQ(code, ado::kErrInCommand);
-    ExpectUsable();
-}
-
 TEST_F(PostgresProvider, AnAbortedTransactionRefusesUntilRolledBack) {
     Run("BEGIN");
     EXPECT_EQ(CodeOf([&] { Query("SELECT * FROM no_such_table_here"); }), ado::kErrNoSuchTable);
@@ -455,43 +219,6 @@ TEST_F(PostgresProvider, AnAbortedTransactionRefusesUntilRolledBack) {
     EXPECT_NE(description.find("aborted"), std::string::npos) << description;
     Run("ROLLBACK");
     ExpectUsable();
-}
-
-TEST_F(PostgresProvider, ALostConnectionIsAConnectionFailure) {
-    const std::string pid = Scalar("SELECT pg_backend_pid()");
-    auto other = OpenPg(Env("TARVOLENT_PG_CONNINFO"));
-    ASSERT_EQ(other->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)", nullptr, -1)
-                  ->Collect("pg_terminate_backend")
-                  .ToText(),
-              "True");
-    std::string description;
-    EXPECT_EQ(CodeOf([&] { Query("SELECT 1"); }, &description), ado::kErrUnspecified);
-    EXPECT_FALSE(description.empty());
-    EXPECT_EQ(CodeOf([&] { Query("SELECT 1"); }), ado::kErrUnspecified);
-    conn_->Close();
-}
-
-// ---- Stopping early ---------------------------------------------------------------------
-
-TEST_F(PostgresProvider, ClosingInTheMiddleOfALargeResultLeavesTheConnectionReady) {
-    for (bool closeIt : {true, false}) {
-        SCOPED_TRACE(closeIt ? "closed" : "released");
-        // Rows made one by one, two thousand million of them: only a cancel ends this soon.
-        auto rs = Query(
-            "SELECT g, repeat('x', 20) FROM (SELECT generate_series(1, 2000000000) "
-            "AS g) endless");
-        for (int i = 0; i < 70; ++i) {
-            ASSERT_FALSE(rs->IsEOF());
-            rs->MoveNext();
-        }
-        EXPECT_EQ(rs->Collect("g").ToText(), "71");
-        if (closeIt) {
-            rs->Close();
-        } else {
-            rs.Release();
-        }
-        ExpectUsable();
-    }
 }
 
 TEST_F(PostgresProvider, StoppingEarlyNeverUndoesTheChangesOfTheStatementOrItsTransaction) {
@@ -539,18 +266,6 @@ TEST_F(PostgresProvider, AnotherCommandStopsAnUnfinishedRecordset) {
 }
 
 // ---- Opening and closing ----------------------------------------------------------------
-
-TEST_F(PostgresProvider, AfterCloseEveryOperationIsRefused) {
-    auto rs = Query("SELECT generate_series(1, 100000) AS g");
-    ASSERT_FALSE(rs->IsEOF());
-    conn_->Close();
-    EXPECT_EQ(CodeOf([&] { rs->MoveNext(); }), ado::kErrObjectClosed);
-    EXPECT_EQ(CodeOf([&] { Query("SELECT 1"); }), ado::kErrObjectClosed);
-    EXPECT_EQ(CodeOf([&] { conn_->OpenSchema(ado::adSchemaTables); }), ado::kErrObjectClosed);
-    EXPECT_EQ(CodeOf([&] { conn_->Execute("t", nullptr, ado::adCmdTable); }),
-              ado::kErrObjectClosed);
-    EXPECT_EQ(CodeOf([&] { conn_->Close(); }), ado::kErrObjectClosed);
-}
 
 class PostgresOpen : public ::testing::Test {
   protected:

@@ -6,44 +6,9 @@
 namespace query_test {
 namespace {
 
-const char kFailsAtThirdRowPg[] =
-    "select case when n < 3 then n else 1 / (n - n) end from %T order by n";
-const char kFailsAtThirdRowSqlite[] =
-    "select case when n < 3 then n else abs(-9223372036854775808) end from %T order by n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Servers, QueryRunnerCases,
-    ::testing::Values(RunnerBackend{"PostgreSQL",
-                                    [](const std::string&) {
-                                        return "Provider=PostgreSQL;Data Source={" +
-                                               test_support::Env("TARVOLENT_PG_CONNINFO") + "};";
-                                    },
-                                    true, kFailsAtThirdRowPg},
-                      RunnerBackend{"OdbcSQLite",
-                                    [](const std::string&) {
-                                        return "Provider=ODBC;Data Source=" +
-                                               test_support::Env("TARVOLENT_ODBC_SQLITE_DSN") + ";";
-                                    },
-                                    true, kFailsAtThirdRowSqlite},
-                      RunnerBackend{"OdbcPostgreSQL",
-                                    [](const std::string&) {
-                                        return "DSN=" + test_support::Env("TARVOLENT_ODBC_PG_DSN") +
-                                               ";";
-                                    },
-                                    true, kFailsAtThirdRowPg},
-                      RunnerBackend{"PostgreSQLOnWorker",
-                                    [](const std::string&) {
-                                        return "Provider=PostgreSQL;Data Source={" +
-                                               test_support::Env("TARVOLENT_PG_CONNINFO") + "};";
-                                    },
-                                    true, kFailsAtThirdRowPg, true},
-                      RunnerBackend{"OdbcPostgreSQLOnWorker",
-                                    [](const std::string&) {
-                                        return "DSN=" + test_support::Env("TARVOLENT_ODBC_PG_DSN") +
-                                               ";";
-                                    },
-                                    true, kFailsAtThirdRowPg, true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Servers, QueryRunnerCases,
+                         ::testing::ValuesIn(RunnerBackendsOf(test_support::ServerProviderPaths())),
+                         [](const auto& info) { return info.param.name; });
 
 // Valid UTF-8 comes out of FitCellText unchanged.
 bool IsValidUtf8(const std::string& text) {

@@ -11,6 +11,9 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -27,15 +30,6 @@ using namespace gui_test;
 using namespace resources;
 
 namespace {
-
-// A file dialog learns a path set on it only once the event loop has run.
-void SetFileDialogPath(wxFileDialog* dialog, const std::string& path) {
-    dialog->SetPath(wxString::FromUTF8(path));
-    for (int i = 0; i < 300 && dialog->GetPath().utf8_string() != path; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
 
 ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
     return ExpectDialog<wxFileDialog>([path](wxFileDialog* d) {
@@ -132,8 +126,7 @@ TEST(NewDialog, EachPictureButtonClosesWithItsChoiceAndCloseCancels) {
 TEST(NewDialog, TheNewConnectionButtonHasTheFocusAndIsTheDefault) {
     CNewDlg dialog;
     dialog.CallAfter([&dialog] {
-        Pump();
-        EXPECT_EQ(wxWindow::FindFocus(), dialog.m_pConnectionButton);
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.m_pConnectionButton; }));
         EXPECT_EQ(dialog.GetDefaultItem(), dialog.m_pConnectionButton);
         dialog.EndModal(dialogs::kIdCancel);
     });
@@ -371,6 +364,26 @@ TEST_F(AuthoringTest, RunSqlFileReportsEachStatementAndRefreshesTheTree) {
     EXPECT_EQ(frame_->lastQuery, "");
 }
 
+// The tree is read once for a run, at its end, not after each CREATE: the failing statement's
+// message box, in the middle of a run of well under a second, sees the tree as it was.
+TEST_F(AuthoringTest, TheTreeIsRefreshedOnceForARun) {
+    ConnectSqlite();
+    RunOnConnection("create table before_run (a integer)");
+    frame_->FillTableTree();
+    frame_->displayErrors = 1;
+    std::vector<std::string> during;
+    wxTEST_DIALOG(frame_->RunSqlFile(WriteSql("create table a (x integer);\n"
+                                              "drop table before_run;\n"
+                                              "select nothing from nowhere;\n"
+                                              "create table b (y integer);\n")),
+                  ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase*) {
+                      during = TreeTables();
+                      return static_cast<int>(wxID_OK);
+                  }));
+    EXPECT_EQ(during, (std::vector<std::string>{"before_run"}));
+    EXPECT_EQ(TreeTables(), (std::vector<std::string>{"b", "a"}));
+}
+
 TEST_F(AuthoringTest, AFailureMidResultLeavesItsRowsAndTheNextResultReplacesThemWhole) {
     ConnectSqlite();
     RunOnConnection("create table n (v integer)");
@@ -507,6 +520,55 @@ TEST_F(AuthoringTest, FileNewDispatchesOnTheChoice) {
     EXPECT_EQ(test_support::ReadFile(path), "create table made (a int);\r\nselect 1;");
     EXPECT_EQ(TreeTables(), (std::vector<std::string>{"made"}));
     EXPECT_EQ(LastInfoLine(), "query OK - 1\trecords returned");
+}
+
+// The output of a shell command.
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// A dump of 20,000 rows that sqlite3 itself wrote (one BEGIN ... COMMIT, short INSERTs, quotes
+// and a ";" inside values), opened as File Open does and answered Yes: every statement gets its
+// report line, and the database holds what sqlite3 makes of the same file.
+TEST_F(AuthoringTest, ADumpOfTwentyThousandInsertsInOneTransactionRunsWhole) {
+    const std::string source = dir_->File("source.db");
+    const std::string dump = dir_->File("dump.sql");
+    ASSERT_EQ(std::system(("sqlite3 '" + source +
+                           "' \"create table t (id integer primary key, name text, v real); "
+                           "with recursive n(i) as (select 1 union all select i + 1 from n "
+                           "where i < 20000) insert into t select i, 'it''s; row ' || i, "
+                           "i / 4.0 from n;\" && sqlite3 '" +
+                           source + "' .dump > '" + dump + "'")
+                              .c_str()),
+              0);
+    // What sqlite3 makes of the file.
+    const std::string theirs = dir_->File("theirs.db");
+    ASSERT_EQ(std::system(("sqlite3 '" + theirs + "' < '" + dump + "'").c_str()), 0);
+
+    const std::string ours = ConnectSqlite("ours.db");
+    const std::string before = InfoText();
+    wxTEST_DIALOG(frame_->OpenChosenFile(dump, std::tm{}),
+                  ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase*) { return wxID_YES; }));
+    const std::vector<std::string> lines = InfoLinesAfter(before);
+    // PRAGMA foreign_keys=OFF, BEGIN TRANSACTION, CREATE TABLE, the INSERTs, COMMIT.
+    ASSERT_EQ(lines.size(), 20004u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], "query OK - no records returned") << "line " << i;
+    }
+    frame_->OnDisconnect();
+    const std::string theirRows = Capture("sqlite3 '" + theirs + "' .dump");
+    EXPECT_EQ(Capture("sqlite3 '" + ours + "' .dump"), theirRows);
+    EXPECT_NE(theirRows.find("INSERT INTO t VALUES(20000,'it''s; row 20000',5000.0);"),
+              std::string::npos);
+    EXPECT_EQ(Capture("sqlite3 '" + ours + "' 'select count(*), sum(id) from t'"),
+              "20000|200010000\n");
 }
 
 TEST_F(AuthoringTest, RunSqlFileOnPostgres) {

@@ -1,6 +1,8 @@
 // Work on the worker thread in the real window: long statements on every provider stopped from
 // the indicator, the window alive meanwhile, LIST rows while the stream goes on, a stopped SQL
 // file run and a window closed during a run.
+#include "query/background_run.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,6 +22,8 @@
 #include "dialogs/running_dlg.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
+#include "support/own_postgres.h"
+#include "support/trickle_proxy.h"
 #include "view/result_list.h"
 
 using namespace gui_test;
@@ -33,7 +37,7 @@ const char kSqliteLong[] =
     "select count(*) from c";
 
 // Calls `act` with the indicator once it shows and `ready` holds (checked every 20 ms); gives
-// up 10 s after its start.
+// up at the bound of every wait, which only a fault reaches.
 class WhenIndicatorShows final : public wxTimer {
   public:
     WhenIndicatorShows(CMainFrame& frame, std::function<void(CRunningDlg&)> act,
@@ -43,7 +47,7 @@ class WhenIndicatorShows final : public wxTimer {
     }
     void Notify() override {
         CRunningDlg* indicator = frame_.WorkWatcher().Indicator();
-        const bool late = Clock::now() - start_ > std::chrono::seconds(10);
+        const bool late = Clock::now() - start_ > std::chrono::milliseconds(kFaultBoundMs);
         if (indicator != nullptr && !late && (!ready_ || ready_())) {
             Stop();
             shown = true;
@@ -197,6 +201,78 @@ TEST_F(BackgroundRunTest, StoppedSqlFileRunEndsWithTheStoppedStatement) {
     EXPECT_EQ(TreeTables(), (std::vector<std::string>{"before_stop"}));
 }
 
+TEST_F(BackgroundRunTest, AFileOfManyShortStatementsIsStoppedAfterTheStatementInProgress) {
+    ConnectSqlite();
+    frame_->displayErrors = 0;
+    RunOnConnection("create table many(n integer)");
+    const std::string path = dir_->File("many.sql");
+    constexpr int kStatements = 100000;
+    {
+        // In one transaction, so that no statement waits for the disk.
+        std::ofstream file(path, std::ios::binary);
+        file << "begin;\n";
+        for (int i = 1; i <= kStatements; ++i) file << "insert into many values (" << i << ");\n";
+    }
+    // Each statement takes a fraction of a millisecond: the indicator comes for the file as a
+    // whole, and its Stop ends the file.
+    WhenIndicatorShows stopper(*frame_, PressStop);
+    frame_->RunSqlFile(path);
+    const auto returned = Clock::now();
+    ASSERT_TRUE(stopper.shown);
+    EXPECT_LT(returned - stopper.actedAt, std::chrono::seconds(2));
+    EXPECT_EQ(frame_->WorkWatcher().Indicator(), nullptr);
+    EXPECT_EQ(LastInfoLine(), "query stopped by the user - the rest of the file is not run");
+
+    // Every statement that ran reported its line, and no statement ran after the Stop.
+    ExecuteInEditor("select count(*) from many");
+    const int ran = std::stoi(std::string(view_->ResultList()->CellText(0, 0)));
+    EXPECT_GT(ran, 0);
+    EXPECT_LT(ran, kStatements);
+    const std::string info = InfoText();
+    std::size_t reported = 0;
+    for (auto at = info.find("query OK - no records returned"); at != std::string::npos;
+         at = info.find("query OK - no records returned", at + 1)) {
+        ++reported;
+    }
+    EXPECT_EQ(reported, static_cast<std::size_t>(ran) + 1);  // and the begin
+    EXPECT_NE(info.find("query OK - no records returned\n"
+                        "query stopped by the user - the rest of the file is not run"),
+              std::string::npos);
+}
+
+TEST_F(BackgroundRunTest, StopOnALinkThatTricklesReturnsAndTellsTheConnectionLost) {
+    test_support::OwnPostgres server;
+    ASSERT_TRUE(server.ok());
+    test_support::TrickleProxy proxy(server.SocketPath());
+    ASSERT_TRUE(proxy.ok());
+    Connect("Provider=PostgreSQL;Data Source={host=127.0.0.1 port=" + std::to_string(proxy.Port()) +
+            " dbname=postgres user=tarvolent sslmode=disable};");
+    frame_->displayErrors = 0;
+    view_->SetMaxRecords(-1);
+    CResultList* list = view_->ResultList();
+    // Stopped once rows are on screen and the link has begun to trickle.
+    WhenIndicatorShows stopper(
+        *frame_,
+        [&](CRunningDlg& indicator) {
+            proxy.Trickle();
+            PressStop(indicator);
+        },
+        [&] { return list->GetItemCount() >= 100; });
+    ExecuteInEditor("select g, repeat('x', 200) from generate_series(1, 5000000) g");
+    const auto returned = Clock::now();
+    ASSERT_TRUE(stopper.shown);
+    EXPECT_LT(returned - stopper.actedAt, std::chrono::seconds(2));
+    const std::string info = InfoText();
+    EXPECT_NE(info.find("Query stopped by the user\n" + std::string(kConnectionLostText)),
+              std::string::npos)
+        << info;
+    EXPECT_NE(doc_->m_bConnected, 1);
+    // The rows shown before the Stop stay; the next Execute says there is no connection.
+    EXPECT_GE(list->GetItemCount(), 100);
+    ExecuteInEditor("select 1");
+    EXPECT_EQ(LastInfoLine(), "You must connect to a datasource first !");
+}
+
 TEST_F(BackgroundRunTest, ClosingTheWindowStopsTheRunFirst) {
     ConnectSqlite();
     frame_->displayErrors = 0;
@@ -211,7 +287,7 @@ TEST_F(BackgroundRunTest, ClosingTheWindowStopsTheRunFirst) {
     // The command ended as a stopped one; the window closes after it, disconnected.
     EXPECT_EQ(LastInfoLine(), "Query stopped by the user");
     EXPECT_FALSE(destroyed);
-    EXPECT_TRUE(PumpUntil([&] { return destroyed; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
     EXPECT_NE(doc_->m_bConnected, 1);
     frame_ = nullptr;
 }
@@ -258,16 +334,16 @@ class SilentServer {
 TEST_F(BackgroundRunTest, ConnectToAServerThatNeverAnswersIsStopped) {
     SilentServer server;
     WhenIndicatorShows stopper(*frame_, PressStop);
-    const Clock::time_point start = Clock::now();
     EXPECT_EQ(doc_->OpenSession("Provider=PostgreSQL;Data Source=host=127.0.0.1 port=" +
                                     std::to_string(server.Port()) +
                                     " dbname=none user=none sslmode=disable;",
                                 "", ""),
               0);
     EXPECT_TRUE(stopper.shown);
-    EXPECT_TRUE(server.Accepted());
-    // Given up at once, well before the connect timeout of 10 s.
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    // Given up at once after the Stop, before the connect timeout of 10 s would have ended it.
+    EXPECT_LT(Clock::now() - stopper.actedAt, std::chrono::seconds(5));
+    // The server's side of the connection, which its own thread takes.
+    EXPECT_TRUE(PumpUntil([&] { return server.Accepted(); }));
     EXPECT_EQ(doc_->LastOpenError(), kOpenGivenUpText);
     EXPECT_NE(doc_->m_bConnected, 1);
     ASSERT_TRUE(doc_->m_pConnection);

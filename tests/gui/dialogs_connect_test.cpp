@@ -34,19 +34,7 @@ using gui_test::Click;
 using gui_test::ExpectDialog;
 using gui_test::PressCancel;
 using gui_test::PressOk;
-
-void Yield(int times = 5) {
-    for (int i = 0; i < times; ++i) wxYield();
-}
-
-// A file dialog learns a path set on it only once the event loop has run.
-void SetFileDialogPath(wxFileDialog* dialog, const std::string& path) {
-    dialog->SetPath(wxString::FromUTF8(path));
-    for (int i = 0; i < 300 && dialog->GetPath().utf8_string() != path; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
+using gui_test::SetFileDialogPath;
 
 // As the user's pick in a drop-down list does.
 void Choose(wxChoice* list) {
@@ -275,20 +263,16 @@ TEST(ConnectDialog, ScreenshotsOfBothTabs) {
     CConnectDlg dialog;
     dialog.InitDialog();
     dialog.Show();
-    gui_test::Pump(20);
     EXPECT_FALSE(gui_test::WriteScreenshot("connect_dialog_data_sources.png").empty());
     dialog.SelectTab(1);
-    gui_test::Pump(20);
     EXPECT_FALSE(gui_test::WriteScreenshot("connect_dialog_dsn.png").empty());
     dialog.Hide();
     CUserPasswordDlg prompt;
     prompt.Show();
-    gui_test::Pump(20);
     EXPECT_FALSE(gui_test::WriteScreenshot("user_password_dialog.png").empty());
     prompt.Hide();
     CQuickDsnDlg quick;
     quick.Show();
-    gui_test::Pump(20);
     EXPECT_FALSE(gui_test::WriteScreenshot("quick_dsn_dialog.png").empty());
     quick.Hide();
 }
@@ -314,8 +298,8 @@ TEST(UserPasswordDialog, EmptyMaskedFieldsAndTheTextsAsTyped) {
 TEST(UserPasswordDialog, FocusStartsInUserId) {
     CUserPasswordDlg dialog;
     dialog.Show();
-    Yield(20);
-    EXPECT_EQ(wxWindow::FindFocus(), dialog.Control(CUserPasswordDlg::IDC_USER_ID));
+    EXPECT_TRUE(gui_test::PumpUntil(
+        [&] { return wxWindow::FindFocus() == dialog.Control(CUserPasswordDlg::IDC_USER_ID); }));
     dialog.Hide();
 }
 
@@ -342,8 +326,8 @@ TEST(QuickDsnDialog, BuildsTheStringAtOk) {
 TEST(QuickDsnDialog, FocusStartsInTheDataSourceName) {
     CQuickDsnDlg dialog;
     dialog.Show();
-    Yield(20);
-    EXPECT_EQ(wxWindow::FindFocus(), dialog.Control(CQuickDsnDlg::IDC_DSN));
+    EXPECT_TRUE(gui_test::PumpUntil(
+        [&] { return wxWindow::FindFocus() == dialog.Control(CQuickDsnDlg::IDC_DSN); }));
     dialog.Hide();
 }
 

@@ -11,6 +11,9 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "dialog_answers.h"
@@ -115,8 +118,7 @@ TEST_F(ConnectWindow, QuickDsnWritesTheFileWithoutConnecting) {
                       d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)->ChangeValue("tiger");
                   }),
                   ExpectDialog<wxFileDialog>([this](wxFileDialog* d) {
-                      d->SetPath(wxString::FromUTF8(dir_->File("sales")));
-                      gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                      gui_test::SetFileDialogPath(d, dir_->File("sales"));
                       return static_cast<int>(wxID_OK);
                   }));
     EXPECT_EQ(test_support::ReadFile(dir_->File("sales.CNN")), "DSN=Sales;UID=scott");
@@ -287,8 +289,7 @@ TEST_F(ConnectWindow, NoPieceOfAPasswordReachesTheWindow) {
                 d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
             }),
             ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
-                d->SetPath(wxString::FromUTF8(dir_->File(file)));
-                gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                gui_test::SetFileDialogPath(d, dir_->File(file));
                 return static_cast<int>(wxID_OK);
             }),
             gui_test::PressCancel<CUserPasswordDlg>());
@@ -305,6 +306,98 @@ TEST_F(ConnectWindow, NoPieceOfAPasswordReachesTheWindow) {
     quickDsn(Env("TARVOLENT_ODBC_SQLITE_DSN"), "sqlite");
     ExpectConnected(Env("TARVOLENT_ODBC_SQLITE_DSN"), "");
     expectNoPiece("a good connect");
+}
+
+}  // namespace
+
+namespace {
+
+// A second connect while connected ends the first session as Disconnect does, whichever way
+// it opens (a connection file, the Connect dialog, the command line): with AUTO_SAVE on each
+// source's history goes to its own list file, and with it off nothing is saved; either way no
+// list file and no history ever holds another source's statements.
+TEST_F(ConnectWindow, ASecondConnectEndsTheFirstSessionAndKeepsEachListApart) {
+    for (int autoSave : {1, 0}) {
+        SCOPED_TRACE(autoSave);
+        const std::string tag = std::to_string(autoSave);
+        auto write = [](const std::string& path, const std::string& bytes) {
+            std::ofstream(path, std::ios::binary) << bytes;
+        };
+        auto sqlite = [&](const std::string& name) {
+            return "Provider=SQLite;Data Source=" + dir_->File(name + tag + ".db") + ";";
+        };
+        auto key = [&](const std::string& name) {
+            std::string k = sqlite(name);
+            std::replace(k.begin(), k.end(), '=', '$');
+            return k;
+        };
+        const std::string aList = dir_->File("a" + tag + ".lst");
+        const std::string bList = dir_->File("b" + tag + ".lst");
+        const std::string cList = dir_->File("c" + tag + ".lst");
+        write(aList, "from a");
+        write(bList, "from b");
+        // Sources A and B have their lists; C has none yet.
+        write(dir_->File("TARVOLENT.INI"), "[CONNECTION_LIST_MAP]\r\n" + key("a") + "=" + aList +
+                                               "\r\n" + key("b") + "=" + bList + "\r\n");
+        write(dir_->File("a.cnn"), sqlite("a"));
+        write(dir_->File("b.cnn"), sqlite("b"));
+        frame_->autoLoad = 1;
+        frame_->autoSave = autoSave;
+
+        // A, from a connection file.
+        wxTEST_DIALOG(frame_->OpenConnectionFile(dir_->File("a.cnn"), CurrentLocalTime()),
+                      gui_test::PressCancel<CUserPasswordDlg>());
+        ASSERT_EQ(doc_->m_strConnection, sqlite("a"));
+        EXPECT_EQ(frame_->HistoryEntries(), (std::vector<std::string>{"from a"}));
+        view_->SqlEditor()->SetText("select 'a'");
+        SendCommand(resources::ID_SQL_EXECUTE);
+
+        // C, through the Connect dialog: A's session ends first.
+        ConnectThroughDialog([&](CConnectDlg& d) {
+            d.m_pProviderList->SetStringSelection("SQLite");
+            d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(dir_->File("c" + tag + ".db")));
+        });
+        ASSERT_EQ(doc_->m_strConnection, sqlite("c"));
+        EXPECT_EQ(test_support::ReadFile(aList), autoSave ? "from a\r\nselect 'a'" : "from a");
+        EXPECT_TRUE(frame_->HistoryEntries().empty());
+        EXPECT_EQ(frame_->currentListFile, "NULL");
+        EXPECT_NE(InfoText().find("disconnected from data source at "), std::string::npos);
+        view_->SqlEditor()->SetText("select 'c'");
+        SendCommand(resources::ID_SQL_EXECUTE);
+
+        // B, from the command line: C's session ends first, and with AUTO_SAVE on its history,
+        // which has no file yet, is saved where the user says.
+        auto openB = [&] { frame_->OpenCommandLineFile(dir_->File("b.cnn")); };
+        if (autoSave) {
+            wxTEST_DIALOG(openB(), ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
+                              d->SetPath(wxString::FromUTF8(cList));
+                              gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                              return static_cast<int>(wxID_OK);
+                          }),
+                          gui_test::PressCancel<CUserPasswordDlg>());
+            EXPECT_EQ(test_support::ReadFile(cList), "select 'c'");
+        } else {
+            wxTEST_DIALOG(openB(), gui_test::PressCancel<CUserPasswordDlg>());
+            EXPECT_FALSE(std::filesystem::exists(cList));
+        }
+        ASSERT_EQ(doc_->m_strConnection, sqlite("b"));
+        EXPECT_EQ(frame_->HistoryEntries(), (std::vector<std::string>{"from b"}));
+        view_->SqlEditor()->SetText("select 'b'");
+        SendCommand(resources::ID_SQL_EXECUTE);
+        SendCommand(resources::ID_DISCONNECT);
+
+        EXPECT_EQ(test_support::ReadFile(aList), autoSave ? "from a\r\nselect 'a'" : "from a");
+        EXPECT_EQ(test_support::ReadFile(bList), autoSave ? "from b\r\nselect 'b'" : "from b");
+        // Each source stays mapped to its own list.
+        const std::string ini = test_support::ReadFile(dir_->File("TARVOLENT.INI"));
+        EXPECT_NE(ini.find(key("a") + "=" + aList), std::string::npos) << ini;
+        EXPECT_NE(ini.find(key("b") + "=" + bList), std::string::npos) << ini;
+        EXPECT_EQ(ini.find(key("c") + "=" + aList), std::string::npos) << ini;
+        EXPECT_EQ(ini.find(key("c") + "=" + bList), std::string::npos) << ini;
+        if (autoSave) {
+            EXPECT_NE(ini.find(key("c") + "=" + cList), std::string::npos) << ini;
+        }
+    }
 }
 
 }  // namespace

@@ -443,10 +443,9 @@ TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
 
     // The editor, after it had the focus.
     view_->InfoBox()->SetFocus();
-    Pump(3);
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == view_->InfoBox(); }));
     editor->SetFocus();
-    PumpUntil([&] { return view_->m_nLastFocus == 1; });
-    ASSERT_EQ(view_->m_nLastFocus, 1);
+    ASSERT_TRUE(PumpUntil([&] { return view_->m_nLastFocus == 1; }));
     editor->SetSelection(7, 9);
     SendCommand(ID_EDIT_COPY);
     EXPECT_EQ(ClipboardText(), "42");
@@ -460,8 +459,7 @@ TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
 
     // The information box: copy works, cut and paste change nothing.
     view_->InfoBox()->SetFocus();
-    PumpUntil([&] { return view_->m_nLastFocus == 2; });
-    ASSERT_EQ(view_->m_nLastFocus, 2);
+    ASSERT_TRUE(PumpUntil([&] { return view_->m_nLastFocus == 2; }));
     view_->InfoBox()->SetSelection(0, 9);
     SendCommand(ID_EDIT_COPY);
     EXPECT_EQ(ClipboardText(), "TARVOLENT");
@@ -470,6 +468,15 @@ TEST_F(ExecuteTest, EditCommandsGoToTheFieldFocusedLast) {
     SendCommand(ID_EDIT_UNDO);
     EXPECT_EQ(InfoText(), info);
     EXPECT_EQ(editor->GetText(), "select 42");
+    // Text selected in the box is offered as the primary selection, as on X11 selected text
+    // is; the toolkit lets go of it only when another program takes the selection, so the
+    // test gives it up itself before the window goes.
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
 }
 
 TEST_F(ExecuteTest, ClearEmptiesOnlyTheEditorAndCannotBeUndone) {
@@ -496,17 +503,25 @@ TEST_F(ExecuteTest, AppendInfoAddsALineAndShowsTheEnd) {
 
     // A line far wider than the box: its start stays in view, not its end, and a short line
     // after it brings the box back to the first column too.
-    wxTextCtrl* box = view_->InfoBox();
+    wxStyledTextCtrl* box = view_->InfoBox();
     for (const std::string& line : {"Connected to : " + std::string(600, 'w') + " at : 01:02:03",
                                     "\r\n\r\nConnected to : " + std::string(900, 'v')}) {
         view_->AppendInfo(line);
-        Pump(20);
-        // The column under the box's left edge, on its last visible line.
+        // The column under the box's left edge, on its last visible line, once the box has
+        // scrolled: the lowest point of the box's left edge that lies on a line (a box that
+        // scrolls by whole lines may leave a strip below its last line).
         wxTextCoord column = -1, row = -1;
-        const wxSize size = box->GetClientSize();
-        ASSERT_NE(box->HitTest(wxPoint(3, size.y - 6), &column, &row), wxTE_HT_UNKNOWN);
-        EXPECT_EQ(column, 0) << "scrolled sideways";
-        EXPECT_EQ(row, box->GetNumberOfLines() - 1);
+        const bool shown = PumpUntil([&] {
+            const wxSize size = box->GetClientSize();
+            column = row = -1;
+            for (int y = size.y - 3; y > 0 && row < 0; y -= 2) {
+                box->HitTest(wxPoint(3, y), &column, &row);
+            }
+            return column == 0 && row == box->GetNumberOfLines() - 1;
+        });
+        EXPECT_TRUE(shown) << "the last line's start is not in view: column " << column
+                           << " (scrolled sideways unless 0), row " << row << " of "
+                           << box->GetNumberOfLines();
     }
 }
 
@@ -532,28 +547,28 @@ TEST_F(TableTreeTest, TablesInReverseSchemaOrderWithoutViews) {
     // Selecting a table lists its columns; selecting the root keeps them.
     const wxTreeItemId b = tree->GetNextChild(tree->GetRootItem(), cookie);
     tree->SelectItem(b);
-    Pump(2);
-    EXPECT_EQ(frame_->currentTable, "B");
+    EXPECT_TRUE(PumpUntil([&] { return frame_->currentTable == "B"; })) << frame_->currentTable;
     const std::vector<std::vector<std::string>> bColumns = {{"y", "varchar", "12"},
                                                             {"z", "double", "8"}};
     EXPECT_EQ(TableInfoRows(), bColumns);
     tree->SelectItem(tree->GetRootItem());
-    Pump(2);
+    Pump();
     EXPECT_EQ(frame_->currentTable, "B");
     EXPECT_EQ(TableInfoRows(), bColumns);
 
-    // A table that cannot be opened any more keeps the rows and reports nothing.
-    const std::string info = view_->m_strInfo;
+    // A table that cannot be opened any more empties the list, so that the columns of B are
+    // not taken for those of A, and the reason is told.
     RunOnConnection("drop table A");
     wxTreeItemId a = tree->GetNextChild(tree->GetRootItem(), cookie);
     ASSERT_EQ(tree->GetItemText(a), "A");
     tree->SelectItem(a);
-    Pump(2);
-    EXPECT_EQ(frame_->currentTable, "A");
-    EXPECT_EQ(TableInfoRows(), bColumns);
-    EXPECT_EQ(view_->m_strInfo, info);
+    ASSERT_TRUE(PumpUntil([&] { return frame_->currentTable == "A"; }));
+    EXPECT_TRUE(TableInfoRows().empty());
+    EXPECT_EQ(LastInfoLine(), "The columns of A could not be read: no such table: A");
 
     // Clear cuts the tree back to its root; the list and the current table stay.
+    tree->SelectItem(b);
+    ASSERT_TRUE(PumpUntil([&] { return TableInfoRows() == bColumns; }));
     frame_->ClearTableTree();
     EXPECT_EQ(tree->GetCount(), 1u);
     EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "Database Tables");
@@ -632,8 +647,10 @@ TEST_F(HelpTest, HelpOnSqlOpensTopicFourAndHelpUsingTheContents) {
     SendCommand(ID_HELP_USING);
     EXPECT_TRUE(PumpUntil([&] { return page->GetOpenedPageTitle() == "Using Tarvolent"; }))
         << page->GetOpenedPageTitle();
-    if (help->GetFrame() != nullptr) help->GetFrame()->Close(true);
-    Pump(3);
+    if (wxFrame* window = help->GetFrame()) {
+        window->Close(true);
+        WaitUntilGone(window);
+    }
 }
 
 // The desktop's help key, pressed in the SQL editor, opens the help's contents as the Help
@@ -668,5 +685,5 @@ TEST(HelpMissing, AMissingBookReportsNothingAndDoesNotCrash) {
     frame->ProcessWindowEvent(sql);
     EXPECT_EQ(frame->HelpController(), nullptr);
     frame->Destroy();
-    Pump(2);
+    WaitUntilGone(frame);
 }

@@ -41,21 +41,12 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A file dialog learns a path set on it only once the event loop has run.
-void SetDialogPath(wxFileDialog* dialog, const std::string& path) {
-    dialog->SetPath(wxString::FromUTF8(path));
-    for (int i = 0; i < 300 && dialog->GetPath().utf8_string() != path; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
 // Picks `path` in the file dialog; `check` sees the dialog first.
 ExpectDialog<wxFileDialog> ChooseFile(const std::string& path,
                                       std::function<void(wxFileDialog*)> check = {}) {
     return ExpectDialog<wxFileDialog>([path, check](wxFileDialog* d) {
         if (check) check(d);
-        SetDialogPath(d, path);
+        SetFileDialogPath(d, path);
         return static_cast<int>(wxID_OK);
     });
 }
@@ -178,7 +169,7 @@ TEST_F(FilesTest, SettingsAreReadAtCreationAndTheViewReadsItsLimits) {
     EXPECT_EQ(frame->GetActiveView()->MaxRecords(), 12);
     EXPECT_EQ(frame->GetActiveView()->MaxDataLength(), 5);
     frame->Destroy();
-    Pump(3);
+    WaitUntilGone(frame);
 }
 
 TEST_F(FilesTest, MissingProgramDirectoryKeepsSettingsInMemory) {
@@ -193,7 +184,7 @@ TEST_F(FilesTest, MissingProgramDirectoryKeepsSettingsInMemory) {
     EXPECT_EQ(frame->maxRecords, 9);
     EXPECT_EQ(frame->GetActiveView()->MaxRecords(), 9);
     frame->Destroy();
-    Pump(3);
+    WaitUntilGone(frame);
 }
 
 // ---- Query lists ----
@@ -337,7 +328,7 @@ TEST_F(FilesTest, HistoryListOfAHundredThousandEntries) {
     list->Popup();
     EXPECT_TRUE(PumpUntil([&] { return list->IsPopupShown(); }));
     list->Dismiss();
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return !list->IsPopupShown(); }));
     // A pick puts the entry into the editor; Down on the closed list picks the next one.
     frame_->autoExecute = 0;
     list->Pick(41);
@@ -439,12 +430,15 @@ TEST_F(FilesTest, TableStructureCommands) {
     EXPECT_EQ(all,
               "Table name : two words\r\nx\t\tdouble\t\t8\r\n\r\n\r\n"
               "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n\r\n\r\n");
-    // A table dropped behind the tree's back fails the file at its name line.
-    RunOnConnection("drop table T");
+    // A table dropped behind the tree's back keeps only its name line; the tables after it
+    // are written all the same, and the one left out is named.
+    RunOnConnection("drop table \"two words\"");
     wxTEST_DIALOG(SendCommand(ID_SAVE_ALL_TABLE_STRUCTURES), ChooseFile(dir_->File("all2")),
                   Message(kSaveError));
     EXPECT_EQ(test_support::ReadFile(dir_->File("all2.TBL")),
-              "Table name : two words\r\nx\t\tdouble\t\t8\r\n\r\n\r\nTable name : T\r\n");
+              "Table name : two words\r\n\r\n\r\n"
+              "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n\r\n\r\n");
+    EXPECT_EQ(LastInfoLine(), "The structure of two words was not saved: no such table: two words");
 }
 
 // ---- File Open ----

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/statusbr.h>
@@ -9,10 +10,13 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "resources/command_table.h"
@@ -25,21 +29,100 @@ bool GuiTestApp::OnInit() {
     return true;
 }
 
-void Pump(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        Pump(1);
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+        // Not a wait for anything: only so that the loop leaves the processor to the toolkit
+        // and the threads it waits for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+namespace {
+
+// Notes the first paint of any window in a top-level window's tree.
+class PaintWatch {
+  public:
+    explicit PaintWatch(wxWindow* top) : top_(top) { Watch(top); }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+    ~PaintWatch() {
+        for (wxWindow* window : watched_)
+            if (window != nullptr) window->Unbind(wxEVT_PAINT, &PaintWatch::OnPaint, this);
+    }
+    // Painted since the watch began, or deleted meanwhile.
+    bool Done() const { return painted_ || top_ == nullptr; }
+    wxString Title() const { return top_ == nullptr ? wxString() : top_->GetLabel(); }
+
+  private:
+    void Watch(wxWindow* window) {
+        window->Bind(wxEVT_PAINT, &PaintWatch::OnPaint, this);
+        watched_.emplace_back(window);
+        for (wxWindow* child : window->GetChildren())
+            if (!child->IsTopLevel()) Watch(child);
+    }
+    void OnPaint(wxPaintEvent& event) {
+        painted_ = true;
+        event.Skip();
+    }
+    wxWeakRef<wxWindow> top_;
+    std::vector<wxWeakRef<wxWindow>> watched_;
+    bool painted_ = false;
+};
+
+std::vector<wxWindow*> ShownTopLevelWindows() {
+    std::vector<wxWindow*> shown;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown() && !window->IsBeingDeleted()) shown.push_back(window);
+    return shown;
+}
+
+}  // namespace
+
+void Pump() {
+    // Update waits for the display to answer every request so far, so that the events those
+    // requests cause are queued now, and paints what is invalid.
+    const std::vector<wxWindow*> shown = ShownTopLevelWindows();
+    for (wxWindow* window : shown) window->Update();
+    // A whole window asked to paint again paints every part of it in one go, after the events
+    // queued before; and a call posted now runs after everything posted before it.
+    std::vector<std::unique_ptr<PaintWatch>> watches;
+    for (wxWindow* window : shown) {
+        watches.push_back(std::make_unique<PaintWatch>(window));
+        window->Refresh();
+    }
+    auto posted = std::make_shared<bool>(false);
+    wxTheApp->CallAfter([posted] { *posted = true; });
+    const bool caughtUp = PumpUntil([&] {
+        for (const auto& watch : watches)
+            if (!watch->Done()) return false;
+        return *posted;
+    });
+    if (!caughtUp) {
+        std::string waiting = *posted ? "" : " the calls posted before;";
+        for (const auto& watch : watches)
+            if (!watch->Done()) waiting += " a paint of \"" + watch->Title().utf8_string() + "\";";
+        ADD_FAILURE() << "the toolkit did not catch up within " << kFaultBoundMs
+                      << " ms: waiting for" << waiting;
+    }
+    // What was painted has reached the display.
+    for (wxWindow* window : ShownTopLevelWindows()) window->Update();
+}
+
+void WaitUntilGone(const wxWindow* window) {
+    EXPECT_TRUE(PumpUntil([window] { return !wxTopLevelWindows.Find(window); }))
+        << "the window was not deleted within " << kFaultBoundMs << " ms";
+}
+
+void SetFileDialogPath(wxFileDialog* dialog, const std::string& path) {
+    dialog->SetPath(wxString::FromUTF8(path));
+    EXPECT_TRUE(PumpUntil([&] { return dialog->GetPath().utf8_string() == path; }))
+        << "the file dialog did not take the path " << path << " within " << kFaultBoundMs
+        << " ms; it has " << dialog->GetPath().utf8_string();
 }
 
 std::string BuiltHelpBook() { return TARVOLENT_HELP_BOOK; }
@@ -48,7 +131,7 @@ std::string WriteScreenshot(const std::string& name) {
     std::string dir = test_support::Env("TARVOLENT_ARTEFACT_DIR");
     if (dir.empty()) dir = wxGetCwd().utf8_string();
     const std::string path = dir + "/" + name;
-    Pump(20);
+    Pump();
     wxArrayString output, errors;
     const long rc = wxExecute(wxString::FromUTF8("import -window root \"" + path + "\""), output,
                               errors, wxEXEC_SYNC);
@@ -76,8 +159,8 @@ void MainWindowTest::TearDown() {
     platform::SetFixedClock(std::nullopt);
     if (frame_ != nullptr) {
         frame_->Destroy();
+        WaitUntilGone(frame_);
         frame_ = nullptr;
-        Pump(3);
     }
     try {
         if (doc_ && doc_->m_bConnected == 1) doc_->Disconnect();

@@ -14,6 +14,8 @@
 #include "support/test_support.h"
 #include "view/brindlex_view.h"
 
+class wxFileDialog;
+
 namespace gui_test {
 
 // The application of the test program: a CBrindlexApp (so its About command routes as in the
@@ -23,10 +25,27 @@ class GuiTestApp final : public CBrindlexApp {
     bool OnInit() override;
 };
 
-// Runs pending events a few times, so that sizes, focus and repaints settle.
-void Pump(int rounds = 5);
-// Pumps until `done` holds or `timeoutMs` passes; returns whether it holds.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+// The longest a window test waits for the toolkit, a thread or a server: many times what any of
+// them takes on a loaded machine under the sanitizers, so that only a fault reaches it.
+constexpr int kFaultBoundMs = 30000;
+
+// Runs events until `done` holds; returns false if it still does not after `timeoutMs`.
+// Wait for the condition a case checks, never for a number of rounds or a time.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kFaultBoundMs);
+
+// Runs events until the toolkit has caught up with everything the case did so far: the display
+// has answered every request (a size, a focus, a window shown), the events those caused ran,
+// every shown window painted afresh and whatever was posted before ran too. For the checks that
+// something did not happen, and before a screenshot. Fails the case at the bound.
+void Pump();
+
+// Waits until the top-level `window`, whose Destroy or Close leaves the deleting to the event
+// loop, is deleted. Fails the case at the bound.
+void WaitUntilGone(const wxWindow* window);
+
+// Sets the path of a file dialog and waits until the dialog has taken it (it learns a path
+// only once the event loop has run). Fails the case at the bound.
+void SetFileDialogPath(wxFileDialog* dialog, const std::string& path);
 
 // The help book the build makes beside the program.
 std::string BuiltHelpBook();

@@ -87,8 +87,7 @@ TEST_P(ProgramDirectoryFaultWindow, TheSaveSaysItFailedAndLeavesNoFile) {
     std::string shown;
     wxTEST_DIALOG(SendCommand(GetParam().save.command),
                   ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
-                      d->SetPath(wxString::FromUTF8(path));
-                      gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                      gui_test::SetFileDialogPath(d, path);
                       return static_cast<int>(wxID_OK);
                   }),
                   ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase* box) {

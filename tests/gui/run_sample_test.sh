@@ -22,8 +22,12 @@ connection=$("$source/scripts/sample-connection.sh" "$dir")
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 
+# Every wait below is for a condition, polled, with a bound that only a fault reaches.
+bound=60
+
 wait_for() {  # a visible window of the program whose name matches $1; prints its id
-  for _ in $(seq 200); do
+  local end=$((SECONDS + bound))
+  while [ "$SECONDS" -lt "$end" ]; do
     if id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1) &&
        [ -n "$id" ]; then
       echo "$id"
@@ -31,9 +35,28 @@ wait_for() {  # a visible window of the program whose name matches $1; prints it
     fi
     sleep 0.1
   done
-  echo "no window named '$1'" >&2
+  echo "no window named '$1' within $bound s" >&2
   return 1
 }
+
+# Waits until window $1 has drawn itself: its picture holds more than one colour and is the
+# same in two shots in a row.
+wait_drawn() {
+  local end=$((SECONDS + bound)) previous="" current
+  while [ "$SECONDS" -lt "$end" ]; do
+    current=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+    if [ "$current" = "$previous" ] &&
+       [ "$(import -window "$1" png:- 2>/dev/null | identify -format %k - 2>/dev/null)" -gt 1 ]; then
+      return 0
+    fi
+    previous=$current
+    sleep 0.1
+  done
+  echo "the window did not settle into a drawn picture within $bound s" >&2
+  return 1
+}
+
+gl_loaded() { grep -q -E "libGLX_mesa|_dri\.so" "/proc/$1/maps"; }
 
 prompt=$(wait_for "User ID and Password")
 # OK sits at 59,93 (50 by 14) of the 214 by 109 dialog units of the prompt.
@@ -41,12 +64,14 @@ eval "$(xdotool getwindowgeometry --shell "$prompt")"
 xdotool mousemove --window "$prompt" $(( WIDTH * 84 / 214 )) $(( HEIGHT * 100 / 109 )) click 1
 
 main=$(wait_for "^Connected to : .* - TARVOLENT$")
-sleep 1
+wait_drawn "$main"
 import -window root "$artefacts/run-sample.png" || true
 echo "connected: $(xdotool getwindowname "$main")"
 
-# The window uses no OpenGL, so the program starts the toolkit without it.
-if grep -E "libGLX_mesa|_dri\.so" "/proc/$pid/maps"; then
+# The window uses no OpenGL, so the program starts the toolkit without it: it has drawn its
+# windows without loading it.
+if gl_loaded "$pid"; then
+  grep -E "libGLX_mesa|_dri\.so" "/proc/$pid/maps"
   echo "the program loaded the OpenGL stack" >&2
   exit 1
 fi
@@ -57,7 +82,10 @@ wait "$pid" 2>/dev/null || true
 GDK_GL=always "$program" >/dev/null 2>&1 &
 pid=$!
 wait_for "^TARVOLENT - not connected$" >/dev/null
-grep -q -E "libGLX_mesa|_dri\.so" "/proc/$pid/maps" ||
-  { echo "the user's GDK_GL=always was not kept" >&2; exit 1; }
+end=$((SECONDS + bound))
+until gl_loaded "$pid"; do
+  [ "$SECONDS" -lt "$end" ] || { echo "the user's GDK_GL=always was not kept" >&2; exit 1; }
+  sleep 0.1
+done
 echo "OpenGL: not loaded by default, loaded with the user's GDK_GL=always"
 INNER

@@ -20,13 +20,13 @@
 #include <fstream>
 #include <functional>
 
+#include "ado/ado.h"
 #include "dialog_answers.h"
 #include "dialogs/connect_dlg.h"
 #include "dialogs/quick_dsn_dlg.h"
 #include "dialogs/user_password_dlg.h"
 #include "gui_test_support.h"
 #include "resources/command_table.h"
-#include "ado/ado.h"
 
 namespace {
 
@@ -110,6 +110,9 @@ class Secrets : public gui_test::MainWindowTest {
     void SetUp() override {
         REQUIRE_TEST_SERVERS();
         MainWindowTest::SetUp();
+        // Each road's connect ends the session before it as a Disconnect does; every road
+        // saves its history itself (SaveEverything), so no save dialog comes in between.
+        frame_->autoSave = 0;
         // A role of its own that logs in with the password over TCP.
         role_ = test_support::UniqueName("secret_role");
         admin_ = ado::Connection::Create();
@@ -157,8 +160,7 @@ class Secrets : public gui_test::MainWindowTest {
     // A save dialog answered with `path`.
     static ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
         return ExpectDialog<wxFileDialog>([path](wxFileDialog* d) {
-            d->SetPath(wxString::FromUTF8(path));
-            gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+            gui_test::SetFileDialogPath(d, path);
             return static_cast<int>(wxID_OK);
         });
     }
@@ -266,8 +268,7 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
                       d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
                   }),
                   ExpectDialog<wxFileDialog>([&](wxFileDialog* d) {
-                      d->SetPath(wxString::FromUTF8(quickFile));
-                      gui_test::PumpUntil([&] { return !d->GetPath().empty(); });
+                      gui_test::SetFileDialogPath(d, quickFile);
                       return static_cast<int>(wxID_OK);
                   }),
                   AnswerUserPasswordPrompt());

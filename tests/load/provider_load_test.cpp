@@ -12,47 +12,16 @@
 #include "../core/query/recorders.h"
 #include "load_support.h"
 #include "session/brindlex_doc.h"
+#include "support/provider_paths.h"
 #include "support/test_support.h"
 
 namespace {
-
-using test_support::Env;
 
 using load_test::PeakKib;
 using load_test::ResetPeak;
 using load_test::RssKib;
 
-struct Provider {
-    const char* name;
-    bool needsServers;
-    // The connection string, given a temporary directory.
-    std::string (*connection)(const std::string& dir);
-    // An expression of one value of 100 MB (100 * 1024 * 1024 characters "x").
-    const char* hundredMegabytes;
-};
-
-std::string SqliteFile(const std::string& dir) {
-    return "Provider=SQLite;Data Source=" + dir + "/load.db;";
-}
-std::string Postgres(const std::string&) {
-    return "Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};";
-}
-std::string OdbcSqlite(const std::string&) {
-    return "DSN=" + Env("TARVOLENT_ODBC_SQLITE_DSN") + ";";
-}
-std::string OdbcPostgres(const std::string&) { return "DSN=" + Env("TARVOLENT_ODBC_PG_DSN") + ";"; }
-
-constexpr char kSqliteValue[] = "replace(hex(zeroblob(104857600 / 2)), '0', 'x')";
-constexpr char kPgValue[] = "repeat('x', 104857600)";
-
-const Provider kProviders[] = {
-    {"SQLite", false, SqliteFile, kSqliteValue},
-    {"PostgreSQL", true, Postgres, kPgValue},
-    {"OdbcSQLite", true, OdbcSqlite, kSqliteValue},
-    {"OdbcPostgreSQL", true, OdbcPostgres, kPgValue},
-};
-
-class ProviderLoad : public ::testing::TestWithParam<Provider> {
+class ProviderLoad : public ::testing::TestWithParam<test_support::ProviderPath> {
   protected:
     void SetUp() override {
         if (GetParam().needsServers) REQUIRE_TEST_SERVERS();
@@ -68,8 +37,8 @@ TEST_P(ProviderLoad, AHundredMegabyteValueIsReadAndCutWithItsPeakMemoryPrinted) 
     // The value is stored first, so that only reading it is measured.
     const std::string table = test_support::UniqueName("load_value");
     doc.m_pConnection->Execute(
-        "create table " + table + " as select " + GetParam().hundredMegabytes + " as v", nullptr,
-        ado::adCmdUnspecified);
+        "create table " + table + " as select " + GetParam().engine->hundredMegabytes + " as v",
+        nullptr, ado::adCmdUnspecified);
     CQueryRunner runner(doc);
     runner.SetMaxDataLength(40);
     query_test::RecordingPresentation list;
@@ -85,7 +54,7 @@ TEST_P(ProviderLoad, AHundredMegabyteValueIsReadAndCutWithItsPeakMemoryPrinted) 
     ASSERT_EQ(rows, 1) << (errors.shown.empty() ? "" : errors.shown[0].text);
     EXPECT_EQ(list.rows.at(0).at(0), std::string(40, 'x'));
     std::printf("load: %s: 100 MB value in %.2f s, peak memory %ld MB above the %ld MB before\n",
-                GetParam().name, seconds, (peak - before) / 1024, before / 1024);
+                GetParam().name.c_str(), seconds, (peak - before) / 1024, before / 1024);
     // The figure is printed to be read; the bound only catches a runaway (the ODBC path holds
     // several copies of a long value: the driver's, the wide text and the narrow one).
     EXPECT_LT(peak - before, 16 * 100 * 1024) << "KiB";
@@ -108,7 +77,7 @@ TEST_P(ProviderLoad, TwoHundredStatementsAndFiftyConnectCyclesKeepMemoryFlat) {
     cycle(200);
     long after = RssKib();
     std::printf("load: %s: 200 statements: memory %ld KB before, %ld KB after (%+ld KB)\n",
-                GetParam().name, before, after, after - before);
+                GetParam().name.c_str(), before, after, after - before);
     EXPECT_LT(after, 2 * before + 8 * 1024) << "KiB";
 
     before = RssKib();
@@ -117,11 +86,12 @@ TEST_P(ProviderLoad, TwoHundredStatementsAndFiftyConnectCyclesKeepMemoryFlat) {
     std::printf(
         "load: %s: 50 connect/disconnect cycles: memory %ld KB before, %ld KB after "
         "(%+ld KB)\n",
-        GetParam().name, before, after, after - before);
+        GetParam().name.c_str(), before, after, after - before);
     EXPECT_LT(after, 2 * before + 8 * 1024) << "KiB";
 }
 
-INSTANTIATE_TEST_SUITE_P(Providers, ProviderLoad, ::testing::ValuesIn(kProviders),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Providers, ProviderLoad,
+                         ::testing::ValuesIn(test_support::ProviderPaths()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

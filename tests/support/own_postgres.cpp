@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace test_support {
 
@@ -60,6 +61,16 @@ std::string OwnPostgres::NativeString() const {
 std::string OwnPostgres::OdbcString() const {
     return "Driver={PostgreSQL Unicode};Servername=" + dir_ +
            ";Port=5432;Database=postgres;Username=tarvolent;";
+}
+
+std::string OwnPostgres::SocketPath() const { return dir_ + "/.s.PGSQL.5432"; }
+
+int OwnPostgres::ServerPid() const {
+    // The first line of postmaster.pid.
+    std::ifstream file(dir_ + "/data/postmaster.pid");
+    int pid = 0;
+    if (!(file >> pid)) return 0;
+    return pid;
 }
 
 }  // namespace test_support

@@ -24,6 +24,8 @@ class OwnPostgres {
     std::string Conninfo() const;      // libpq conninfo of database postgres
     std::string NativeString() const;  // Provider=PostgreSQL;Data Source={...};
     std::string OdbcString() const;    // a PostgreSQL Unicode driver connection string
+    std::string SocketPath() const;    // the server's unix socket
+    int ServerPid() const;             // the postmaster's process, 0 when not running
 
   private:
     TempDir holder_;

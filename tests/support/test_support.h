@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -35,6 +36,10 @@ std::string UniqueName(const std::string& stem);
 
 // Reads a whole file as bytes.
 std::string ReadFile(const std::string& path);
+
+// Runs a program (found on PATH) with `args`, without a shell; its standard output goes to
+// `out`. Returns its exit status, -1 when it did not run or end normally.
+int RunProgram(const std::vector<std::string>& args, std::string& out);
 
 }  // namespace test_support
 

@@ -1,12 +1,18 @@
+// The connection of the ODBC provider: the string handed to the driver manager, opening the
+// connection, and what is learned of the driver then.
 #include "ado/providers/odbc_connect.h"
 
+#include <dlfcn.h>
 #include <odbcinst.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 
 #include "ado/connection_string.h"
+#include "ado/providers/odbc_internal.h"
+#include "ado/providers/providers.h"
 
 namespace ado::detail {
 
@@ -55,6 +61,95 @@ void AddUnlessSet(ConnectionString& cs, const StreamingOption& option) {
     cs.Set(option.key, option.value);
 }
 
+// The driver library of a connection, held open while the connection is made, so that what is
+// asked of it before is asked of the very library the driver manager then loads.
+class DriverLibrary {
+  public:
+    explicit DriverLibrary(const std::string& path)
+        : handle_(path.empty() ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) {}
+    ~DriverLibrary() {
+        if (handle_) dlclose(handle_);
+    }
+    DriverLibrary(const DriverLibrary&) = delete;
+    DriverLibrary& operator=(const DriverLibrary&) = delete;
+
+    // Whether the driver has the wide entry points the provider calls. Unknown (no library):
+    // yes, and the driver manager converts as it does for any program.
+    bool HasWideCalls() const {
+        if (!handle_) return true;
+        for (const char* name :
+             {"SQLDriverConnectW", "SQLDescribeColW", "SQLGetDiagRecW", "SQLExecDirectW"}) {
+            if (!dlsym(handle_, name)) return false;
+        }
+        return true;
+    }
+
+  private:
+    void* handle_;
+};
+
+// The driver's library file, as the driver names itself.
+std::string DriverFile(const odbc::Link& link) {
+    if (link.wide) {
+        SQLWCHAR text[512] = {};
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetInfoW(link.dbc, SQL_DRIVER_NAME, text, sizeof text, &length);
+        if (!SQL_SUCCEEDED(rc) || length <= 0) return {};
+        std::size_t units =
+            std::min<std::size_t>(static_cast<std::size_t>(length) / 2, std::size(text) - 1);
+        return odbc::Narrow(text, units);
+    }
+    char text[512] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfo(link.dbc, SQL_DRIVER_NAME, text, sizeof text, &length);
+    if (!SQL_SUCCEEDED(rc) || length <= 0) return {};
+    return std::string(text, strnlen(text, sizeof text));
+}
+
+char QuoteCharacter(const odbc::Link& link) {
+    char quote = 0;
+    SQLSMALLINT length = 0;
+    SQLRETURN rc;
+    if (link.wide) {
+        SQLWCHAR text[8] = {};
+        rc = SQLGetInfoW(link.dbc, SQL_IDENTIFIER_QUOTE_CHAR, text, sizeof text, &length);
+        if (text[0] < 0x80) quote = static_cast<char>(text[0]);
+    } else {
+        char text[8] = {};
+        rc = SQLGetInfo(link.dbc, SQL_IDENTIFIER_QUOTE_CHAR, text, sizeof text, &length);
+        quote = text[0];
+    }
+    // A blank means the driver does not quote; the standard quote is the best guess then.
+    if (SQL_SUCCEEDED(rc) && length > 0 && quote > 0x20 && quote < 0x7F) return quote;
+    return '"';
+}
+
+// What the provider needs to know of the driver of an open connection: its family (by its
+// library, else by the name it gives itself) and the functions it has.
+void LearnDriver(odbc::Link& link, const std::string& library) {
+    link.quote = QuoteCharacter(link);
+    OdbcDriverFamily family = OdbcDriverFamilyOfLibrary(library);
+    if (family == OdbcDriverFamily::Other) family = OdbcDriverFamilyOfLibrary(DriverFile(link));
+    // Both write UTF-8 as narrow text in any locale; of another driver only the wide text
+    // is sure.
+    link.wideText = link.wide && (family == OdbcDriverFamily::Other || OdbcWideTextAlways());
+    link.localizedDecimalPoint = family == OdbcDriverFamily::PostgreSQL;
+    if (family == OdbcDriverFamily::PostgreSQL) {
+        // Its fetch size as the string or the DSN set it, to size to a caller's rows.
+        SQLINTEGER fetch = 0;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(link.dbc, odbc::kPsqlodbcFetchSize, &fetch,
+                                            sizeof fetch, nullptr)) &&
+            fetch > 0) {
+            link.fetchSize = link.fetchSizeNow = static_cast<SQLULEN>(fetch);
+        }
+    }
+    SQLUSMALLINT functions[SQL_API_ODBC3_ALL_FUNCTIONS_SIZE] = {};
+    if (SQL_SUCCEEDED(SQLGetFunctions(link.dbc, SQL_API_ODBC3_ALL_FUNCTIONS, functions))) {
+        link.labels = SQL_FUNC_EXISTS(functions, SQL_API_SQLCOLATTRIBUTE) == SQL_TRUE;
+        link.positions = SQL_FUNC_EXISTS(functions, SQL_API_SQLSETPOS) == SQL_TRUE;
+    }
+}
+
 }  // namespace
 
 OdbcDriverFamily OdbcDriverFamilyOfLibrary(std::string_view libraryPath) {
@@ -96,6 +191,59 @@ std::string OdbcConnectionString(const std::string& odbcString, const std::strin
             break;
     }
     return cs.ToString();
+}
+
+std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::string& userId,
+                                  const std::string& password) {
+    const std::string connectString = OdbcConnectionString(odbcString, userId, password);
+    const std::string libraryPath = OdbcDriverLibrary(connectString);
+    DriverLibrary library(libraryPath);
+    auto link = std::make_shared<odbc::Link>();
+    link->wide = library.HasWideCalls();
+    // Handles are freed by the backend once it exists, and here on every failure before.
+    auto freeHandles = [&link] {
+        if (link->dbc) SQLFreeHandle(SQL_HANDLE_DBC, link->dbc);
+        if (link->env) SQLFreeHandle(SQL_HANDLE_ENV, link->env);
+        link->dbc = SQL_NULL_HDBC;
+        link->env = SQL_NULL_HENV;
+    };
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &link->env))) {
+        link->env = SQL_NULL_HENV;
+        throw DataAccessError(kErrUnspecified, "The ODBC driver manager cannot be loaded.");
+    }
+    if (!SQL_SUCCEEDED(SQLSetEnvAttr(link->env, SQL_ATTR_ODBC_VERSION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+        odbc::Diagnostics diagnostics = odbc::ReadDiagnostics(SQL_HANDLE_ENV, link->env, true);
+        freeHandles();
+        throw DataAccessError(kErrUnspecified, diagnostics.text);
+    }
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, link->env, &link->dbc))) {
+        odbc::Diagnostics diagnostics = odbc::ReadDiagnostics(SQL_HANDLE_ENV, link->env, true);
+        link->dbc = SQL_NULL_HDBC;
+        freeHandles();
+        throw DataAccessError(kErrUnspecified, diagnostics.text);
+    }
+    SQLRETURN rc;
+    if (link->wide) {
+        odbc::WideText text = odbc::Widen(connectString);
+        rc = SQLDriverConnectW(link->dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT);
+    } else {
+        std::string text;
+        AppendUtf8(text, connectString);
+        rc = SQLDriverConnect(link->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+        odbc::Diagnostics diagnostics =
+            odbc::ReadDiagnostics(SQL_HANDLE_DBC, link->dbc, link->wide);
+        freeHandles();
+        throw DataAccessError(kErrUnspecified, diagnostics.text.empty()
+                                                   ? "The ODBC data source cannot be opened."
+                                                   : diagnostics.text);
+    }
+    LearnDriver(*link, libraryPath);
+    return odbc::MakeBackend(std::move(link));
 }
 
 }  // namespace ado::detail

@@ -4,19 +4,29 @@
 // before its end either cancels the statement (a plain query outside a transaction block, where
 // cancelling loses nothing) or reads the rest of the results and drops them (anything else, so
 // that no completed change is rolled back by the cancel).
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ado/providers/postgres_read_only.h"
 #include "ado/providers/providers.h"
+#include "ado/table_name.h"
 
 namespace ado {
 
@@ -30,6 +40,9 @@ constexpr char kCopyOutText[] =
     "or COPY TO a file.";
 constexpr char kInterruptedText[] =
     "The recordset was closed because its connection ran another command.";
+
+// How long a statement waits for the cancel request of the one before to be taken.
+constexpr std::chrono::milliseconds kCancelSettle{250};
 
 // Numeric columns without declared precision.
 constexpr long kNumericDefaultPrecision = 18;
@@ -398,12 +411,19 @@ struct PgSession {
     // The server writes floats in their shortest exact form (version 12 on).
     bool shortestFloats = false;
 
+    // The child process of the cancel request in flight, if any (see PgBackend::Cancel).
+    std::mutex cancelMutex;
+    pid_t cancelChild = -1;  // guarded by cancelMutex
+
     PGconn* Conn() const {
         if (conn == nullptr) throw DataAccessError(kErrObjectClosed, kClosedText);
         return conn;
     }
     void StopActive();
     void Finish();
+    // Reaps the child of the cancel request in flight, waiting for it up to `wait` and then
+    // ending it. True when none is left.
+    bool SettleCancel(std::chrono::milliseconds wait);
 };
 
 // What the start of a statement gave: its first result set (nullptr when it has none), and
@@ -418,6 +438,10 @@ struct Started {
 Started Start(PgSession& session, const std::string& sql) {
     PGconn* conn = session.Conn();
     session.StopActive();
+    // A cancel sent for the statement before must not reach this one: it has been taken by
+    // the server once its request ends, and one that a slow server has not taken by now is
+    // called off.
+    session.SettleCancel(kCancelSettle);
     if (PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
     // Cancelling inside a transaction block would abort the whole transaction.
     const bool outsideTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
@@ -740,6 +764,28 @@ void PgSession::StopActive() {
     active = nullptr;
 }
 
+bool PgSession::SettleCancel(std::chrono::milliseconds wait) {
+    std::lock_guard<std::mutex> lock(cancelMutex);
+    if (cancelChild <= 0) return true;
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = ::waitpid(cancelChild, &status, WNOHANG);
+        // Reaped, or gone already (another part of the program reaped it).
+        if (reaped == cancelChild || (reaped < 0 && errno != EINTR)) {
+            cancelChild = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(cancelChild, SIGKILL);
+    int status = 0;
+    ::waitpid(cancelChild, &status, 0);
+    cancelChild = -1;
+    return true;
+}
+
 void PgSession::Finish() {
     if (active) active->Interrupt(kClosedText);
     active = nullptr;
@@ -756,19 +802,44 @@ void IgnoreNotice(void*, const char*) {
 class PgBackend final : public detail::Backend {
   public:
     explicit PgBackend(PGconn* conn)
-        : session_(std::make_shared<PgSession>()), cancel_(PQgetCancel(conn)) {
+        : session_(std::make_shared<PgSession>()),
+          cancel_(PQgetCancel(conn)),
+          // A socket of its own on the link: Abort cuts it even after libpq closed its own.
+          link_(::fcntl(PQsocket(conn), F_DUPFD_CLOEXEC, 0)) {
         session_->conn = conn;
     }
     ~PgBackend() override {
         Close();
+        session_->SettleCancel(std::chrono::milliseconds(0));
         if (cancel_) PQfreeCancel(cancel_);
+        if (link_ >= 0) ::close(link_);
     }
 
     void Cancel() override {
-        // PQcancel is made to be called from another thread than the one that waits.
+        // PQcancel waits until the server's postmaster has taken the request: a far or frozen
+        // server would hold the caller (the window's thread) as long. A child process sends it
+        // instead (PQcancel is safe there, as in a signal handler), one request at a time; the
+        // next statement waits for it to end.
         if (cancel_ == nullptr) return;
-        char reason[256];
-        PQcancel(cancel_, reason, sizeof reason);
+        std::lock_guard<std::mutex> lock(session_->cancelMutex);
+        if (session_->cancelChild > 0) {
+            int status = 0;
+            if (::waitpid(session_->cancelChild, &status, WNOHANG) == 0) return;
+            session_->cancelChild = -1;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            char reason[256];
+            ::_exit(PQcancel(cancel_, reason, sizeof reason) == 1 ? 0 : 1);
+        }
+        if (child > 0) session_->cancelChild = child;
+    }
+
+    void Abort() override {
+        // The worker waiting in libpq sees the link end at once and reports it lost; a cancel
+        // request still under way is of no use any more.
+        if (link_ >= 0) ::shutdown(link_, SHUT_RDWR);
+        session_->SettleCancel(std::chrono::milliseconds(0));
     }
 
     std::unique_ptr<detail::Cursor> Execute(const std::string& statement) override {
@@ -780,7 +851,12 @@ class PgBackend final : public detail::Backend {
     std::unique_ptr<detail::Cursor> OpenTable(const std::string& name) override {
         PGconn* conn = session_->Conn();
         session_->StopActive();
-        const std::string sql = "SELECT * FROM " + detail::QuoteIdentifier(name);
+        // A name of the table tree may name its schema; each part is one identifier.
+        const TableName table = ParseTableName(name);
+        const std::string sql =
+            "SELECT * FROM " +
+            (table.schema.empty() ? std::string() : detail::QuoteIdentifier(table.schema) + ".") +
+            detail::QuoteIdentifier(table.name);
         // Preparing and describing tells the columns without running the statement.
         PGresult* prepared = PQprepare(conn, "", sql.c_str(), 0, nullptr);
         Check(conn, prepared, PGRES_COMMAND_OK);
@@ -795,14 +871,16 @@ class PgBackend final : public detail::Backend {
     std::unique_ptr<detail::Cursor> OpenTables() override {
         // What information_schema.tables shows the current user (owned, or with some
         // privilege), with the types the tree expects; other sessions' temporary tables and
-        // TOAST tables left out.
+        // TOAST tables left out. TABLE_VISIBLE: the plain name reaches the table (the first
+        // of its name on the search path).
         return Execute(
-            "SELECT c.relname AS \"TABLE_NAME\", "
+            "SELECT n.nspname AS \"TABLE_SCHEMA\", c.relname AS \"TABLE_NAME\", "
             "CASE WHEN n.nspname IN ('pg_catalog', 'information_schema') THEN "
             "CASE WHEN c.relkind IN ('v', 'm') THEN 'SYSTEM VIEW' ELSE 'SYSTEM TABLE' END "
             "WHEN c.relkind IN ('v', 'm') THEN 'VIEW' "
             "WHEN c.relkind = 'f' THEN 'FOREIGN TABLE' "
-            "ELSE 'TABLE' END AS \"TABLE_TYPE\" "
+            "ELSE 'TABLE' END AS \"TABLE_TYPE\", "
+            "pg_catalog.pg_table_is_visible(c.oid) AS \"TABLE_VISIBLE\" "
             "FROM pg_catalog.pg_class c "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') "
@@ -831,6 +909,7 @@ class PgBackend final : public detail::Backend {
 
     std::shared_ptr<PgSession> session_;
     PGcancel* cancel_;
+    int link_;
 };
 
 }  // namespace

@@ -37,6 +37,10 @@ std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::stri
 inline constexpr std::size_t kOdbcRowArraySize = 256;
 std::size_t OdbcRowArraySize();
 void SetOdbcRowArraySize(std::size_t rows);
+// Text columns come as wide text (SQL_C_WCHAR) from every driver that has the wide calls, not
+// only from those whose narrow text is not sure; a test may set it for the next connections.
+bool OdbcWideTextAlways();
+void SetOdbcWideTextAlways(bool always);
 
 // The cursor of a statement that returned no result set.
 std::unique_ptr<Cursor> NoResultSet();

@@ -2,6 +2,7 @@
 // the report lines, the tree refreshes and the messages, recorded in order.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,14 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
 
     // A statement that counts as stopped by the user when it fails.
     bool StatementStopped() override { return !statements.empty() && statements.back() == stopAt; }
+    // The run counts as stopped by the user from the statement `runStoppedAt` on.
+    bool RunStopped() override {
+        return !runStoppedAt.empty() &&
+               std::find(statements.begin(), statements.end(), runStoppedAt) != statements.end();
+    }
 
     std::string stopAt;
+    std::string runStoppedAt;
     std::vector<std::string> statements;
     std::vector<std::string> reports;
     std::vector<std::string> events;

@@ -206,6 +206,30 @@ TEST_F(SqlFileRunOnSqlite, AStoppedStatementEndsTheRun) {
                                                         "query OK - 1\trecords returned"}));
 }
 
+TEST_F(SqlFileRunOnSqlite, AStopOfTheRunEndsItAfterTheStatementInProgress) {
+    // Pressed while "create table b(x)" ran, which still ended on its own: its line and its
+    // tree refresh come first, then the stop's own line, and no statement after it starts.
+    target_.runStoppedAt = "\ncreate table b(x)";
+    EXPECT_EQ(Run("create table a(x);\ncreate table b(x);\ncreate table c(x);\nselect 3"),
+              authoring::SqlFileRunResult::Done);
+    EXPECT_EQ(target_.events,
+              (std::vector<std::string>{"run", "query OK - no records returned", "refresh",  //
+                                        "run", "query OK - no records returned", "refresh",  //
+                                        "query stopped by the user - the rest of the file is "
+                                        "not run"}));
+    EXPECT_EQ(Count("b"), 0);
+    EXPECT_THROW(doc_.m_pConnection->Execute("select * from c", nullptr, -1), ado::DataAccessError);
+    // A statement that failed on its own as the Stop came: its line, then the stop's.
+    target_.events.clear();
+    target_.statements.clear();
+    target_.runStoppedAt = "\nselect nothing from nowhere";
+    Run("select 1;\nselect nothing from nowhere;\nselect 2");
+    EXPECT_EQ(target_.events, (std::vector<std::string>{
+                                  "run", "query OK - 1\trecords returned", "run", "error in query",
+                                  "query stopped by the user - the rest of the file is "
+                                  "not run"}));
+}
+
 TEST_F(SqlFileRunOnSqlite, EmptyAndBlankFilesRunNothing) {
     for (const std::string bytes : {"", "\r\n\r\n", "   ", ";;;\n;"}) {
         target_.events.clear();

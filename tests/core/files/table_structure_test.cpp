@@ -48,14 +48,24 @@ TEST_F(TableStructureTest, AllTablesEachFollowedByTwoEmptyLines) {
     EXPECT_EQ(test_support::ReadFile(path), "");
 }
 
-TEST_F(TableStructureTest, FailingTableEndsTheFileAfterItsNameLine) {
+TEST_F(TableStructureTest, FailingTablesKeepTheirNameLineAndTheOthersAreWritten) {
     const std::string path = dir_.File("all.TBL");
-    EXPECT_FALSE(
-        WriteAllTableStructuresFile(connection_, {"T", "my table", "gone", "T", "T"}, path));
+    std::vector<TableNotSaved> notSaved;
+    EXPECT_FALSE(WriteAllTableStructuresFile(
+        connection_, {"T", "my table", "gone", "we\"ird", "also gone"}, path, &notSaved));
     EXPECT_EQ(test_support::ReadFile(path),
               "Table name : T\r\nID\t\tinteger\t\t4\r\nNAME\t\tvarchar\t\t50\r\n\r\n\r\n"
               "Table name : my table\r\na b\t\tdouble\t\t8\r\n\r\n\r\n"
-              "Table name : gone\r\n");
+              "Table name : gone\r\n\r\n\r\n"
+              "Table name : we\"ird\r\nx\t\tbig integer\t\t8\r\n\r\n\r\n"
+              "Table name : also gone\r\n\r\n\r\n");
+    // Each table left out is named with the provider's reason.
+    ASSERT_EQ(notSaved.size(), 2u);
+    EXPECT_EQ(notSaved[0].table, "gone");
+    EXPECT_EQ(notSaved[0].failure, "no such table: gone");
+    EXPECT_EQ(notSaved[1].table, "also gone");
+    EXPECT_EQ(TableNotSavedText(notSaved[0]),
+              "The structure of gone was not saved: no such table: gone");
     // No table chosen yet: the name line alone.
     EXPECT_FALSE(WriteTableStructureFile(connection_, "", path));
     EXPECT_EQ(test_support::ReadFile(path), "Table name : \r\n");

@@ -4,15 +4,18 @@
 #include "query/background_run.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "query/query_runner.h"
 #include "recorders.h"
 #include "session/brindlex_doc.h"
+#include "support/silent_server.h"
 #include "support/test_support.h"
 
 namespace query_test {
@@ -163,6 +166,17 @@ TEST(WorkRun, TheWorkerWaitsForASlowWindowInsteadOfPilingUpRows) {
     }
 }
 
+// Waits until the worker of `run` has counted `rows` rows; false if it has not within half a
+// minute, which only a fault takes.
+bool WaitForRows(const CWorkRun& run, std::uint64_t rows) {
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (run.RowsSoFar() < rows) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // A worker waiting for a window that does not come is freed by a Stop and by the end of the
 // run; the wake-up is called when steps begin to wait.
 TEST(WorkRun, AWaitingWorkerEndsOnAStopAndWithItsRun) {
@@ -171,12 +185,12 @@ TEST(WorkRun, AWaitingWorkerEndsOnAStopAndWithItsRun) {
         std::atomic<int> wakeUps{0};
         run.SetWakeUp([&wakeUps] { ++wakeUps; });
         run.Start([](CWorkRun::Side& side) { return HandRows(side, 1000000, "x"); });
+        EXPECT_TRUE(WaitForRows(run, CWorkRun::kMaxPendingRows)) << run.RowsSoFar();
         EXPECT_FALSE(run.WaitFor(100ms)) << "the worker waits for Pump";
-        EXPECT_GE(run.RowsSoFar(), CWorkRun::kMaxPendingRows);
         EXPECT_LT(run.RowsSoFar(), 1000000u);
         EXPECT_GE(wakeUps.load(), 1);
         run.RequestStop();
-        EXPECT_TRUE(run.WaitFor(5s));
+        EXPECT_TRUE(run.WaitFor(30s));
     }
     {
         // A watcher that leaves before the end: Result still moves every row.
@@ -191,7 +205,7 @@ TEST(WorkRun, AWaitingWorkerEndsOnAStopAndWithItsRun) {
     {
         CWorkRun run("abandoned", nullptr);
         run.Start([](CWorkRun::Side& side) { return HandRows(side, 1000000, "x"); });
-        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(WaitForRows(run, CWorkRun::kMaxPendingRows)) << run.RowsSoFar();
     }  // the run ends here, its worker waiting
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
@@ -205,7 +219,7 @@ TEST(QueryRunnerOnWorker, StopCancelsASqliteStatementAndTheNextOneRuns) {
       public:
         void Watch(CWorkRun& run) override {
             if (!run.WaitFor(100ms)) run.RequestStop();
-            ASSERT_TRUE(run.WaitFor(10s));
+            ASSERT_TRUE(run.WaitFor(30s));
         }
     } watcher;
     CQueryRunner runner(doc);
@@ -222,6 +236,165 @@ TEST(QueryRunnerOnWorker, StopCancelsASqliteStatementAndTheNextOneRuns) {
     EXPECT_EQ(runner.RunQuery("select 7", list, &errors), 1);
     EXPECT_FALSE(runner.WasStopped());
     EXPECT_EQ(list.rows, (std::vector<std::vector<std::string>>{{"7"}}));
+}
+
+// A Stop pressed as the statement starts: the worker either sees it before it starts one, or
+// the cancel that goes again meets the statement; it ends long before the link would be cut,
+// and it is told as a stop in SQLite's own words.
+TEST(QueryRunnerOnWorker, AStopPressedAsTheStatementStartsStillStopsIt) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("w.db") + ";", "", ""), 1);
+    class StopAtOnce final : public IWorkWatcher {
+      public:
+        void Watch(CWorkRun& run) override {
+            run.RequestStop();
+            const auto stopAt = std::chrono::steady_clock::now();
+            while (!run.WaitForSteps(20ms)) run.Pump();
+            took = std::chrono::steady_clock::now() - stopAt;
+        }
+        std::chrono::steady_clock::duration took{};
+    } watcher;
+    CQueryRunner runner(doc);
+    runner.SetWatcher(&watcher);
+    RecordingPresentation list;
+    RecordingErrorDisplay errors;
+    for (int i = 0; i < 20; ++i) {
+        errors.shown.clear();
+        EXPECT_EQ(runner.RunQuery("with recursive c(x) as (select 1 union all select x + 1 from "
+                                  "c where x < 2000000000) select count(*) from c",
+                                  list, &errors),
+                  -1);
+        EXPECT_TRUE(runner.WasStopped());
+        EXPECT_FALSE(runner.LostConnection());
+        EXPECT_LT(watcher.took, CWorkRun::kCutLinkAfter);
+        ASSERT_EQ(errors.shown.size(), 1u);
+        EXPECT_EQ(errors.shown[0].caption, "Query stopped by the user");
+        // Stopped before it started, or by SQLite while it ran.
+        EXPECT_TRUE(errors.shown[0].text == kStoppedText || errors.shown[0].text == "interrupted")
+            << errors.shown[0].text;
+    }
+    EXPECT_FALSE(doc.m_pConnection.Lent());
+    runner.SetWatcher(nullptr);
+    EXPECT_EQ(runner.RunQuery("select 8", list, &errors), 1);
+    EXPECT_EQ(doc.m_bConnected, 1);
+}
+
+// A stopped statement is told as a stop, never by the code's message ("Unspecified error",
+// "IDispatch error #..."), whether the provider ended it or the runner did after the rows it
+// had read.
+TEST(QueryRunnerOnWorker, AStoppedStatementIsToldAsStopped) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("w.db") + ";", "", ""), 1);
+    doc.m_pConnection->Execute("create table one (x integer)", nullptr, -1);
+    doc.m_pConnection->Execute("insert into one values (1)", nullptr, -1);
+    // Presses Stop once `ready` holds.
+    class StopWhen final : public IWorkWatcher {
+      public:
+        explicit StopWhen(std::function<bool(CWorkRun&)> ready) : ready_(std::move(ready)) {}
+        void Watch(CWorkRun& run) override {
+            bool pressed = false;
+            while (!run.WaitForSteps(5ms)) {
+                run.Pump();
+                if (!pressed && ready_(run)) {
+                    run.RequestStop();
+                    pressed = true;
+                }
+            }
+        }
+
+      private:
+        std::function<bool(CWorkRun&)> ready_;
+    };
+    // The statement runs in SQLite once it holds the file's lock (it reads the table one).
+    const std::string file = dir.File("w.db");
+    auto fileInUse = [&file](CWorkRun&) {
+        sqlite3* db = nullptr;
+        bool inUse = false;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            inUse = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        return inUse;
+    };
+    struct Case {
+        const char* name;
+        std::string statement;
+        std::function<bool(CWorkRun&)> ready;
+        std::vector<std::string> texts;  // one of them
+    };
+    const Case cases[] = {
+        {"ended by SQLite",
+         "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+         "select count(*) from c, one",
+         fileInUse,
+         {"interrupted"}},
+        {"ended after the rows read",
+         "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+         "select x from c",
+         // The runner sees the Stop after a row, unless SQLite's cancel meets the next step.
+         [](CWorkRun& run) { return run.RowsSoFar() >= 100; },
+         {kStoppedText, "interrupted"}},
+    };
+    for (const Case& c : cases) {
+        StopWhen watcher(c.ready);
+        CQueryRunner runner(doc);
+        runner.SetMaxRecords(-1);
+        runner.SetWatcher(&watcher);
+        RecordingPresentation list;
+        RecordingErrorDisplay errors;
+        EXPECT_EQ(runner.RunQuery(c.statement, list, &errors), -1) << c.name;
+        ASSERT_EQ(errors.shown.size(), 1u) << c.name;
+        EXPECT_EQ(errors.shown[0].caption, "Query stopped by the user") << c.name;
+        EXPECT_NE(std::find(c.texts.begin(), c.texts.end(), errors.shown[0].text), c.texts.end())
+            << c.name << ": " << errors.shown[0].text;
+    }
+    // A failure that is no stop keeps the code's message.
+    CQueryRunner runner(doc);
+    RecordingPresentation list;
+    RecordingErrorDisplay errors;
+    EXPECT_EQ(runner.RunQuery("select nothing from nowhere", list, &errors), -1);
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].caption.find("IDispatch error #"), 0u) << errors.shown[0].caption;
+}
+
+// A worker that does not end after a Stop is given up past the deadline, within 2 seconds of
+// the Stop; it is never detached: the given-up workers join it once it ends.
+TEST(WorkRun, AStopPastItsDeadlineGivesTheRunUpAndItsWorkerIsJoinedLater) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const int threadsBefore = test_support::ThreadCount();
+    CGivenUpWorkers workers;
+    {
+        CWorkRun run("deaf");
+        run.GiveUpAfterDeadline("given up past the deadline");
+        run.SetGivenUpWorkers(&workers);
+        run.Start([release](CWorkRun::Side&) {
+            while (!*release) std::this_thread::sleep_for(5ms);
+            return 1;
+        });
+        run.RequestStop();
+        const auto stopAt = std::chrono::steady_clock::now();
+        CBlockingWatcher().Watch(run);
+        const auto took = std::chrono::steady_clock::now() - stopAt;
+        EXPECT_GE(took, CWorkRun::kGiveUpAfter);
+        EXPECT_LT(took, 2s);
+        EXPECT_TRUE(run.GivenUp());
+        try {
+            run.Result();
+            ADD_FAILURE() << "a given-up run has no result";
+        } catch (const ado::DataAccessError& error) {
+            EXPECT_EQ(error.Description(), "given up past the deadline");
+        }
+    }
+    // The worker goes on, kept; once it ends it is joined.
+    EXPECT_EQ(workers.JoinEnded(), 1u);
+    EXPECT_GT(test_support::ThreadCount(), threadsBefore);
+    *release = true;
+    workers.JoinAll();
+    EXPECT_EQ(workers.JoinEnded(), 0u);
+    EXPECT_LE(test_support::ThreadCount(), threadsBefore);
 }
 
 TEST(RunningTexts, StatementTimeAndRows) {

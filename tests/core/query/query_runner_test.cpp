@@ -13,26 +13,9 @@
 namespace query_test {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(
-    Sqlite, QueryRunnerCases,
-    ::testing::Values(
-        RunnerBackend{
-            "SQLite",
-            [](const std::string& directory) {
-                return "Provider=SQLite;Data Source=" + directory + "/runner.db;";
-            },
-            false,
-            // abs() of the smallest integer overflows: an error raised on that row only.
-            "select case when n < 3 then n else abs(-9223372036854775808) end from %T order by n"},
-        RunnerBackend{
-            "SQLiteOnWorker",
-            [](const std::string& directory) {
-                return "Provider=SQLite;Data Source=" + directory + "/runner.db;";
-            },
-            false,
-            "select case when n < 3 then n else abs(-9223372036854775808) end from %T order by n",
-            true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sqlite, QueryRunnerCases,
+                         ::testing::ValuesIn(RunnerBackendsOf(test_support::LocalProviderPaths())),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(QueryRunner, WithoutAConnectionAStatementFailsAndAnEmptyOneDoesNot) {
     CBrindlexDoc doc;

@@ -132,7 +132,7 @@ TEST_F(ExportOnSqlite, AHundredThousandRowsReadBackAsTheDatabaseHoldsThem) {
         const bool csv = format == ExportFormat::Csv;
         const std::string path = (out_ / (csv ? "all.csv" : "all.tsv")).string();
         const ExportOutcome outcome =
-            ExportStatement(*doc_.m_pConnection, &watcher, "select * from t", path, format);
+            ExportStatement(doc_, &watcher, "select * from t", path, format);
         ASSERT_TRUE(outcome.Written()) << outcome.failure;
         EXPECT_EQ(outcome.source, ExportSource::RanAgain);
         EXPECT_EQ(outcome.rows, 100000u);
@@ -170,7 +170,7 @@ TEST_F(ExportOnSqlite, APlainReadRunsAgainWithoutTheLimitsTheWindowShowedItWith)
     ASSERT_EQ(runner.RunQuery("select * from t where id <= 1000", keep, nullptr), 70);
     ExportRequest request;
     request.statement = "select * from t where id <= 1000";
-    request.connection = doc_.m_pConnection.get();
+    request.source = &doc_;
     request.rowsRead = &shown;
     request.path = (out_ / "again.csv").string();
     const ExportOutcome outcome = ExportResult(request);
@@ -192,7 +192,7 @@ TEST_F(ExportOnSqlite, AStatementThatChangesDataIsNotRunAgainItsRowsReadAreWritt
     for (const auto format : {ExportFormat::Csv, ExportFormat::Tsv}) {
         ExportRequest request;
         request.statement = insert;
-        request.connection = doc_.m_pConnection.get();
+        request.source = &doc_;
         request.rowsRead = &read;
         request.format = format;
         request.path = (out_ / "returned").string();
@@ -247,7 +247,7 @@ TEST_F(ExportOnSqlite, StopInTheMiddleLeavesNoHalfFileAndTheOldFileWhole) {
     // A statement without end: only Stop ends it.
     StopAfterRows watcher(50000, out_);
     const ExportOutcome outcome = ExportStatement(
-        *doc_.m_pConnection, &watcher,
+        doc_, &watcher,
         "with recursive c(i) as (select 1 union all select i + 1 from c) select i, 'text, ' || i "
         "from c",
         path, ExportFormat::Csv);
@@ -267,9 +267,8 @@ TEST_F(ExportOnSqlite, StopInTheMiddleLeavesNoHalfFileAndTheOldFileWhole) {
 TEST_F(ExportOnSqlite, FailuresNameTheirCauseAndLeaveNoFile) {
     MakeHostileTable();
     // A folder that is not there: nothing runs, the reason names the folder.
-    ExportOutcome outcome =
-        ExportStatement(*doc_.m_pConnection, nullptr, "select * from t",
-                        (out_ / "missing" / "x.csv").string(), ExportFormat::Csv);
+    ExportOutcome outcome = ExportStatement(
+        doc_, nullptr, "select * from t", (out_ / "missing" / "x.csv").string(), ExportFormat::Csv);
     EXPECT_FALSE(outcome.Written());
     EXPECT_NE(outcome.failure.find((out_ / "missing").string()), std::string::npos)
         << outcome.failure;
@@ -277,8 +276,8 @@ TEST_F(ExportOnSqlite, FailuresNameTheirCauseAndLeaveNoFile) {
     // A statement that fails when run again (its table went): the database's own text.
     Exec("create table gone (a)");
     Exec("drop table gone");
-    outcome = ExportStatement(*doc_.m_pConnection, nullptr, "select * from gone",
-                              (out_ / "gone.csv").string(), ExportFormat::Csv);
+    outcome = ExportStatement(doc_, nullptr, "select * from gone", (out_ / "gone.csv").string(),
+                              ExportFormat::Csv);
     EXPECT_FALSE(outcome.Written());
     EXPECT_NE(outcome.failure.find("no such table: gone"), std::string::npos) << outcome.failure;
     EXPECT_TRUE(FilesIn(out_).empty());

@@ -14,6 +14,7 @@
 #include "query/result_presentations.h"
 #include "recorders.h"
 #include "session/brindlex_doc.h"
+#include "support/provider_paths.h"
 #include "support/test_support.h"
 
 namespace query_test {
@@ -31,6 +32,20 @@ struct RunnerBackend {
 
 // Named in test output by its data source.
 inline void PrintTo(const RunnerBackend& backend, std::ostream* out) { *out << backend.name; }
+
+// Each road of the provider rows, on the test's thread and on a worker.
+inline std::vector<RunnerBackend> RunnerBackendsOf(
+    const std::vector<test_support::ProviderPath>& paths) {
+    std::vector<RunnerBackend> out;
+    for (bool onWorker : {false, true}) {
+        for (const auto& path : paths) {
+            out.push_back(
+                {path.name + (onWorker ? "OnWorker" : ""), path.connection, path.needsServers,
+                 "select " + path.engine->failsAtThree + " from %T order by n", onWorker});
+        }
+    }
+    return out;
+}
 
 inline std::string Substitute(std::string text, const std::string& table) {
     for (auto at = text.find("%T"); at != std::string::npos; at = text.find("%T"))

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
+#include "support/silent_server.h"
 #include "support/test_support.h"
 
 namespace {
@@ -39,7 +43,7 @@ TEST(Session, EveryOpenReplacesTheConnectionObject) {
     CBrindlexDoc doc;
     ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("a.db"), "", ""), 1);
     // Held, so that the new object cannot take the old one's address.
-    const ado::ConnectionPtr first = doc.m_pConnection;
+    const ado::Ptr<const ado::Connection> first = doc.m_pConnection.Observe();
     doc.Disconnect();
     ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("b.db"), "", ""), 1);
     EXPECT_NE(doc.m_pConnection.get(), first.get());
@@ -64,6 +68,56 @@ TEST(Session, DisconnectClosesAndKeepsObjectAndDataSourceName) {
     fresh.Disconnect();
     EXPECT_EQ(fresh.m_bConnected, 0);
     EXPECT_FALSE(fresh.m_pConnection);
+}
+
+}  // namespace
+
+namespace {
+
+// Presses Stop once the server has taken the connection; the open is given up at once.
+class StopWhenAccepted final : public IWorkWatcher {
+  public:
+    explicit StopWhenAccepted(test_support::SilentServer& server) : server_(server) {}
+    void Watch(CWorkRun& run) override {
+        const auto start = std::chrono::steady_clock::now();
+        while (!run.WaitForSteps(std::chrono::milliseconds(5))) {
+            run.Pump();
+            if (server_.Accepted() ||
+                std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
+                run.RequestStop();
+            }
+        }
+    }
+
+  private:
+    test_support::SilentServer& server_;
+};
+
+TEST(Session, AnOpenGivenUpIsJoinedBeforeTheSessionEnds) {
+    test_support::SilentServer server;
+    const int threadsBefore = test_support::ThreadCount();
+    auto doc = std::make_unique<CBrindlexDoc>();
+    StopWhenAccepted watcher(server);
+    doc->SetWatcher(&watcher);
+    const std::string silent =
+        "Provider=PostgreSQL;Data Source=host=127.0.0.1 port=" + std::to_string(server.Port()) +
+        " dbname=none user=none sslmode=disable;";
+    EXPECT_EQ(doc->OpenSession(silent, "", ""), 0);
+    EXPECT_TRUE(server.Accepted());
+    EXPECT_EQ(doc->LastOpenError(), kOpenGivenUpText);
+    EXPECT_NE(doc->m_bConnected, 1);
+    // The worker still waits for the server's answer, kept by the session, not detached.
+    EXPECT_EQ(doc->GivenUpWorkers()->JoinEnded(), 1u);
+    EXPECT_GT(test_support::ThreadCount(), threadsBefore);
+    // A session that is still usable: it opens the next connection on its own object.
+    doc->SetWatcher(nullptr);
+    test_support::TempDir dir;
+    ASSERT_EQ(doc->OpenSession("Provider=SQLite;Data Source=" + dir.File("a.db") + ";", "", ""), 1);
+    EXPECT_EQ(doc->m_pConnection->Execute("select 2", nullptr, -1)->Collect("2").ToText(), "2");
+    // The server hangs up; the session ends only once the worker has ended.
+    server.HangUp();
+    doc.reset();
+    EXPECT_LE(test_support::ThreadCount(), threadsBefore);
 }
 
 }  // namespace

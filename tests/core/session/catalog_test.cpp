@@ -1,7 +1,10 @@
-// Which schema rows the table tree shows.
+// Which schema rows the table tree shows, and how the catalog reader reads a real SQLite file.
 #include "session/catalog.h"
 
 #include <gtest/gtest.h>
+
+#include "ado/ado.h"
+#include "support/test_support.h"
 
 TEST(TableFilter, OnlyTablesInAnyCase) {
     struct Case {
@@ -14,3 +17,58 @@ TEST(TableFilter, OnlyTablesInAnyCase) {
         EXPECT_EQ(IsTableType(c.type), c.table) << c.type;
     }
 }
+
+namespace {
+
+// Names as the source gives them, and a column read that fails says why.
+
+class CatalogSqlite : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        connection_.Open("Provider=SQLite;Data Source=" + dir_.File("c.db") + ";", "", "");
+    }
+    void Run(const std::string& sql) { connection_.Execute(sql, nullptr, ado::adCmdUnspecified); }
+
+    test_support::TempDir dir_;
+    ado::Connection connection_;
+};
+
+TEST_F(CatalogSqlite, NamesStandAsTheSourceGivesThem) {
+    Run("create table \"a.items\" (x integer)");
+    Run("create table \"Order Lines\" (y text)");
+    Run("create view v as select 1");
+    const TableNames tables = ReadTableNames(connection_);
+    EXPECT_EQ(tables.failure, "");
+    EXPECT_EQ(tables.names, (std::vector<std::string>{"Order Lines", "a.items"}));
+    const TableColumns columns = ReadTableColumns(connection_, "a.items");
+    EXPECT_TRUE(columns.ok);
+    ASSERT_EQ(columns.columns.size(), 1u);
+    EXPECT_EQ(columns.columns[0].name, "x");
+}
+
+TEST_F(CatalogSqlite, AFailedColumnReadSaysWhy) {
+    // A name that is not UTF-8 reaches the tree with U+FFFD in place of its byte, and that
+    // name opens no table.
+    Run("create table \"t\xff\" (x integer)");
+    const TableNames tables = ReadTableNames(connection_);
+    ASSERT_EQ(tables.names, (std::vector<std::string>{"t\xef\xbf\xbd"}));
+    struct Case {
+        const char* table;
+        const char* failure;
+    };
+    for (const Case& c : {Case{"t\xef\xbf\xbd", "no such table: t\xef\xbf\xbd"},
+                          Case{"gone", "no such table: gone"}, Case{"", "no such table: "}}) {
+        SCOPED_TRACE(c.table);
+        const TableColumns columns = ReadTableColumns(connection_, c.table);
+        EXPECT_FALSE(columns.ok);
+        EXPECT_FALSE(columns.counted);
+        EXPECT_TRUE(columns.columns.empty());
+        EXPECT_EQ(columns.failure, c.failure);
+        EXPECT_EQ(ColumnsNotReadText(c.table, columns.failure),
+                  std::string("The columns of ") + c.table + " could not be read: " + c.failure);
+    }
+    ado::Connection closed;
+    EXPECT_FALSE(ReadTableColumns(closed, "t").failure.empty());
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/session/scripted_prompts.h"
 #include "platform/clock.h"
@@ -151,6 +152,79 @@ TEST_F(Workflow, ConnectWithAnnouncesTheNameOfTheString) {
         frame.events,
         (Events{"status:" + line, "title:Connected to : " + dir.File("file.db") + " - TARVOLENT",
                 "info:\r\n\r\n" + line, "fill-tree", "load-list:" + connection}));
+}
+
+// While connected, every road to a new connection first runs the disconnect steps, the save
+// of a changed history included, while the first session is still open; then it connects.
+TEST_F(Workflow, ASecondConnectRunsTheDisconnectStepsFirstOnEveryRoad) {
+    const std::string second = SqliteString("second.db");
+    struct Road {
+        const char* name;
+        std::function<void()> connect;
+        const char* prompt;
+        std::string announced;
+    };
+    const std::vector<Road> roads = {
+        {"Connect",
+         [&] {
+             prompts.connectAnswers = {ProviderChoice("SQLite", dir.File("second.db"))};
+             workflow.OnNewConnection();
+         },
+         "connect-dialog", "SQLite"},
+        {"a connection file or the command line",
+         [&] {
+             prompts.passwordAnswers = {std::nullopt};
+             workflow.ConnectWith(second, FixedTime());
+         },
+         "password-prompt", dir.File("second.db")},
+        {"Quick DSN",
+         [&] {
+             QuickDsnAnswer answer;
+             answer.dataSourceName = "Second";
+             answer.connectAfterSave = 1;
+             answer.connectionString = second;
+             prompts.quickDsnAnswers = {answer};
+             prompts.savePaths = {dir.File("second.cnn")};
+             prompts.passwordAnswers = {std::nullopt};
+             workflow.OnQuickDsn();
+         },
+         "password-prompt", dir.File("second.db")},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_EQ(doc.OpenSession(SqliteString("first.db"), "", ""), 1);
+        frame.events.clear();
+        prompts.log.clear();
+        frame.historyChanged = 1;
+        frame.autoSave = 1;
+        frame.currentListFile = dir.File("first.lst");
+        road.connect();
+        const std::string line = "Connected to : " + road.announced + " at : 01:05:09";
+        EXPECT_EQ(frame.events,
+                  (Events{"save-history", "status:disconnected from data source",
+                          "info:\r\ndisconnected from data source at 01:05:09",
+                          "title:TARVOLENT - not connected", "list-file:NULL", "clear-history",
+                          "clear-editor", "clear-lists", "clear-tree", "status:" + line,
+                          "title:Connected to : " + road.announced + " - TARVOLENT",
+                          "info:\r\n\r\n" + line, "fill-tree", "load-list:" + second}));
+        // The new connection was asked for after the first one was closed.
+        ASSERT_FALSE(prompts.log.empty());
+        EXPECT_EQ(prompts.log.back(), road.prompt);
+        EXPECT_EQ(doc.m_strConnection, second);
+        EXPECT_EQ(frame.historyChanged, 0);
+        doc.Disconnect();
+    }
+
+    // A second Connect that is cancelled leaves the window as disconnected as the session.
+    ASSERT_EQ(doc.OpenSession(SqliteString("first.db"), "", ""), 1);
+    frame.events.clear();
+    frame.autoSave = 0;
+    prompts.connectAnswers = {std::nullopt};
+    workflow.OnNewConnection();
+    ASSERT_FALSE(frame.events.empty());
+    EXPECT_EQ(frame.events.back(), "clear-tree");
+    EXPECT_EQ(frame.events[2], "title:TARVOLENT - not connected");
+    EXPECT_EQ(doc.m_bConnected, 0);
 }
 
 }  // namespace

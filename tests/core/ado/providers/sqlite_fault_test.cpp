@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -42,9 +43,11 @@ class Locker {
         if (!shell_) return;
         std::fputs("BEGIN EXCLUSIVE;\n", shell_);
         std::fflush(shell_);
-        // Until the shell has the lock, a reader without busy time gets in.
-        for (int tries = 0; tries < 200 && !Held(); ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        // Until the shell has the lock, a reader without busy time gets in. The shell takes it
+        // at once; only a fault keeps it from doing so for half a minute.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Held() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     ~Locker() { Release(); }
@@ -186,14 +189,18 @@ TEST(SqliteFileLocked, WaitsTheBusyTimeThenFailsCleanlyOrReadsWhenTheLockEnds) {
 
     Locker locker(path);
     ASSERT_TRUE(locker.Held());
+    // The other process keeps the lock for a second of the statement's busy time.
+    std::atomic<Clock::rep> releasing{0};
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        releasing = Clock::now().time_since_epoch().count();
         locker.Release();
     });
     const Outcome waited = RunSql(doc, "insert into t values('later')");
+    const Clock::rep ended = Clock::now().time_since_epoch().count();
     release.join();
     EXPECT_EQ(waited.errors, 0u);
-    EXPECT_GE(waited.seconds, 0.5);
+    EXPECT_GE(ended, releasing.load()) << "the statement ended before the lock did";
     EXPECT_EQ(RunSql(doc, "select count(*) from t").value, "2");
 }
 

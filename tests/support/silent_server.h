@@ -1,0 +1,30 @@
+// A server on a port of 127.0.0.1 that takes connections and never says a word, until told to
+// hang up; and how many threads the test process runs. The server runs no thread of its own:
+// the system completes the connection, and Accepted() takes it.
+#pragma once
+
+namespace test_support {
+
+class SilentServer {
+  public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return port_; }
+    // True once a client has connected (its connection is taken here).
+    bool Accepted();
+    // Closes the connection taken: the client's wait ends.
+    void HangUp();
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    int client_ = -1;
+};
+
+// The threads of this process now (its tasks in /proc).
+int ThreadCount();
+
+}  // namespace test_support
