@@ -284,7 +284,8 @@ std::string ExportOutcomeText(const ExportOutcome& outcome) {
         return "Exported " + RowsText(outcome.rows) + " to " + outcome.path;
     }
     std::string text =
-        "Exported the " + RowsText(outcome.rows) + " that were read to " + outcome.path +
+        "Exported the " + RowsText(outcome.rows) +
+        (outcome.rows == 1 ? " that was read to " : " that were read to ") + outcome.path +
         (outcome.notConnected ? ": there is no connection to run the statement again on"
                               : ": the statement is not a plain read, so it did not run again");
     if (outcome.valuesCut) text += "; some long values are cut as the window kept them";

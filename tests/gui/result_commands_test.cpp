@@ -72,6 +72,18 @@ std::string ClipboardText() {
     return text;
 }
 
+// Text selected in a box is offered as the primary selection, as on X11 selected text is; the
+// toolkit lets go of it only when another program takes the selection, so a test gives it up
+// itself before the window goes.
+void GiveUpPrimarySelection() {
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+}
+
 void PutOnClipboard(const std::string& text) {
     ASSERT_TRUE(wxTheClipboard->Open());
     wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
@@ -263,6 +275,7 @@ TEST_F(ResultCommandsTest, CtrlCAndCtrlAInTheResultTextWorkAsInAnyTextField) {
     ASSERT_TRUE(PumpUntil([&] { return ClipboardText() != "before"; }));
     EXPECT_EQ(ClipboardFromOutside(*dir_),
               "id\tname\t\n" + std::string(146, '-') + "\n1\tJones\n2\tNULL\n");
+    GiveUpPrimarySelection();
 }
 
 TEST_F(ResultCommandsTest, AHeaderClickSortsTheRowsShownAndASecondReverses) {

@@ -225,7 +225,9 @@ TEST_F(ExportOnSqlite, WithoutAConnectionThePlainReadsRowsReadAreWrittenAndSaidS
     ExportOutcome outcome = ExportResult(request);
     ASSERT_TRUE(outcome.Written());
     EXPECT_EQ(test_support::ReadFile(request.path), "a\r\n1\r\n");
-    EXPECT_NE(ExportOutcomeText(outcome).find("there is no connection"), std::string::npos);
+    EXPECT_EQ(ExportOutcomeText(outcome),
+              "Exported the 1 row that was read to " + request.path +
+                  ": there is no connection to run the statement again on");
     // Neither a connection nor rows: nothing is written, and the text says why.
     request.rowsRead = nullptr;
     request.path = (out_ / "none.csv").string();
