@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command with real database servers for the tests: a throwaway PostgreSQL server in a
-# temporary directory (socket there, a free port on 127.0.0.1) and a temporary ODBC
+# temporary directory (socket there, a free port on 127.0.0.1), a streaming standby of it (on a
+# port of its own, its socket in the same directory) and a temporary ODBC
 # configuration with the SQLite3 and PostgreSQL (Unicode and ANSI) drivers and a few DSNs. Everything is
 # removed afterwards.
 #
@@ -12,6 +13,11 @@
 #   TARVOLENT_PG_USER / TARVOLENT_PG_PASSWORD   a role that logs in with a password over TCP
 #   TARVOLENT_PG_PORT, TARVOLENT_PG_SOCKET_DIR
 #   TARVOLENT_PG_BIN            the server programs, for tests that run a server of their own
+#   TARVOLENT_PG_STANDBY_PORT   the standby (hot standby: it reads, it refuses writes)
+#   TARVOLENT_PG_STANDBY_CONNINFO   the test database on the standby (superuser, unix socket)
+#   TARVOLENT_PG_PAIR_CONNINFO  both servers as one data source over TCP, the standby first:
+#                               host=127.0.0.1,127.0.0.1 port=STANDBY,PRIMARY (log in as
+#                               TARVOLENT_PG_USER); add target_session_attrs to choose
 #   ODBCSYSINI, ODBCINI         the temporary ODBC configuration
 #   TARVOLENT_ODBC_SQLITE_DSN, TARVOLENT_ODBC_SQLITE_DB   DSN of an SQLite file and that file
 #   TARVOLENT_ODBC_PG_DSN       DSN of the PostgreSQL test database (the Unicode driver)
@@ -39,6 +45,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 cleanup() {
+  "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/standby" -m immediate stop >/dev/null 2>&1 || true
   "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pgdata" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -68,6 +75,7 @@ echo "$pg_password" > "$work/pwfile"
 # The socket trusts local users; TCP asks for a password, so wrong passwords can be tested.
 cat > "$work/pgdata/pg_hba.conf" <<HBA
 local all all trust
+local replication all trust
 host all all 127.0.0.1/32 scram-sha-256
 HBA
 [ "$(id -u)" -eq 0 ] && chown postgres: "$work/pgdata/pg_hba.conf"
@@ -83,6 +91,17 @@ GRANT ALL ON DATABASE tarvolent_test TO $pg_user;
 SQL
 "$psql" -X -q -v ON_ERROR_STOP=1 -h "$work" -p "$port" -U "$superuser" -d tarvolent_test \
   -c "GRANT ALL ON SCHEMA public TO $pg_user;"
+
+# The standby: a copy of the server as it now stands (pg_basebackup -R writes the settings that
+# make it follow the server), started on a port of its own. Tests that stop or promote a server
+# run a pair of their own (tests/support/own_postgres.h); this one keeps serving.
+standby_port=$(free_port)
+while [ "$standby_port" = "$port" ]; do standby_port=$(free_port); done
+"${as_pg[@]}" "$pg_bin/pg_basebackup" -D "$work/standby" -h "$work" -p "$port" -U "$superuser" \
+  -R -X stream -c fast >"$work/basebackup.log" 2>&1 || { cat "$work/basebackup.log" >&2; exit 1; }
+"${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/standby" -l "$work/standby.log" -w -t 60 \
+  -o "-k $work -p $standby_port -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+  start >/dev/null || { cat "$work/standby.log" >&2; exit 1; }
 
 # ODBC: the two drivers and a DSN for each. Their files are where the driver packages
 # registered them in the system configuration; a name without a directory is looked up among
@@ -155,6 +174,9 @@ export ODBCINI="$work/odbc/odbc.ini"
 export TARVOLENT_PG_PORT="$port"
 export TARVOLENT_PG_SOCKET_DIR="$work"
 export TARVOLENT_PG_BIN="$pg_bin"
+export TARVOLENT_PG_STANDBY_PORT="$standby_port"
+export TARVOLENT_PG_STANDBY_CONNINFO="host=$work port=$standby_port dbname=tarvolent_test user=$superuser"
+export TARVOLENT_PG_PAIR_CONNINFO="host=127.0.0.1,127.0.0.1 port=$standby_port,$port dbname=tarvolent_test"
 export TARVOLENT_PG_CONNINFO="host=$work port=$port dbname=tarvolent_test user=$superuser"
 export TARVOLENT_PG_TCP_CONNINFO="host=127.0.0.1 port=$port dbname=tarvolent_test"
 export TARVOLENT_PG_USER="$pg_user"

@@ -272,6 +272,10 @@ void Connection::Cancel() {
     if (backend_) backend_->Cancel();
 }
 
+ConnectionLoss Connection::Loss() const {
+    return backend_ ? backend_->Loss() : ConnectionLoss::None;
+}
+
 void Connection::Abort() {
     std::lock_guard<std::mutex> lock(cancelGuard_);
     if (backend_) backend_->Abort();

@@ -67,6 +67,11 @@ struct ColumnInfo {
     long definedSize = 0;
 };
 
+// What a connection whose link to the server is gone took with it: nothing open
+// (`Idle`), a transaction whose work the server rolled back (`Transaction`), or a commit
+// that was under way, whose outcome the client cannot know (`Commit`).
+enum class ConnectionLoss : std::uint8_t { None, Idle, Transaction, Commit };
+
 namespace detail {
 
 // A provider's forward-only result. Columns are known once the cursor exists; Fetch moves to
@@ -108,6 +113,8 @@ class Backend {
     // provider's own message. Safe from any thread while the backend is open; does nothing
     // when no statement runs.
     virtual void Cancel() = 0;
+    // After a failure: whether the link to the server is gone, and what went with it.
+    virtual ConnectionLoss Loss() const { return ConnectionLoss::None; }
     // Cuts the link to the server, so that a statement waiting for it on another thread fails
     // at once and the backend is lost. Safe from any thread while the backend is open.
     // Without a link of its own to cut, a backend cancels.
@@ -251,6 +258,9 @@ class Connection {
     // PQcancel, SQLCancel); the only member that may be called while another thread uses the
     // connection. Does nothing on a closed connection.
     void Cancel();
+    // After a failed operation: whether the link to the server was lost (None on a closed
+    // connection, and for a provider without a link).
+    ConnectionLoss Loss() const;
     // Cuts the link to the server: what waits for it on another thread fails at once, and the
     // connection is lost (only Close is left to do). For a statement that a Cancel did not
     // stop in time; safe from any thread as Cancel is.

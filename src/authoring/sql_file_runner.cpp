@@ -205,6 +205,11 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
         const int rows = target.RunStatement(piece);
         if (rows == -1 && target.StatementStopped()) return stop();
         target.Report(SqlFileReportLine(rows));
+        if (rows == -1 && target.ConnectionLost()) {
+            target.Report(kSqlFileLostLine);
+            stopped = true;
+            return false;
+        }
         if (rows != -1 && StatementMayChangeTables(piece)) target.RefreshTables();
         // Stopped while a statement ended on its own: the run ends after it.
         if (target.RunStopped()) return stop();

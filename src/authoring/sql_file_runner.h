@@ -59,6 +59,8 @@ std::string SqlFileReportLine(int rows);
 // The report line of the statement that the user stopped; no later statement runs.
 inline constexpr const char* kSqlFileStoppedLine =
     "query stopped by the user - the rest of the file is not run";
+// The line after the statement that found the connection lost; no later statement runs.
+inline constexpr const char* kSqlFileLostLine = "connection lost - the rest of the file is not run";
 
 // True when a successful statement may have changed the tables: its lower-cased text holds
 // "create" or "drop".
@@ -82,6 +84,9 @@ class ISqlFileTarget {
     // True once the user has stopped the run as a whole, between two statements or during
     // one that still ended on its own: no further statement starts.
     virtual bool RunStopped() { return false; }
+    // True when the statement that RunStatement ran last found the connection lost: the run
+    // ends.
+    virtual bool ConnectionLost() { return false; }
 };
 
 inline constexpr int kIdsSqlFileNotConnected = 32781;

@@ -31,7 +31,6 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
   public:
     CFrameSqlFileRun(CMainFrame& frame, CBrindlexView& view) : frame_(frame), view_(view) {}
     ~CFrameSqlFileRun() override {
-        if (lost_) Report(kConnectionLostText);
         FlushReport();
         if (gauge_ != nullptr) gauge_->Destroy();
     }
@@ -40,12 +39,19 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
         // The busy cursor comes with the first statement, after any message of the start.
         if (!busy_) busy_.emplace();
         const int rows = view_.RunQuery(statement);
-        if (view_.LostConnection()) lost_ = true;
+        if (view_.LostConnection()) {
+            lost_ = true;
+            loss_ = view_.ConnectionLoss();
+        }
         return rows;
     }
 
     bool StatementStopped() override { return view_.WasStopped(); }
     bool RunStopped() override { return frame_.WorkWatcher().BatchStopped(); }
+    bool ConnectionLost() override { return view_.LostConnection(); }
+    // Whether a statement lost the connection, and what it told of the loss.
+    bool Lost() const { return lost_; }
+    ado::ConnectionLoss Loss() const { return loss_; }
 
     void Report(const std::string& line) override {
         // The lines reach the box in batches: one line per statement, whatever the batch, and
@@ -63,10 +69,11 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
         if (Clock::now() - lastTreeRefresh_ >= kTreeRefresh) RefreshTree();
     }
 
-    // The run has ended: the last lines into the box, and the tree if a statement changed it.
+    // The run has ended: the last lines into the box, and the tree if a statement changed it
+    // (not from a connection that was lost: the tree keeps what it showed).
     void Finish() {
         FlushReport();
-        if (treeDue_) RefreshTree();
+        if (treeDue_ && !lost_) RefreshTree();
     }
 
     void ShowMessage(int stringId) override { ShowStringMessage(stringId); }
@@ -138,6 +145,7 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     int shown_ = -1;
     bool lost_ = false;
     std::optional<wxBusyCursor> busy_;
+    ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
 };
 
 }  // namespace
@@ -185,9 +193,16 @@ void CMainFrame::NewSqlFile() {
 void CMainFrame::RunSqlFile(const std::string& path) {
     CBrindlexView* view = GetActiveView();
     const bool connected = GetActiveDocument().m_bConnected == 1;
-    // The statements are watched as one run: one indicator, and its Stop ends the file.
-    CWatchedBatch batch(*m_pWorkWatcher);
-    CFrameSqlFileRun run(*this, *view);
-    authoring::RunSqlFileStatements(path, connected, run);
-    run.Finish();
+    bool lost = false;
+    ado::ConnectionLoss loss = ado::ConnectionLoss::None;
+    {
+        // The statements are watched as one run: one indicator, and its Stop ends the file.
+        CWatchedBatch batch(*m_pWorkWatcher);
+        CFrameSqlFileRun run(*this, *view);
+        authoring::RunSqlFileStatements(path, connected, run);
+        run.Finish();
+        lost = run.Lost();
+        loss = run.Loss();
+    }
+    if (lost) m_pWorkflow->ReportConnectionLost(loss);
 }

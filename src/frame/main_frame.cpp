@@ -434,7 +434,7 @@ void CMainFrame::OnSqlExecute() {
         SetStatusText(Text(kIdsMalformedQuery));
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
                                             : LoadString(kIdsMalformedQuery));
-        if (view->LostConnection()) view->AppendInfo(kConnectionLostText);
+        if (view->LostConnection()) m_pWorkflow->ReportConnectionLost(view->ConnectionLoss());
     } else {
         SetStatusText(Text(kIdsQueryCompleted));
         lastQuery = statement;

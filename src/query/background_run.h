@@ -287,6 +287,9 @@ class IConnectionSource {
     virtual ado::ConnectionLease LeaseConnection() = 0;
     // A Stop past its deadline cut the link of the lent connection: it is lost.
     virtual void ConnectionLost() {}
+    // After a failed statement, once the connection is back: when its link to the server was
+    // gone, the connection is lost as above, and what went with the link is returned.
+    virtual ado::ConnectionLoss NoteConnectionLoss() { return ado::ConnectionLoss::None; }
     // Where a run leaves a worker that it gave up on; null: with those of the program.
     virtual CGivenUpWorkers* GivenUpWorkers() { return nullptr; }
 };

@@ -42,6 +42,7 @@ int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presenta
                            IErrorDisplay* errors) {
     stopped_ = false;
     lost_ = false;
+    loss_ = ado::ConnectionLoss::None;
     moreRows_ = false;
     headerReached_ = false;
     const int rows = RunShowingErrors(statement, presentation, errors);
@@ -74,6 +75,7 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
+        loss_ = session_.NoteConnectionLoss();
         if (errors != nullptr) {
             try {
                 if (stopped_) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ado/ado.h"
 #include "ado/connection_lease.h"
 #include "query/background_run.h"
 #include "query/output_device.h"
@@ -74,9 +75,12 @@ class CQueryRunner {
     void SetWatcher(IWorkWatcher* watcher) { watcher_ = watcher; }
     // True when the last RunQuery returned -1 after the user asked it to stop.
     bool WasStopped() const { return stopped_; }
-    // True when the last RunQuery was stopped past its deadline: the connection was closed
-    // (see kConnectionLostText), and the session no longer counts as connected.
-    bool LostConnection() const { return lost_; }
+    // True when the last RunQuery lost the connection: stopped past its deadline (the link
+    // was closed, see kConnectionLostText), or failed because the link to the server was gone.
+    // The session no longer counts as connected.
+    bool LostConnection() const { return lost_ || loss_ != ado::ConnectionLoss::None; }
+    // What went with a link that the server side lost; None for one that the deadline cut.
+    ado::ConnectionLoss Loss() const { return loss_; }
     // True when the last run stopped at the record limit with more rows to come: the runner
     // reads one row past the last it presents, and that row was there.
     bool MoreRowsExist() const { return moreRows_; }
@@ -109,6 +113,7 @@ class CQueryRunner {
     IWorkWatcher* watcher_ = nullptr;
     bool stopped_ = false;
     bool lost_ = false;
+    ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
     bool moreRows_ = false;
     bool headerReached_ = false;
 };

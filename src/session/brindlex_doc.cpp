@@ -17,6 +17,7 @@
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,
                               const std::string& password) {
     m_strLastOpenError.clear();
+    m_bLost = false;
     m_givenUpWorkers.JoinEnded();
     try {
         m_pConnection.Release();
@@ -64,15 +65,26 @@ void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string
     }
 }
 
+ado::ConnectionLoss CBrindlexDoc::NoteConnectionLoss() {
+    if (m_bConnected != 1 || !m_pConnection || m_pConnection.Lent()) {
+        return ado::ConnectionLoss::None;
+    }
+    const ado::ConnectionLoss loss = m_pConnection.Observe()->Loss();
+    if (loss != ado::ConnectionLoss::None) ConnectionLost();
+    return loss;
+}
+
 void CBrindlexDoc::ConnectionLost() {
     m_bConnected = 0;
     m_strConnection.clear();
+    m_bLost = true;
     // A run still holding the object keeps it until its worker ends; nothing can be run on it.
     m_pConnection.Abandon();
     m_pConnection = ado::Connection::Create();
 }
 
 void CBrindlexDoc::Disconnect() {
+    m_bLost = false;
     if (m_bConnected != 1) return;
     m_pConnection->Close();
     m_bConnected = 0;

@@ -20,6 +20,13 @@ class CBrindlexDoc : public IConnectionSource {
                     const std::string& password);
     // A failure while closing reaches the caller as ado::DataAccessError.
     void Disconnect();
+    // After a failed statement: when the connection lost its link to the server, the session
+    // no longer counts as connected (m_bConnected 0, the connection closed) and the loss is
+    // returned; ado::ConnectionLoss::None otherwise.
+    ado::ConnectionLoss NoteConnectionLoss() override;
+    // True from a lost connection until the next Disconnect or open: the window has not yet
+    // run its disconnect steps for that session.
+    bool ConnectionWasLost() const { return m_bLost; }
 
     // With a watcher, the open runs on a worker thread while the watcher keeps the window
     // alive; a Stop gives up on it (the open fails with kOpenGivenUpText).
@@ -71,6 +78,7 @@ class CBrindlexDoc : public IConnectionSource {
     ConnectPrompts* m_pPrompts = nullptr;
     IWorkWatcher* m_pWatcher = nullptr;
     bool m_bOpenFailed = false;
+    bool m_bLost = false;
     // Last, so that it is destroyed first: the session ends after the workers it gave up on.
     CGivenUpWorkers m_givenUpWorkers;
 };

@@ -5,6 +5,7 @@
 #include "files/quick_dsn.h"
 #include "platform/clock.h"
 #include "platform/path_helpers.h"
+#include "query/background_run.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_prompts.h"
 
@@ -30,7 +31,7 @@ void ConnectWorkflow::DisconnectBeforeConnect() {
     // The session closes its connection before it opens another; the window ends the first
     // session as a Disconnect does, so that its history is saved under its own list and does
     // not stay behind to be taken for the next source's.
-    if (doc_.m_bConnected == 1) OnDisconnect();
+    if (doc_.m_bConnected == 1 || doc_.ConnectionWasLost()) OnDisconnect();
 }
 
 void ConnectWorkflow::OnNewConnection() {
@@ -59,7 +60,9 @@ void ConnectWorkflow::ReportOpenFailure() {
 
 void ConnectWorkflow::OnDisconnect() {
     std::tm start = Now();
-    if (doc_.m_bConnected == 1 && frame_.HistoryChanged() == 1 && frame_.AutoSave() == 1)
+    // A session whose connection was lost still has its history to save.
+    if ((doc_.m_bConnected == 1 || doc_.ConnectionWasLost()) && frame_.HistoryChanged() == 1 &&
+        frame_.AutoSave() == 1)
         frame_.SaveHistory();
     frame_.SetHistoryChanged(0);
     frame_.SetStatusText(kDisconnectedText);
@@ -77,6 +80,15 @@ void ConnectWorkflow::OnDisconnect() {
         // say why the connection is still open instead of ending the program.
         frame_.AppendInfo(error.Description().empty() ? error.Message() : error.Description());
     }
+}
+
+void ConnectWorkflow::ReportConnectionLost(ado::ConnectionLoss loss) {
+    // None: the program itself closed the link, past the deadline of a Stop.
+    frame_.AppendInfo(loss == ado::ConnectionLoss::None ? kConnectionLostText
+                                                        : kConnectionGoneText);
+    if (loss == ado::ConnectionLoss::Transaction) frame_.AppendInfo(kTransactionGoneText);
+    if (loss == ado::ConnectionLoss::Commit) frame_.AppendInfo(kCommitUnknownText);
+    frame_.SetTitle(kNotConnectedTitle);
 }
 
 int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "ado/ado.h"
+
 class CBrindlexDoc;
 class ConnectPrompts;
 
@@ -22,6 +24,14 @@ inline constexpr char kConnectionFileFilter[] =
     "Connection Files (*.cnn)|*.cnn|All Files (*.*)|*.*||";
 inline constexpr char kConnectionFileExtension[] = "CNN";
 inline constexpr char kQuickDsnDefaultName[] = "new query";
+// What the extended information box says once when a statement found the connection lost.
+inline constexpr char kConnectionGoneText[] =
+    "The connection to the data source was lost: connect again to go on.";
+inline constexpr char kTransactionGoneText[] =
+    "The transaction that was open is gone: the server kept none of its work.";
+inline constexpr char kCommitUnknownText[] =
+    "The connection was lost while the transaction was being committed: whether its work was "
+    "kept is not known.";
 
 // The main window as the connect workflow sees it.
 class ConnectFrame {
@@ -70,6 +80,11 @@ class ConnectWorkflow {
     void AnnounceConnection(const std::tm& start);
     // Command 32780 and the window's close.
     void OnDisconnect();
+    // A statement found the connection lost (the session is no longer connected): the
+    // extended information box says so and what went with it (`loss` None: the link was
+    // closed past the deadline of a Stop), and the title says "not connected". The history, the
+    // editor and the tree stay until Disconnect or the next Connect runs the disconnect steps.
+    void ReportConnectionLost(ado::ConnectionLoss loss);
     // Command 32797.
     void OnQuickDsn();
     // Connects with a connection string from elsewhere (a connection file, Quick DSN) through

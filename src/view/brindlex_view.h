@@ -43,8 +43,9 @@ class CBrindlexView final : public wxPanel {
     int RunQuery(const std::string& statement);
     // True when the last RunQuery returned -1 because the user stopped it.
     bool WasStopped() const { return m_runner.WasStopped(); }
-    // True when the last RunQuery was stopped past its deadline and the connection is lost.
+    // True when the last RunQuery lost the connection (see CQueryRunner::LostConnection).
     bool LostConnection() const { return m_runner.LostConnection(); }
+    ado::ConnectionLoss ConnectionLoss() const { return m_runner.Loss(); }
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }

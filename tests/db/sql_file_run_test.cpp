@@ -30,6 +30,17 @@ class SqlFileRunOnPostgres : public ::testing::Test {
     authoring_test::RecordingSqlFileTarget target_{doc_};
 };
 
+// A statement that ends the session's own connection on the server: its line, the line that
+// the connection was lost, and no later statement.
+TEST_F(SqlFileRunOnPostgres, ALostConnectionEndsTheRun) {
+    EXPECT_EQ(Run("select 1;\nselect pg_terminate_backend(pg_backend_pid());\nselect 2;\n"),
+              authoring::SqlFileRunResult::Done);
+    EXPECT_EQ(target_.events,
+              (std::vector<std::string>{"run", "query OK - 1\trecords returned", "run",
+                                        "error in query", authoring::kSqlFileLostLine}));
+    EXPECT_EQ(doc_.m_bConnected, 0);
+}
+
 TEST_F(SqlFileRunOnPostgres, StatementsReportAndTheRunGoesOnAfterAFailure) {
     const std::string t = test_support::UniqueName("sqlfile");
     const std::string f = test_support::UniqueName("sqlfile_fn");

@@ -1,6 +1,7 @@
 // The main window when its PostgreSQL server goes away (-m immediate), on the native and the
-// ODBC path: Execute SQL ends with one clean message, the window goes on answering, and a new
-// connect works once the server is back.
+// ODBC path: Execute SQL ends with one clean message (and on the native path says once that the
+// connection was lost), the window goes on answering, and a new connect works once the server
+// is back.
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/stc/stc.h>
@@ -11,6 +12,7 @@
 #include "dialog_answers.h"
 #include "gui_test_support.h"
 #include "resources/command_table.h"
+#include "session/connect_workflow.h"
 #include "support/own_postgres.h"
 
 namespace {
@@ -47,10 +49,22 @@ TEST_P(ServerStoppedWindow, ExecuteSaysSoOnceAndTheWindowConnectsAgain) {
     ASSERT_EQ(StatusText(), "Query completed");
 
     server_.StopImmediately();
+    const std::string before = InfoText();
     wxTEST_DIALOG(ExecuteInEditor("select 2"), AnyMessage());
     gui_test::Pump();
     EXPECT_FALSE(message_.empty());
-    EXPECT_NE(LastInfoLine().find("malformed query"), std::string::npos) << LastInfoLine();
+    const std::string added = InfoText().substr(before.size());
+    EXPECT_NE(added.find("malformed query"), std::string::npos) << added;
+    if (!GetParam()) {
+        // The native provider tells the lost link: once, after the statement's line; the
+        // session is no longer connected, and the title says so.
+        EXPECT_EQ(LastInfoLine(), kConnectionGoneText);
+        EXPECT_EQ(doc_->m_bConnected, 0);
+        EXPECT_EQ(frame_->GetTitle(), "TARVOLENT - not connected");
+        ExecuteInEditor("select 2");
+        gui_test::Pump();
+        EXPECT_EQ(LastInfoLine(), "You must connect to a datasource first !");
+    }
 
     // The window still answers: its editor, its commands, its disconnect (without the
     // history's save question).

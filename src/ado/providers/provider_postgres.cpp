@@ -3,7 +3,9 @@
 // Rows stream in single-row mode: a result is never held whole in memory. A cursor stopped
 // before its end either cancels the statement (a plain query outside a transaction block, where
 // cancelling loses nothing) or reads the rest of the results and drops them (anything else, so
-// that no completed change is rolled back by the cancel).
+// that no completed change is rolled back by the cancel). A reader that wants only the first
+// rows of a plain read gets them through a server-side cursor in one round trip instead
+// (StartFirstRows), and nothing is cancelled.
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <signal.h>
@@ -119,6 +121,8 @@ PgError ErrorOf(PGconn* conn, const PGresult* result) {
 
 // A failure to hand a command to libpq: the connection is gone or unusable.
 [[noreturn]] void RaiseSendFailure(PGconn* conn) {
+    // A link the server closed shows as such only once libpq reads its end.
+    PQconsumeInput(conn);
     std::string text = TrimmedMessage(PQerrorMessage(conn));
     throw DataAccessError(PQstatus(conn) == CONNECTION_BAD ? kErrUnspecified : kErrInCommand,
                           text.empty() ? kLostText : text);
@@ -410,6 +414,13 @@ struct PgSession {
     PgCursor* active = nullptr;
     // The server writes floats in their shortest exact form (version 12 on).
     bool shortestFloats = false;
+    // A first-rows read (StartFirstRows) is under way as a pipeline: the syncs still due,
+    // and whether it opened the transaction it runs in.
+    int pipelineSyncs = 0;
+    bool ownTransaction = false;
+    // What was open when the last statement was sent, for what a lost link took with it.
+    PGTransactionStatusType transactionBefore = PQTRANS_IDLE;
+    bool committing = false;
 
     // The child process of the cancel request in flight, if any (see PgBackend::Cancel).
     std::mutex cancelMutex;
@@ -421,10 +432,60 @@ struct PgSession {
     }
     void StopActive();
     void Finish();
+    // Notes what the statement `sql` is sent into.
+    void NoteStatement(std::string_view sql);
+    ConnectionLoss Loss() const;
     // Reaps the child of the cancel request in flight, waiting for it up to `wait` and then
     // ending it. True when none is left.
     bool SettleCancel(std::chrono::milliseconds wait);
 };
+
+// Reads what is still due of a first-rows read, through its sync, and leaves pipeline mode;
+// a transaction the read opened for itself is rolled back after an error, as the statement
+// alone would have been. Returns the first error, leaving out cancellations when `cancelled`.
+std::optional<PgError> DrainPipeline(PgSession& session, bool cancelled) {
+    PGconn* conn = session.conn;
+    std::optional<PgError> first;
+    bool between = false;
+    while (session.pipelineSyncs > 0 && PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            // Once between two commands of the pipeline; twice running, nothing more comes
+            // (the commands could not all be sent).
+            if (PQstatus(conn) == CONNECTION_BAD || between) break;
+            between = true;
+            continue;
+        }
+        between = false;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            --session.pipelineSyncs;
+        } else if (status == PGRES_FATAL_ERROR && !first) {
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            if (!(cancelled && state && std::strcmp(state, "57014") == 0)) {
+                first = ErrorOf(conn, result);
+            }
+        }
+        PQclear(result);
+        if (PQstatus(conn) == CONNECTION_BAD) break;
+    }
+    session.pipelineSyncs = 0;
+    const bool own = session.ownTransaction;
+    session.ownTransaction = false;
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        if (!first) first = PgError{kErrUnspecified, kLostText};
+        return first;
+    }
+    PQexitPipelineMode(conn);
+    if (own && PQtransactionStatus(conn) == PQTRANS_INERROR) PQclear(PQexec(conn, "ROLLBACK"));
+    return first;
+}
+
+// Drain for whatever the connection has under way.
+std::optional<PgError> DrainSession(PgSession& session, bool cancelled) {
+    if (session.pipelineSyncs > 0) return DrainPipeline(session, cancelled);
+    return Drain(session.conn, cancelled);
+}
 
 // What the start of a statement gave: its first result set (nullptr when it has none), and
 // whether the reader may cancel it.
@@ -443,6 +504,7 @@ Started Start(PgSession& session, const std::string& sql) {
     // called off.
     session.SettleCancel(kCancelSettle);
     if (PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
+    session.NoteStatement(sql);
     // Cancelling inside a transaction block would abort the whole transaction.
     const bool outsideTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
     // Outside a transaction block the text goes first by the extended protocol, which refuses
@@ -487,6 +549,90 @@ Started Start(PgSession& session, const std::string& sql) {
         }
         auto settled = SettleCopy(conn, status);
         if (settled && !copyError) copyError = settled;
+        PQclear(result);
+    }
+}
+
+// The cursor of a first-rows read. A cursor of the user's of that name makes the read go alone.
+constexpr char kFirstRowsCursor[] = "tarvolent_first_rows";
+
+// Reads the first `rows` rows of `sql` in one round trip, on this connection alone: a cursor
+// declared on the statement, fetched and closed, sent together as one pipeline, so that what
+// the reader does not take is never computed and nothing needs cancelling. Outside a
+// transaction block the read runs in a transaction of its own; inside the user's, it runs
+// there, in a savepoint, so that a text the cursor refuses (several statements) can still go
+// alone. An error of the statement leaves what the statement alone leaves: nothing outside a
+// block, the user's transaction aborted inside one. Anything but a plain read of one statement
+// goes by Start.
+Started StartFirstRows(PgSession& session, const std::string& sql, std::size_t rows) {
+    PGconn* conn = session.Conn();
+    session.StopActive();
+    session.SettleCancel(kCancelSettle);
+    if (PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
+    const PGTransactionStatusType transaction = PQtransactionStatus(conn);
+    if ((transaction != PQTRANS_IDLE && transaction != PQTRANS_INTRANS) ||
+        !ReadsThroughCursor(sql)) {
+        return Start(session, sql);
+    }
+    session.NoteStatement(sql);
+    const bool own = transaction == PQTRANS_IDLE;
+    const std::string name = kFirstRowsCursor;
+    const std::string commands[] = {
+        own ? "BEGIN" : "SAVEPOINT " + name,
+        // A line break first: a line comment at the statement's end stays a comment.
+        "DECLARE " + name + " NO SCROLL CURSOR FOR " + sql + "\n",
+        "FETCH FORWARD " + std::to_string(rows) + " FROM " + name,
+        "CLOSE " + name,
+        own ? "COMMIT" : "RELEASE SAVEPOINT " + name,
+    };
+    if (PQenterPipelineMode(conn) != 1) RaiseSendFailure(conn);
+    session.pipelineSyncs = 1;
+    session.ownTransaction = own;
+    for (const std::string& command : commands) {
+        if (!PQsendQueryParams(conn, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+            DrainPipeline(session, false);
+            RaiseSendFailure(conn);
+        }
+    }
+    if (PQpipelineSync(conn) != 1) {
+        DrainPipeline(session, false);
+        RaiseSendFailure(conn);
+    }
+    int command = 0;  // whose results arrive
+    while (true) {
+        // Only the FETCH has rows; its rows come one at a time.
+        if (command == 2) PQsetSingleRowMode(conn);
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            if (PQstatus(conn) == CONNECTION_BAD) {
+                session.pipelineSyncs = 0;
+                RaiseSendFailure(conn);
+            }
+            ++command;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) return {result, false};
+        if (status == PGRES_FATAL_ERROR) {
+            PgError error = ErrorOf(conn, result);
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            // The cursor's own refusals, before anything of the statement ran: several
+            // statements, or a cursor of that name already open.
+            const bool refused =
+                command == 1 && (IsSeveralCommandsRefusal(result) ||
+                                 (state != nullptr && std::strcmp(state, "42P03") == 0));
+            PQclear(result);
+            DrainPipeline(session, false);
+            if (PQstatus(conn) == CONNECTION_BAD) Raise(error);
+            if (!refused) Raise(error);
+            if (!own) {
+                PQclear(PQexec(
+                    conn,
+                    ("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).c_str()));
+            }
+            return Start(session, sql);
+        }
+        // BEGIN, SAVEPOINT, DECLARE.
         PQclear(result);
     }
 }
@@ -547,7 +693,7 @@ class PgCursor final : public detail::Cursor {
             PgError error = ErrorOf(conn, result);
             PQclear(result);
             inSet_ = false;
-            if (PQstatus(conn) != CONNECTION_BAD) Drain(conn, false);
+            if (PQstatus(conn) != CONNECTION_BAD) DrainSession(*session_, false);
             streaming_ = false;
             session_->active = nullptr;
             Raise(error);
@@ -680,7 +826,7 @@ class PgCursor final : public detail::Cursor {
             }
         }
         inSet_ = false;
-        Drain(conn, cancelled);
+        DrainSession(*session_, cancelled);
     }
 
     static bool ParseReal(const char* text, std::size_t size, double& value) {
@@ -732,7 +878,7 @@ class PgCursor final : public detail::Cursor {
             if (session_->active == this) session_->active = nullptr;
         }
         if (session_->conn == nullptr) return;
-        if (auto error = Drain(session_->conn, false)) Raise(*error);
+        if (auto error = DrainSession(*session_, false)) Raise(*error);
     }
 
     void CheckRow() const {
@@ -762,6 +908,31 @@ class PgCursor final : public detail::Cursor {
 void PgSession::StopActive() {
     if (active) active->Interrupt(kInterruptedText);
     active = nullptr;
+}
+
+void PgSession::NoteStatement(std::string_view sql) {
+    transactionBefore = PQtransactionStatus(conn);
+    // The first word: COMMIT or END ends the transaction.
+    std::size_t start = 0;
+    while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
+    std::size_t end = start;
+    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
+    std::string word(sql.substr(start, end - start));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    committing = word == "commit" || word == "end";
+}
+
+ConnectionLoss PgSession::Loss() const {
+    if (conn == nullptr) return ConnectionLoss::None;
+    // A failure may have met the closed link before libpq read its end.
+    if (PQstatus(conn) != CONNECTION_BAD) PQconsumeInput(conn);
+    if (PQstatus(conn) != CONNECTION_BAD) return ConnectionLoss::None;
+    if (transactionBefore == PQTRANS_INTRANS && committing) return ConnectionLoss::Commit;
+    if (transactionBefore == PQTRANS_INTRANS || transactionBefore == PQTRANS_INERROR ||
+        transactionBefore == PQTRANS_ACTIVE) {
+        return ConnectionLoss::Transaction;
+    }
+    return ConnectionLoss::Idle;
 }
 
 bool PgSession::SettleCancel(std::chrono::milliseconds wait) {
@@ -847,6 +1018,15 @@ class PgBackend final : public detail::Backend {
         if (started.first == nullptr) return detail::NoResultSet();
         return std::make_unique<PgCursor>(session_, started);
     }
+
+    std::unique_ptr<detail::Cursor> ExecuteReading(const std::string& statement,
+                                                   std::size_t rowsWanted) override {
+        Started started = StartFirstRows(*session_, statement, rowsWanted);
+        if (started.first == nullptr) return detail::NoResultSet();
+        return std::make_unique<PgCursor>(session_, started);
+    }
+
+    ConnectionLoss Loss() const override { return session_->Loss(); }
 
     std::unique_ptr<detail::Cursor> OpenTable(const std::string& name) override {
         PGconn* conn = session_->Conn();
@@ -952,15 +1132,44 @@ std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::str
     }
     PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     // The value texts rely on these forms: ISO dates, hex bytea, floats that read back exactly.
-    PGresult* set =
-        PQexec(conn, "SET DateStyle = ISO; SET bytea_output = hex; SET extra_float_digits = 3");
-    if (PQresultStatus(set) != PGRES_COMMAND_OK) {
-        std::string message = ErrorOf(conn, set).description;
-        PQclear(set);
-        PQfinish(conn);
-        throw DataAccessError(kErrUnspecified, message);
+    // And a cursor is planned as its statement alone is (not for its first rows), so that the
+    // first rows read through one are the rows the statement gives first; that one goes apart,
+    // after a sync of its own, so that a server without the setting still serves. Both in one
+    // round trip.
+    const char* const required[] = {"SET DateStyle = ISO", "SET bytea_output = hex",
+                                    "SET extra_float_digits = 3"};
+    bool sent = PQenterPipelineMode(conn) == 1;
+    for (const char* command : required) {
+        sent = sent && PQsendQueryParams(conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
     }
-    PQclear(set);
+    sent = sent && PQpipelineSync(conn) == 1 &&
+           PQsendQueryParams(conn, "SET cursor_tuple_fraction = 1", 0, nullptr, nullptr, nullptr,
+                             nullptr, 0) &&
+           PQpipelineSync(conn) == 1;
+    std::string failure;
+    int syncs = sent ? 2 : 0;
+    bool between = false;
+    while (syncs > 0) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            if (PQstatus(conn) == CONNECTION_BAD || between) break;
+            between = true;
+            continue;
+        }
+        between = false;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            --syncs;
+        } else if (status == PGRES_FATAL_ERROR && syncs == 2 && failure.empty()) {
+            failure = ErrorOf(conn, result).description;
+        }
+        PQclear(result);
+    }
+    if (!sent || syncs > 0 || !failure.empty() || PQexitPipelineMode(conn) != 1) {
+        if (failure.empty()) failure = TrimmedMessage(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw DataAccessError(kErrUnspecified, failure.empty() ? kLostText : failure);
+    }
     auto backend = std::make_unique<PgBackend>(conn);
     backend->SetShortestFloats(PQserverVersion(conn) >= 120000);
     return backend;

@@ -47,6 +47,7 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
 
     // A statement that counts as stopped by the user when it fails.
     bool StatementStopped() override { return !statements.empty() && statements.back() == stopAt; }
+    bool ConnectionLost() override { return runner_.LostConnection(); }
     // The run counts as stopped by the user from the statement `runStoppedAt` on.
     bool RunStopped() override {
         return !runStoppedAt.empty() &&
