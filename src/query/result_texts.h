@@ -24,9 +24,7 @@ std::string LimitCutText(std::uint64_t rowsShown);
 inline constexpr const char* kCopyCutText =
     "Some values were copied cut to the value-length limit: export for the whole values";
 
-// The export's file dialog.
-inline constexpr const char* kExportCsvCaption = "Export as CSV";
-inline constexpr const char* kExportTsvCaption = "Export as TSV";
+// The export's file dialog: its filters and the name it offers.
 inline constexpr const char* kExportCsvFilter = "CSV files (*.csv)|*.csv|All files (*)|*";
 inline constexpr const char* kExportTsvFilter = "TSV files (*.tsv)|*.tsv|All files (*)|*";
 inline constexpr const char* kExportCsvFileName = "result.csv";
