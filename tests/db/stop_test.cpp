@@ -99,6 +99,12 @@ struct TrickleCase {
     const char* name;
     // The connection string through the proxy on `port`.
     std::function<std::string(int port)> connection;
+    // The link trickles from the client's next request on rather than at once. psqlODBC reads
+    // a big result a FETCH at a time, and dies of SIGSEGV in SQLFetch when its link ends after
+    // the first rows of a FETCH's answer have arrived and before the rest, Stop or no Stop
+    // (tests/db/psqlodbc_faults_test.cpp). Trickling from a request on, the link still ends
+    // under the given-up worker, but before a whole row of the answer it waits for.
+    bool fromTheNextRequest;
 };
 
 TEST_F(StopOnASlowServer, ThroughALinkThatTricklesOneByteASecond) {
@@ -107,12 +113,14 @@ TEST_F(StopOnASlowServer, ThroughALinkThatTricklesOneByteASecond) {
          [](int port) {
              return "Provider=PostgreSQL;Data Source={host=127.0.0.1 port=" + std::to_string(port) +
                     " dbname=postgres user=tarvolent sslmode=disable};";
-         }},
+         },
+         false},
         {"psqlODBC",
          [](int port) {
              return "Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=" +
                     std::to_string(port) + ";Database=postgres;Username=tarvolent;SSLmode=disable;";
-         }},
+         },
+         true},
     };
     for (const TrickleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,9 +133,13 @@ TEST_F(StopOnASlowServer, ThroughALinkThatTricklesOneByteASecond) {
         CQueryRunner runner(doc);
         runner.SetMaxRecords(-1);
         // Stop once the rows flow and the link has begun to trickle.
-        StoppingWatcher watcher([&proxy](CWorkRun& run) {
+        StoppingWatcher watcher([&proxy, &c](CWorkRun& run) {
             if (run.RowsSoFar() < 1000) return false;
-            proxy.Trickle();
+            if (c.fromTheNextRequest) {
+                proxy.TrickleFromTheNextRequest();
+            } else {
+                proxy.Trickle();
+            }
             return true;
         });
         runner.SetWatcher(&watcher);

@@ -11,14 +11,16 @@ dir=$2
 source=$3
 artefacts=${4:-.}
 
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -s "$program" "$dir" "$source" "$artefacts" <<'INNER'
+exec "$(dirname "$0")/../../scripts/with-display.sh" bash -s "$program" "$dir" "$source" "$artefacts" <<'INNER'
 set -euo pipefail
 program=$1; dir=$2; source=$3; artefacts=$4
 
 connection=$("$source/scripts/sample-connection.sh" "$dir")
 [ "$(cat "$connection")" = "Provider=SQLite;Data Source=$(cd "$dir" && pwd)/sample.db;" ]
 
-"$program" "$connection" >/dev/null 2>&1 &
+# What the program prints is kept, to be shown when a wait below fails.
+out=$(mktemp)
+"$program" "$connection" >"$out" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 
@@ -35,7 +37,10 @@ wait_for() {  # a visible window of the program whose name matches $1; prints it
     fi
     sleep 0.1
   done
-  echo "no window named '$1' within $bound s" >&2
+  echo "no window named '$1' within $bound s; the program $(kill -0 "$pid" 2>/dev/null &&
+    echo "still runs, showing: $(xdotool search --all --onlyvisible --pid "$pid" --name . \
+      getwindowname %@ 2>/dev/null | paste -sd '|')" || echo "has ended"); it printed:" >&2
+  cat "$out" >&2
   return 1
 }
 
@@ -79,7 +84,7 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 
 # A GDK_GL of the user's own is left as it is.
-GDK_GL=always "$program" >/dev/null 2>&1 &
+GDK_GL=always "$program" >"$out" 2>&1 &
 pid=$!
 wait_for "^TARVOLENT - not connected$" >/dev/null
 end=$((SECONDS + bound))

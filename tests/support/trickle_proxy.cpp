@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -82,9 +83,14 @@ void TrickleProxy::Accept() {
 void TrickleProxy::Forward(int client, int server) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point nextByte = Clock::now();
+    bool trickling = false;
+    long left = -1;  // bytes of the answer still to pass before the link ends; -1: no end
     char buffer[65536];
     while (true) {
-        const bool trickling = trickle_.load();
+        if (!trickling && start_.load() == Start::Now) {
+            trickling = true;
+            nextByte = Clock::now();
+        }
         const auto now = Clock::now();
         // While trickling, the server's side is read only when its next byte is due.
         const bool serverDue = !trickling || now >= nextByte;
@@ -103,11 +109,24 @@ void TrickleProxy::Forward(int client, int server) {
         if (fds[0].revents != 0) {
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0 || !WriteAll(server, buffer, static_cast<std::size_t>(n))) break;
+            // A request: the client has read the whole answer before it, so what the server
+            // sends from here on is the answer to this one.
+            const Start start = start_.load();
+            if (!trickling && start == Start::NextRequest) {
+                trickling = true;
+                nextByte = Clock::now();
+            } else if (left < 0 && start == Start::EndInTheNextAnswer) {
+                left = endAfter_.load();
+                if (left <= 0) break;
+            }
         }
         if (fds[1].revents != 0) {
-            const ssize_t n = ::recv(server, buffer, trickling ? 1 : sizeof buffer, 0);
+            std::size_t want = trickling ? 1 : sizeof buffer;
+            if (left > 0) want = std::min(want, static_cast<std::size_t>(left));
+            const ssize_t n = ::recv(server, buffer, want, 0);
             if (n <= 0 || !WriteAll(client, buffer, static_cast<std::size_t>(n))) break;
             if (trickling) nextByte = Clock::now() + std::chrono::seconds(1);
+            if (left > 0 && (left -= n) == 0) break;
         }
     }
     ::close(client);
