@@ -18,6 +18,9 @@ void CResultList::RemoveAllRows() {
     rows_.Reset(rows_.Columns());
     for (std::size_t i = 0; i < names.size(); ++i) rows_.SetName(static_cast<long>(i), names[i]);
     ClearSort();
+    // A virtual list keeps "every line selected" as its default state past a new count, so
+    // after Select all the next result would come up selected: the selection goes first.
+    if (GetItemCount() > 0) SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     SetItemCount(0);
     Refresh();
 }

@@ -245,6 +245,11 @@ TEST_F(ResultCommandsTest, CtrlACtrlCInTheListCopiesEveryRowWholeWithItsHeader) 
     EXPECT_EQ(ClipboardFromOutside(*dir_), expected);
     // The SQL editor's text was neither copied nor changed.
     EXPECT_EQ(view_->SqlEditor()->GetText(), "select * from t");
+    // The next result comes up with none of its rows selected.
+    ExecuteInEditor("select id from t where id < 3");
+    ASSERT_EQ(List()->GetItemCount(), 2);
+    EXPECT_EQ(List()->GetSelectedItemCount(), 0);
+    EXPECT_EQ(List()->GetItemState(0, wxLIST_STATE_SELECTED), 0);
 }
 
 TEST_F(ResultCommandsTest, CopyValuesOnlyFromTheRightClickMenuLeavesTheHeaderOut) {
