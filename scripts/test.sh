@@ -36,6 +36,10 @@ fuzz_pid=$!
 # A ThreadSanitizer report fails the test that made it; in the window tests, tests/gui/tsan.supp
 # leaves out what GLib and the toolkit do on threads of their own.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The SQL file run of a 20,000-statement dump allocates millions of times; a full unwind of
+# each makes it run for many minutes. Under AddressSanitizer it runs on its own with the short
+# unwind and without the leak check, which the shorter SQL file runs keep.
+long_gui_cases='AuthoringTest.ADumpOfTwentyThousandInsertsInOneTransactionRunsWhole'
 
 scripts/test-servers.sh bash -c '
   set -e
@@ -44,7 +48,9 @@ scripts/test-servers.sh bash -c '
   ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L core
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j '"$jobs"' -L db
   ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions='"$PWD"'/tests/gui/lsan.supp \
-    GTEST_FILTER=-WindowLoad.* ctest --test-dir build-asan --output-on-failure -L gui
+    GTEST_FILTER=-WindowLoad.*:'"$long_gui_cases"' ctest --test-dir build-asan --output-on-failure -L gui
+  ASAN_OPTIONS=detect_leaks=0 scripts/with-display.sh build-asan/tests/gui/tarvolent_gui_tests \
+    --gtest_filter='"$long_gui_cases"'
   TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j '"$jobs"' -L "core|db"
   TSAN_OPTIONS=second_deadlock_stack=1:suppressions='"$PWD"'/tests/gui/tsan.supp \
     GTEST_FILTER=-WindowLoad.* ctest --test-dir build-tsan --output-on-failure -L gui
