@@ -160,11 +160,7 @@ class EscapeWhenRunning final : public wxTimer {
 
 ExpectDialog<wxFileDialog> SaveAs(const std::string& path) {
     return ExpectDialog<wxFileDialog>([path](wxFileDialog* d) {
-        d->SetPath(wxString::FromUTF8(path));
-        for (int i = 0; i < 300 && d->GetPath().utf8_string() != path; ++i) {
-            wxYield();
-            wxMilliSleep(10);
-        }
+        SetFileDialogPath(d, path);
         return static_cast<int>(wxID_OK);
     });
 }
