@@ -7,6 +7,7 @@
 #include "dialogs/CAboutDlg.h"
 #include "frame/main_frame.h"
 #include "platform/program_directory.h"
+#include "platform/worker_threads.h"
 #include "resources/command_table.h"
 #include "session/brindlex_doc.h"
 #include "view/brindlex_view.h"
@@ -85,6 +86,8 @@ bool CBrindlexApp::InitInstance(const std::string& programDirectory, const std::
 
 int CBrindlexApp::OnExit() {
     m_pMainFrame = nullptr;
+    // The workers end before the process's exit handlers clean up the libraries they used.
+    platform::CWorkerThreads::OfProgram().EndKept();
     return wxApp::OnExit();
 }
 

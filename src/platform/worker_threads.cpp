@@ -4,7 +4,9 @@
 
 namespace platform {
 
-CWorkerThreads::~CWorkerThreads() {
+CWorkerThreads::~CWorkerThreads() { EndKept(); }
+
+void CWorkerThreads::EndKept() {
     std::vector<std::shared_ptr<Slot>> all;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -46,6 +46,11 @@ class CWorkerThreads {
 
     // Those of the program, ended when it ends.
     static CWorkerThreads& OfProgram();
+    // Ends every kept thread now, as the destructor does; a later Run starts a new one. The
+    // program calls it as it closes, while the libraries that the work used are still set up:
+    // a library that cleans up at exit before the kept threads end can no longer free what it
+    // keeps for each thread (the TLS library under libpq keeps such state).
+    void EndKept();
 
     // Runs `work` on a waiting thread, or on a new one when none waits. The work must not
     // raise.

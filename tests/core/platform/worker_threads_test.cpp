@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -98,4 +99,41 @@ TEST(WorkerThreads, KeptThreadsEndWithTheirOwner) {
         for (auto& job : jobs) job.Wait();
     }
     EXPECT_EQ(test_support::ThreadCount(), before);
+}
+
+namespace {
+// What a library keeps for each thread: freed when its thread ends.
+std::atomic<int> threadStatesFreed{0};
+struct ThreadState {
+    ~ThreadState() { ++threadStatesFreed; }
+};
+thread_local ThreadState* threadState = nullptr;
+thread_local std::unique_ptr<ThreadState> threadStateOwner;
+}  // namespace
+
+// EndKept ends the waiting threads then and there, so what each kept for itself is freed
+// before it returns; a later piece gets a new thread.
+TEST(WorkerThreads, EndKeptEndsTheWaitingThreadsAndALaterPieceStartsANewOne) {
+    CWorkerThreads threads;
+    threadStatesFreed = 0;
+    threads
+        .Run([] {
+            threadStateOwner = std::make_unique<ThreadState>();
+            threadState = threadStateOwner.get();
+        })
+        .Wait();
+    EXPECT_EQ(threads.Kept(), 1u);
+    EXPECT_EQ(threadStatesFreed, 0);
+    threads.EndKept();
+    EXPECT_EQ(threads.Kept(), 0u);
+    EXPECT_EQ(threadStatesFreed, 1);
+
+    bool fresh = false;
+    threads.Run([&fresh] { fresh = threadState == nullptr; }).Wait();
+    EXPECT_TRUE(fresh);
+    EXPECT_EQ(threads.Kept(), 1u);
+    // Ending them twice, or with none kept, is nothing.
+    threads.EndKept();
+    threads.EndKept();
+    EXPECT_EQ(threads.Kept(), 0u);
 }
