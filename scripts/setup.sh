@@ -26,6 +26,8 @@ packages=(
   xvfb xauth xdotool xclip imagemagick procps util-linux
   # the core dump of the running program that the secrets tests search (gcore)
   gdb
+  # the reader of exported CSV files in the export tests
+  python3
   # MariaDB: the server, its client and its ODBC driver
   mariadb-server mariadb-client odbc-mariadb
   # installing: desktop entry and metainfo checks, the Debian package (dpkg-buildflags; cpack's

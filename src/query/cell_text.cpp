@@ -106,3 +106,11 @@ std::string ListShownText(std::string_view text) {
     if (cut) shown += kEllipsis;
     return shown;
 }
+
+void RepairCellText(std::string& text) {
+    if (PlainAscii(text) || Fit(text, UINT32_MAX, true)) return;
+    std::string repaired;
+    repaired.reserve(text.size() + 8);
+    ado::AppendUtf8(repaired, text);
+    text.swap(repaired);
+}

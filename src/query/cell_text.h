@@ -11,6 +11,10 @@
 // kNulSymbol, so no presentation ends the text early.
 void FitCellText(std::string& text, std::uint32_t limit);
 
+// The whole value as valid text: invalid UTF-8 replaced with U+FFFD as FitCellText does, nothing
+// cut, NUL bytes kept as they are (for what is written to a file or kept beside the shown text).
+void RepairCellText(std::string& text);
+
 // What a NUL byte of a value shows as: U+2400, the symbol for null.
 inline constexpr const char* kNulSymbol = "\xE2\x90\x80";
 
