@@ -12,7 +12,7 @@ void Plug(wxDC& dc) {
     dc.SetBrush(wxBrush(wxColour(210, 210, 210)));
     dc.DrawRectangle(1, 5, 3, 2);  // prongs
     dc.DrawRectangle(1, 9, 3, 2);
-    dc.SetBrush(wxBrush(wxColour(115, 115, 125)));
+    dc.SetBrush(wxBrush(wxColour(140, 140, 150)));
     dc.DrawRoundedRectangle(4, 3, 6, 10, 1);  // body
     dc.SetPen(wxPen(wxColour(120, 120, 120), 2));
     dc.DrawLine(10, 8, 13, 8);  // cable
