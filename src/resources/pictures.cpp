@@ -8,10 +8,11 @@ namespace {
 // The toolbar's pictures sit on a light toolbar or a dark one: their lines are in middle tones
 // that read on both.
 void Plug(wxDC& dc) {
-    dc.SetPen(wxPen(wxColour(50, 50, 50)));
-    dc.SetBrush(wxBrush(wxColour(210, 210, 210)));
+    dc.SetPen(wxPen(wxColour(150, 150, 155)));
+    dc.SetBrush(wxBrush(wxColour(150, 150, 155)));
     dc.DrawRectangle(1, 5, 3, 2);  // prongs
     dc.DrawRectangle(1, 9, 3, 2);
+    dc.SetPen(wxPen(wxColour(50, 50, 50)));
     dc.SetBrush(wxBrush(wxColour(140, 140, 150)));
     dc.DrawRoundedRectangle(4, 3, 6, 10, 1);  // body
     dc.SetPen(wxPen(wxColour(120, 120, 120), 2));
