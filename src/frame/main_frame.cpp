@@ -131,7 +131,7 @@ bool CMainFrame::Create() {
     }
     // The program's icon is drawn once the window shows: the window manager takes a later icon
     // as well, and drawing it first holds the first window back.
-    CallAfter([this] { SetIcon(ProgramIcon()); });
+    CallAfter([this] { SetIcons(ProgramIcons()); });
     m_pView = new CBrindlexView(this, m_document, m_programDirectory);
 
     // The rebar: the toolbar and the SQL history bar as two bands in one row, the second
@@ -183,14 +183,13 @@ bool CMainFrame::Create() {
 bool CMainFrame::CreateToolBar(wxWindow* parent) {
     m_pToolBar = new wxToolBar(parent, ToWindowId(ID_VIEW_TOOLBAR), wxDefaultPosition,
                                wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
-    m_pToolBar->SetToolBitmapSize(wxSize(16, 16));
     int picture = 0;
     for (int command : MainToolbar()) {
         if (command == 0) {
             m_pToolBar->AddSeparator();
             continue;
         }
-        m_pToolBar->AddTool(ToWindowId(command), wxString(), ToolbarPicture(picture++),
+        m_pToolBar->AddTool(ToWindowId(command), wxString(), ToolbarPictures(picture++),
                             wxString::FromUTF8(Tooltip(command)), wxITEM_NORMAL);
         m_pToolBar->SetToolLongHelp(ToWindowId(command), wxString::FromUTF8(StatusPrompt(command)));
     }

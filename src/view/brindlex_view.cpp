@@ -176,6 +176,15 @@ CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
     // the text field that had the focus last.
     m_pResultList->Bind(wxEVT_CHAR_HOOK, &CBrindlexView::OnResultListKey, this);
     m_pResultList->Bind(wxEVT_CONTEXT_MENU, &CBrindlexView::OnResultListMenu, this);
+    // The editor components keep the colours they were given; when the desktop switches
+    // between a light and a dark theme they take the new theme's.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
+        ColourSqlEditor(m_pSqlEditor, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW),
+                        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        ColourPlainText(m_pInfoBox);
+        if (m_pResultText != nullptr) ColourPlainText(m_pResultText);
+        e.Skip();
+    });
 }
 
 CBrindlexView::~CBrindlexView() = default;
@@ -231,10 +240,7 @@ void CBrindlexView::SetUpResultText() {
 void CBrindlexView::SetUpInfoBox() {
     wxStyledTextCtrl* box = m_pInfoBox;
     box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
-    box->StyleSetForeground(wxSTC_STYLE_DEFAULT,
-                            wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-    box->StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-    box->StyleClearAll();
+    ColourPlainText(box);
     for (int margin = 0; margin < 5; ++margin) box->SetMarginWidth(margin, 0);
     box->SetEOLMode(wxSTC_EOL_LF);
     box->SetWrapMode(wxSTC_WRAP_NONE);
