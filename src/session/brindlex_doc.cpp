@@ -18,6 +18,7 @@ int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& 
                               const std::string& password) {
     m_strLastOpenError.clear();
     m_bLost = false;
+    m_completion.Clear();
     m_givenUpWorkers.JoinEnded();
     try {
         m_pConnection.Release();
@@ -77,6 +78,7 @@ ado::ConnectionLoss CBrindlexDoc::NoteConnectionLoss() {
 void CBrindlexDoc::ConnectionLost() {
     m_bConnected = 0;
     m_strConnection.clear();
+    m_completion.Clear();
     m_bLost = true;
     // A run still holding the object keeps it until its worker ends; nothing can be run on it.
     m_pConnection.Abandon();
@@ -89,7 +91,9 @@ void CBrindlexDoc::Disconnect() {
     m_pConnection->Close();
     m_bConnected = 0;
     m_strConnection.clear();
+    m_completion.Clear();
 }
+
 
 bool CBrindlexDoc::CloseBeforeConnect() {
     if (m_bConnected != 1) return true;
@@ -280,4 +284,14 @@ std::string DataSourceNameOf(const std::string& connection) {
     }
     if (const std::string* provider = find("Provider")) return *provider;
     return "ODBC";
+}
+
+NameRules CBrindlexDoc::NameRulesOfSource() const {
+    for (const auto& pair : LoosePairs(m_strConnection)) {
+        if (platform::EqualsNoCase(pair.first, "Provider")) {
+            return platform::EqualsNoCase(pair.second, "PostgreSQL") ? NameRules::PostgreSql
+                                                                     : NameRules::Other;
+        }
+    }
+    return NameRules::Other;
 }
