@@ -94,7 +94,6 @@ void CBrindlexDoc::Disconnect() {
     m_completion.Clear();
 }
 
-
 bool CBrindlexDoc::CloseBeforeConnect() {
     if (m_bConnected != 1) return true;
     try {

@@ -24,7 +24,7 @@ class Connection;
 struct CatalogEntry {
     std::string schema;
     std::string name;
-    std::string text;  // the name as the tree shows it, which opens the table
+    std::string text;     // the name as the tree shows it, which opens the table
     bool reached = true;  // its plain name reaches it
     bool view = false;
 };

@@ -9,8 +9,8 @@
 namespace {
 
 bool IsNameByte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$' || c >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c >= 0x80;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -230,7 +230,8 @@ CompletionOffer CNameCompletion::OfferAt(std::string_view text, std::size_t care
             for (const ColumnDesc& column : columns->columns) names.push_back(column.name);
             kept = columns_.emplace(table->text, std::move(names)).first;
         }
-        for (const std::string& column : kept->second) written.push_back(NameForSql(column, rules_));
+        for (const std::string& column : kept->second)
+            written.push_back(NameForSql(column, rules_));
     } else if (rules_ == NameRules::PostgreSql && word->qualifier.size() == 1) {
         for (const CatalogEntry& entry : entries_) {
             if (Matches(word->qualifier[0], entry.schema))
@@ -241,8 +242,12 @@ CompletionOffer CNameCompletion::OfferAt(std::string_view text, std::size_t care
         if (CompletesTyped(word->typed, name)) offer.names.push_back(name);
     }
     // In the order of the names themselves, quotes or none.
-    auto key = [](std::string_view name) {
-        return !name.empty() && name[0] == '"' ? name.substr(1) : name;
+    auto key = [](const std::string& name) {
+        std::string out;
+        for (char c : name) {
+            if (c != '"') out += c;
+        }
+        return out;
     };
     std::sort(offer.names.begin(), offer.names.end(),
               [&](const std::string& a, const std::string& b) {

@@ -131,10 +131,8 @@ TEST(CompletionPostgres, SchemaQualifiedNamesAndColumnsReadOnceUntilTheRefresh) 
     }};
     Completing completing(connection, NameRules::PostgreSql);
 
-    EXPECT_EQ(completing.Offer("select * from " + table),
-              (Names{table, table + "_view"}));
-    EXPECT_EQ(completing.Offer("select * from " + other),
-              (Names{other + "." + table}));
+    EXPECT_EQ(completing.Offer("select * from " + table), (Names{table, table + "_view"}));
+    EXPECT_EQ(completing.Offer("select * from " + other), (Names{other + "." + table}));
     EXPECT_EQ(completing.Offer("select * from " + other + "."), (Names{table}));
     // The schema's own letters: unquoted it would fold.
     const std::string lowerMixed = [&] {

@@ -38,8 +38,8 @@ TEST(CompletionWord, WordQualifierAndWhereItStarts) {
         {"select \"Order L", true, 7, "\"Order L", {}, false},
         {"select a,b.c", true, 11, "c", {{"b", false}}, true},
         {"x(t.", true, 4, "", {{"t", false}}, true},
-        {"t .", false, 0, "", {}, false},      // a dot behind a blank follows no name
-        {"3.", false, 0, "", {}, false},       // a number
+        {"t .", false, 0, "", {}, false},         // a dot behind a blank follows no name
+        {"3.", false, 0, "", {}, false},          // a number
         {"select 1.5", false, 0, "", {}, false},  // the digits after a number's dot
         {"f(.", false, 0, "", {}, false},
         {"select 'it", false, 0, "", {}, false},  // in a string literal
@@ -103,10 +103,10 @@ TEST(CompletionWord, WhatTypedTextAWrittenNameCompletes) {
         {"", "items", true},
         {"it", "items", true},
         {"IT", "items", true},
-        {"it", "\"Items\"", true},          // inside the quotes, in any case
-        {"\"It", "\"Items\"", true},        // quoted: exactly
+        {"it", "\"Items\"", true},    // inside the quotes, in any case
+        {"\"It", "\"Items\"", true},  // quoted: exactly
         {"\"it", "\"Items\"", false},
-        {"\"it", "items", true},            // a plain name the user began to quote
+        {"\"it", "items", true},  // a plain name the user began to quote
         {"\"It", "items", false},
         {"or", "\"order lines\"", true},
         {"sales", "\"Sales\".items", true},
@@ -155,10 +155,11 @@ TEST(NameCompletion, OffersForAPrefixTheSchemaAndTheColumns) {
     CNameCompletion completion;
     // Two schemas with an `items` each, one of them on the search path, a quoted mixed-case
     // schema, a view and a table whose name needs quotes.
-    completion.SetCatalog({Entry("public", "items", true), Entry("b", "items", false),
-                           Entry("Sales", "Orders", false), Entry("public", "item view", true, true),
-                           Entry("public", "Invoices", true), Entry("public", "t", true)},
-                          NameRules::PostgreSql);
+    completion.SetCatalog(
+        {Entry("public", "items", true), Entry("b", "items", false),
+         Entry("Sales", "Orders", false), Entry("public", "item view", true, true),
+         Entry("public", "Invoices", true), Entry("public", "t", true)},
+        NameRules::PostgreSql);
     Reader reader;
     reader.tables = {{"items", {"id", "Name", "price"}},
                      {"b.items", {"b_id"}},
@@ -174,17 +175,18 @@ TEST(NameCompletion, OffersForAPrefixTheSchemaAndTheColumns) {
         Names names;
     };
     const Case cases[] = {
-        {"select * from ", {"b.items", "\"Invoices\"", "\"item view\"", "items", "\"Sales\".\"Orders\"", "t"}},
+        {"select * from ",
+         {"b.items", "\"Invoices\"", "\"item view\"", "items", "\"Sales\".\"Orders\"", "t"}},
         {"select * from it", {"\"item view\"", "items"}},
         {"select * from IT", {"\"item view\"", "items"}},
         {"select * from inv", {"\"Invoices\""}},
         {"select * from \"I", {"\"Invoices\""}},
         {"select * from \"i", {"\"item view\"", "items"}},
         {"select * from sa", {"\"Sales\".\"Orders\""}},
-        {"select * from b.", {"items"}},            // a schema's tables
+        {"select * from b.", {"items"}},  // a schema's tables
         {"select * from public.", {"\"Invoices\"", "\"item view\"", "items", "t"}},
         {"select * from \"Sales\".", {"\"Orders\""}},
-        {"select * from sales.", {}},               // folds to sales: no such schema
+        {"select * from sales.", {}},  // folds to sales: no such schema
         {"select items.", {"id", "\"Name\"", "price"}},
         {"select items.pr", {"price"}},
         {"select items.n", {"\"Name\""}},
@@ -252,8 +254,7 @@ TEST(NameCompletion, ColumnsAreReadOncePerTableUntilTheCatalogIsReadAgain) {
     completion.Clear();
     EXPECT_EQ(offer("t."), Names{});
     const std::string all = "select ";
-    EXPECT_TRUE(
-        completion.OfferAt(all, all.size(), CompletionAsk::Asked, {}).names.empty());
+    EXPECT_TRUE(completion.OfferAt(all, all.size(), CompletionAsk::Asked, {}).names.empty());
 }
 
 TEST(NameCompletion, TheEditorsListLeavesOutANameHoldingTheSeparator) {
