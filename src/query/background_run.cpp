@@ -468,7 +468,17 @@ int RunOnWorker(IWorkWatcher* watcher, const std::string& label, IConnectionSour
 
 std::string RunningStatementText(const std::string& statement) {
     constexpr std::size_t kShown = 60;
-    std::string text = TrimStatementEnds(CollapseWhitespace(statement));
+    // One line to look at: every run of blanks and line breaks shows as one space.
+    std::string text;
+    for (char c : statement) {
+        const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+        if (!blank) {
+            text += c;
+        } else if (!text.empty() && text.back() != ' ') {
+            text += ' ';
+        }
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
     FitCellText(text, UINT32_MAX);  // valid UTF-8 from here on
     std::size_t characters = 0;
     for (unsigned char c : text) characters += (c & 0xC0) != 0x80;

@@ -114,6 +114,8 @@ class OdbcBackend final : public Backend {
 
     void Cancel() override { CancelRunning(*link_); }
 
+    sql::Dialect Dialect() const override { return link_->dialect; }
+
     void Close() override {
         if (link_->dbc == SQL_NULL_HDBC) return;
         // Statements go back before the connection; the cursors themselves live on, closed.
