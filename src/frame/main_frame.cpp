@@ -491,6 +491,7 @@ int CMainFrame::FillTableTree() {
         // No connection object at all: the tree is rebuilt with its root alone.
         ado::Connection none;
         ::FillTableTree(*TableTree(), none, failure);
+        document.Completion().Clear();
     } else {
         TableNames tables;
         try {
@@ -506,12 +507,17 @@ int CMainFrame::FillTableTree() {
         }
         failure = tables.failure;
         ShowTableTree(*TableTree(), tables);
+        // The editor completes what the tree shows; the columns read before may have changed.
+        document.Completion().SetCatalog(tables.entries, document.NameRulesOfSource());
     }
     if (!failure.empty()) GetActiveView()->AppendInfo(failure);
     return 1;
 }
 
-void CMainFrame::ClearTableTree() { ::ClearTableTree(*TableTree()); }
+void CMainFrame::ClearTableTree() {
+    ::ClearTableTree(*TableTree());
+    GetActiveDocument().Completion().Clear();
+}
 
 int CMainFrame::FillTableInfo(const std::string& table) {
     CBrindlexDoc& document = GetActiveDocument();

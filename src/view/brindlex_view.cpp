@@ -16,6 +16,7 @@
 #include "dialogs/sql_editor_style.h"
 #include "files/ini_profile.h"
 #include "files/settings.h"
+#include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/result_copy.h"
 #include "query/result_export.h"
@@ -254,9 +255,69 @@ void CBrindlexView::SetUpInfoBox() {
     box->SetReadOnly(true);
 }
 
+// Completion's list: names may hold blanks and question marks, so neither separates them.
+constexpr char kCompletionSeparator = '\n';
+constexpr char kCompletionTypeSeparator = '\x1e';
+
 void CBrindlexView::SetUpEditor() {
     m_pSqlEditor->SetEOLMode(wxSTC_EOL_LF);
     ApplyFont(1);
+    m_pSqlEditor->AutoCompSetSeparator(kCompletionSeparator);
+    m_pSqlEditor->AutoCompSetTypeSeparator(kCompletionTypeSeparator);
+    m_pSqlEditor->AutoCompSetIgnoreCase(true);
+    m_pSqlEditor->AutoCompSetOrder(wxSTC_ORDER_CUSTOM);
+    // The list is narrowed here as the user types (a quoted name matches what is typed inside
+    // its quotes), so the control neither hides nor reorders it.
+    m_pSqlEditor->AutoCompSetAutoHide(false);
+    m_pSqlEditor->AutoCompSetDropRestOfWord(true);
+    m_pSqlEditor->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_SPACE && e.GetModifiers() == wxMOD_CONTROL) {
+            OfferCompletion(CompletionAsk::Asked);
+            return;
+        }
+        e.Skip();
+    });
+    m_pSqlEditor->Bind(wxEVT_STC_CHARADDED, [this](wxStyledTextEvent& e) {
+        if (e.GetKey() == '.') {
+            OfferCompletion(CompletionAsk::Dot);
+        } else if (m_pSqlEditor->AutoCompActive()) {
+            OfferCompletion(CompletionAsk::Typing);
+        }
+        e.Skip();
+    });
+}
+
+void CBrindlexView::OfferCompletion(CompletionAsk ask) {
+    wxStyledTextCtrl* editor = m_pSqlEditor;
+    const int caret = editor->GetCurrentPos();
+    const int lineStart = editor->PositionFromLine(editor->LineFromPosition(caret));
+    // The document is UTF-8: its positions are byte offsets.
+    const std::string line = editor->GetTextRange(lineStart, caret).utf8_string();
+    const CompletionOffer offer = m_document.Completion().OfferAt(
+        line, line.size(), ask,
+        [this](const std::string& table) { return ReadColumnsForCompletion(table); });
+    const std::string list = CompletionListText(offer, kCompletionSeparator);
+    if (list.empty()) {
+        if (editor->AutoCompActive()) editor->AutoCompCancel();
+        return;
+    }
+    editor->AutoCompShow(static_cast<int>(line.size() - offer.start), wxString::FromUTF8(list));
+}
+
+std::optional<TableColumns> CBrindlexView::ReadColumnsForCompletion(const std::string& table) {
+    if (m_document.m_bConnected != 1 || !m_document.m_pConnection) return std::nullopt;
+    TableColumns columns;
+    try {
+        RunOnWorker(&m_pFrame->RunWatcher(), kReadingColumnsText + table, m_document,
+                    [&](ado::Connection& connection) {
+                        columns = ReadTableColumns(connection, table);
+                        return 0;
+                    });
+    } catch (const std::exception&) {
+        // The connection is in use by a run, or the read was stopped: nothing is offered.
+        return std::nullopt;
+    }
+    return columns;
 }
 
 void CBrindlexView::ApplyFont(int fontType) {

@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "query/query_runner.h"
 #include "query/result_rows.h"
 #include "query/text_blocks.h"
+#include "session/catalog.h"
+#include "session/completion.h"
 #include "view/desktop.h"
 
 class wxContextMenuEvent;
@@ -112,8 +115,15 @@ class CBrindlexView final : public wxPanel {
     // Extended information box, 3 the history list of the frame.
     int m_nLastFocus = 0;
 
+    // Shows the names that complete the word at the editor's caret (see CNameCompletion), or
+    // closes the list when there are none.
+    void OfferCompletion(CompletionAsk ask);
+
   private:
     void SetUpEditor();
+    // The columns of `table` for completion, read on the worker; nothing while the connection
+    // is in use or closed.
+    std::optional<TableColumns> ReadColumnsForCompletion(const std::string& table);
     void CreateResultText();
     void SetUpResultText();
     void SetUpInfoBox();
