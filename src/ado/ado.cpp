@@ -276,6 +276,15 @@ ConnectionLoss Connection::Loss() const {
     return backend_ ? backend_->Loss() : ConnectionLoss::None;
 }
 
+std::vector<ServerNotice> Connection::TakeNotices() {
+    if (!backend_) return {};
+    try {
+        return backend_->TakeNotices();
+    } catch (...) {
+        return {};
+    }
+}
+
 void Connection::Abort() {
     std::lock_guard<std::mutex> lock(cancelGuard_);
     if (backend_) backend_->Abort();

@@ -72,6 +72,12 @@ struct ColumnInfo {
 // that was under way, whose outcome the client cannot know (`Commit`).
 enum class ConnectionLoss : std::uint8_t { None, Idle, Transaction, Commit };
 
+// What the server said beside a statement's results: a NOTICE or WARNING it raised.
+struct ServerNotice {
+    std::string severity;  // as the server names it ("NOTICE", "WARNING", ...)
+    std::string message;   // its primary message
+};
+
 namespace detail {
 
 // A provider's forward-only result. Columns are known once the cursor exists; Fetch moves to
@@ -115,6 +121,9 @@ class Backend {
     virtual void Cancel() = 0;
     // After a failure: whether the link to the server is gone, and what went with it.
     virtual ConnectionLoss Loss() const { return ConnectionLoss::None; }
+    // What the server said beside the results of the last statement, in its order; each
+    // notice is handed out once. A new statement starts an empty list.
+    virtual std::vector<ServerNotice> TakeNotices() { return {}; }
     // Cuts the link to the server, so that a statement waiting for it on another thread fails
     // at once and the backend is lost. Safe from any thread while the backend is open.
     // Without a link of its own to cut, a backend cancels.
@@ -261,6 +270,9 @@ class Connection {
     // After a failed operation: whether the link to the server was lost (None on a closed
     // connection, and for a provider without a link).
     ConnectionLoss Loss() const;
+    // What the server said beside the last statement's results (see ServerNotice), each once;
+    // empty on a closed connection.
+    std::vector<ServerNotice> TakeNotices();
     // Cuts the link to the server: what waits for it on another thread fails at once, and the
     // connection is lost (only Close is left to do). For a statement that a Cancel did not
     // stop in time; safe from any thread as Cancel is.

@@ -25,6 +25,7 @@
 #include "frame/layout_rule.h"
 #include "platform/clock.h"
 #include "query/execute_report.h"
+#include "query/server_words.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
 #include "resources/pictures.h"
@@ -429,8 +430,12 @@ void CMainFrame::OnSqlExecute() {
         elapsed = platform::NowSeconds() - start;
     }
 
+    for (const ado::ServerNotice& notice : view->Notices()) view->AppendInfo(NoticeLine(notice));
     if (rows == -1) {
-        SetStatusText(Text(kIdsMalformedQuery));
+        const std::optional<ErrorPlace> place = view->SelectErrorPlace();
+        SetStatusText(
+            place ? wxString::FromUTF8(ErrorPlaceMessage(LoadString(kIdsMalformedQuery), *place))
+                  : Text(kIdsMalformedQuery));
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
                                             : LoadString(kIdsMalformedQuery));
         if (view->LostConnection()) m_pWorkflow->ReportConnectionLost(view->ConnectionLoss());

@@ -79,6 +79,11 @@ class CQueryRunner {
     bool LostConnection() const { return lost_ || loss_ != ado::ConnectionLoss::None; }
     // What went with a link that the server side lost; None for one that the deadline cut.
     ado::ConnectionLoss Loss() const { return loss_; }
+    // What the server said beside the last statement's results (NOTICE, WARNING), in order.
+    const std::vector<ado::ServerNotice>& Notices() const { return notices_; }
+    // Where in the last statement it failed: a character offset from 0, or -1 (no place
+    // named, no failure, or a stop).
+    long ErrorPosition() const { return errorPosition_; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
@@ -96,7 +101,7 @@ class CQueryRunner {
     // whether to stop after each row and counts the rows.
     static int Run(ado::Connection& connection, const std::string& statement,
                    CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
-                   bool& headerDone, CWorkRun::Side* run);
+                   bool& headerDone, std::vector<ado::ServerNotice>& notices, CWorkRun::Side* run);
 
     IConnectionSource& session_;
     std::vector<ColumnDesc> m_pColumns;
@@ -104,4 +109,6 @@ class CQueryRunner {
     bool stopped_ = false;
     bool lost_ = false;
     ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
+    long errorPosition_ = -1;
+    std::vector<ado::ServerNotice> notices_;
 };

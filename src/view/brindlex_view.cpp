@@ -280,6 +280,18 @@ int CBrindlexView::RunQuery(const std::string& statement) {
     return rows;
 }
 
+std::optional<ErrorPlace> CBrindlexView::SelectErrorPlace() {
+    const std::optional<ErrorPlace> place =
+        ErrorPlaceInEditorText(m_strSql, m_runner.ErrorPosition());
+    if (!place) return std::nullopt;
+    // The place counts bytes of the text that ran: the editor must hold those very bytes.
+    const wxCharBuffer shown = m_pSqlEditor->GetTextRaw();
+    if (std::string_view(shown.data(), shown.length()) != m_strSql) return std::nullopt;
+    m_pSqlEditor->SetSelection(static_cast<long>(place->start), static_cast<long>(place->end));
+    m_pSqlEditor->EnsureCaretVisible();
+    return place;
+}
+
 void CBrindlexView::AppendInfo(const std::string& line) {
     m_info += "\r\n";
     m_info += line;

@@ -6,11 +6,13 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "query/query_runner.h"
+#include "query/server_words.h"
 #include "query/text_blocks.h"
 #include "view/desktop.h"
 
@@ -42,6 +44,12 @@ class CBrindlexView final : public wxPanel {
     // True when the last RunQuery lost the connection (see CQueryRunner::LostConnection).
     bool LostConnection() const { return m_runner.LostConnection(); }
     ado::ConnectionLoss ConnectionLoss() const { return m_runner.Loss(); }
+    // What the server said beside the last statement's results.
+    const std::vector<ado::ServerNotice>& Notices() const { return m_runner.Notices(); }
+    // After a failed RunQuery of the statement Execute made of m_strSql: selects the place of
+    // the error in the SQL editor when the server named one and the editor still holds that
+    // text, and returns the place; else none, and the editor is left as it is.
+    std::optional<ErrorPlace> SelectErrorPlace();
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }
