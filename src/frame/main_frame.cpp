@@ -53,6 +53,8 @@ int ToWxKey(int key) {
             return WXK_F6;
         case kKeyF1:
             return WXK_F1;
+        case kKeyF5:
+            return WXK_F5;
         default:
             return key;
     }
