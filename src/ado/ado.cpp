@@ -276,6 +276,10 @@ ConnectionLoss Connection::Loss() const {
     return backend_ ? backend_->Loss() : ConnectionLoss::None;
 }
 
+bool Connection::InTransaction() { return backend_ != nullptr && backend_->InTransaction(); }
+
+void Connection::EndTransaction(bool commit) { OpenBackend().EndTransaction(commit); }
+
 std::vector<ServerNotice> Connection::TakeNotices() {
     if (!backend_) return {};
     try {

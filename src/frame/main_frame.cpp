@@ -377,7 +377,12 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // An open transaction is asked about first; the window stays when the user keeps it.
     OnDisconnect();
+    if (m_pWorkflow->SessionKept() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     Destroy();
 }
 
@@ -433,16 +438,16 @@ void CMainFrame::OnSqlExecute() {
     }
 
     for (const ado::ServerNotice& notice : view->Notices()) view->AppendInfo(NoticeLine(notice));
+    std::string status;
     if (rows == -1) {
         const std::optional<ErrorPlace> place = view->SelectErrorPlace();
-        SetStatusText(
-            place ? wxString::FromUTF8(ErrorPlaceMessage(LoadString(kIdsMalformedQuery), *place))
-                  : Text(kIdsMalformedQuery));
+        status = place ? ErrorPlaceMessage(LoadString(kIdsMalformedQuery), *place)
+                       : LoadString(kIdsMalformedQuery);
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
                                             : LoadString(kIdsMalformedQuery));
         if (view->LostConnection()) m_pWorkflow->ReportConnectionLost(view->ConnectionLoss());
     } else {
-        SetStatusText(Text(kIdsQueryCompleted));
+        status = LoadString(kIdsQueryCompleted);
         lastQuery = statement;
         AddToHistory(statement);
         FillColumnList(*TableInfoList(), view->GetColumnDescs());
@@ -450,6 +455,9 @@ void CMainFrame::OnSqlExecute() {
         if (MayChangeTables(lastQuery)) FillTableTree();
         view->AppendInfo(ExecuteReportLine(rows, elapsed));
     }
+    // Read from the driver after every statement, so that the note goes with the transaction.
+    if (GetActiveDocument().TransactionOpen()) status = WithOpenTransactionNote(status);
+    SetStatusText(wxString::FromUTF8(status));
     view->UpdateData(false);
 }
 

@@ -157,6 +157,47 @@ TEST_F(PostgresServerWords, NoticesOfTheStatementInOrder) {
     EXPECT_EQ(skipped[0].message, "table \"no_such_table_of_words\" does not exist, skipping");
 }
 
+// The open transaction as libpq tells it, the failed one waiting for its ROLLBACK included,
+// on both roads of a statement; EndTransaction ends it as asked, seen from another session.
+TEST_F(PostgresServerWords, OpenTransactionIsReadFromTheDriver) {
+    table_ = test_support::UniqueName("tx");
+    conn_->Execute("CREATE TABLE " + table_ + " (id int)", nullptr, -1);
+    EXPECT_FALSE(conn_->InTransaction());
+    auto other = ado::Connection::Create();
+    other->Open("Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};", "", "");
+    const auto count = [&] {
+        ado::RecordsetPtr rs =
+            other->Execute("SELECT count(*) AS n FROM " + table_, nullptr, -1, 71);
+        return rs->Collect("n").ToText();
+    };
+    for (const bool commit : {false, true}) {
+        conn_->Execute("begin", nullptr, -1);
+        EXPECT_TRUE(conn_->InTransaction());
+        conn_->Execute("INSERT INTO " + table_ + " VALUES (1)", nullptr, -1);
+        conn_->Execute("SELECT * FROM " + table_, nullptr, -1, 71);  // through a cursor
+        EXPECT_TRUE(conn_->InTransaction());
+        conn_->EndTransaction(commit);
+        EXPECT_FALSE(conn_->InTransaction());
+        EXPECT_EQ(count(), commit ? "1" : "0");
+    }
+    conn_->Execute("BEGIN", nullptr, -1);
+    ASSERT_TRUE(ErrorOf(*conn_, "SELECT 1/0", 71));
+    EXPECT_TRUE(conn_->InTransaction());  // failed, still to be ended
+    conn_->EndTransaction(false);
+    EXPECT_FALSE(conn_->InTransaction());
+    // A text that only mentions BEGIN opens nothing.
+    conn_->Execute("SELECT 'BEGIN' AS w", nullptr, -1, 71);
+    EXPECT_FALSE(conn_->InTransaction());
+    other->Close();
+
+    // Through ODBC: the driver's autocommit attribute, on by default.
+    auto odbc = ado::Connection::Create();
+    odbc->Open("DSN=" + Env("TARVOLENT_ODBC_PG_DSN"), "", "");
+    EXPECT_FALSE(odbc->InTransaction());
+    odbc->Close();
+    EXPECT_FALSE(odbc->InTransaction());
+}
+
 // SQLite names the token of a statement it cannot prepare; the place is told in characters
 // of the whole text, whichever of its statements failed.
 TEST(SqliteServerWords, ErrorPlaceInCharactersOfTheWholeText) {

@@ -114,6 +114,26 @@ class OdbcBackend final : public Backend {
 
     void Cancel() override { CancelRunning(*link_); }
 
+    // The driver's autocommit attribute: off, every statement runs in a transaction that
+    // stays open until it is ended.
+    bool InTransaction() override {
+        if (link_->dbc == SQL_NULL_HDBC) return false;
+        SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+        if (!SQL_SUCCEEDED(SQLGetConnectAttr(link_->dbc, SQL_ATTR_AUTOCOMMIT, &autocommit,
+                                             sizeof autocommit, nullptr))) {
+            return false;
+        }
+        return autocommit == SQL_AUTOCOMMIT_OFF;
+    }
+
+    void EndTransaction(bool commit) override {
+        if (link_->dbc == SQL_NULL_HDBC) throw DataAccessError(kErrObjectClosed, "");
+        if (!SQL_SUCCEEDED(
+                SQLEndTran(SQL_HANDLE_DBC, link_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK))) {
+            RaiseConnection(*link_, SQL_HANDLE_DBC, link_->dbc, "The transaction did not end.");
+        }
+    }
+
     void Close() override {
         if (link_->dbc == SQL_NULL_HDBC) return;
         // Statements go back before the connection; the cursors themselves live on, closed.

@@ -1093,6 +1093,19 @@ class PgBackend final : public detail::Backend {
 
     ConnectionLoss Loss() const override { return session_->Loss(); }
 
+    // libpq's transaction status: inside a transaction block, or one that failed and waits
+    // for its ROLLBACK.
+    bool InTransaction() override {
+        if (session_->conn == nullptr) return false;
+        const PGTransactionStatusType status = PQtransactionStatus(session_->conn);
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    }
+
+    void EndTransaction(bool commit) override {
+        Started started = Start(*session_, commit ? "COMMIT" : "ROLLBACK");
+        if (started.first != nullptr) PQclear(started.first);
+    }
+
     std::vector<ServerNotice> TakeNotices() override {
         std::vector<ServerNotice> taken;
         taken.swap(session_->notices);

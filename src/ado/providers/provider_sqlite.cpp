@@ -400,6 +400,15 @@ class SqliteBackend final : public detail::Backend {
         if (db_) sqlite3_interrupt(db_);
     }
 
+    // SQLite leaves its autocommit mode while a transaction is open.
+    bool InTransaction() override { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+
+    void EndTransaction(bool commit) override {
+        const int rc =
+            sqlite3_exec(Db(), commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) Raise(db_, rc);
+    }
+
     void Close() override {
         if (db_) {
             sqlite3_close_v2(db_);
