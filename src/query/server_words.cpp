@@ -94,6 +94,6 @@ std::optional<ErrorPlace> ErrorPlaceInEditorText(std::string_view editorText, lo
 }
 
 std::string ErrorPlaceMessage(std::string_view message, const ErrorPlace& place) {
-    return std::string(message) + " (line " + std::to_string(place.line) + ", column " +
-           std::to_string(place.column) + ")";
+    return "Line " + std::to_string(place.line) + ", column " + std::to_string(place.column) +
+           ": " + std::string(message);
 }

@@ -34,6 +34,6 @@ struct ErrorPlace {
 // name that starts there, else the one character.
 std::optional<ErrorPlace> ErrorPlaceInEditorText(std::string_view editorText, long position);
 
-// The status bar's message for a failure at the place: the failure's own message, then the
-// place ("malformed query, ... (line 2, column 5)").
+// The status bar's message for a failure at the place: the place first, where a narrow pane
+// still shows it, then the failure's own message ("Line 2, column 5: malformed query, ...").
 std::string ErrorPlaceMessage(std::string_view message, const ErrorPlace& place);

@@ -28,7 +28,7 @@ ConnectWorkflow::ConnectWorkflow(CBrindlexDoc& doc, ConnectFrame& frame, Connect
     : doc_(doc), frame_(frame), prompts_(prompts), clock_(std::move(clock)) {}
 
 std::string WithOpenTransactionNote(const std::string& status) {
-    return status + " - " + kTransactionOpenNote;
+    return kTransactionOpenNote + (" - " + status);
 }
 
 bool ConnectWorkflow::DisconnectBeforeConnect() {

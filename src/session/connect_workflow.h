@@ -35,7 +35,7 @@ inline constexpr char kCommitUnknownText[] =
 
 // The open transaction: the status bar's note after a statement left one open, the question
 // before the session ends, and what the information box says of its end.
-inline constexpr char kTransactionOpenNote[] = "a transaction is open";
+inline constexpr char kTransactionOpenNote[] = "A transaction is open";
 inline constexpr char kTransactionOpenQuestion[] =
     "A transaction is open: its work is kept only if it is committed.\n\n"
     "Commit it, roll it back, or cancel and keep the connection?";
@@ -43,7 +43,8 @@ inline constexpr char kCommitChoiceText[] = "&Commit";
 inline constexpr char kRollBackChoiceText[] = "&Roll back";
 inline constexpr char kTransactionCommittedText[] = "Transaction committed";
 inline constexpr char kTransactionRolledBackText[] = "Transaction rolled back";
-// `status` with the note that a transaction is open: "Query completed - a transaction is open".
+// `status` after the note that a transaction is open, first where a narrow pane still shows
+// it: "A transaction is open - Query completed".
 std::string WithOpenTransactionNote(const std::string& status);
 
 // The main window as the connect workflow sees it.

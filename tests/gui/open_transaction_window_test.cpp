@@ -51,9 +51,9 @@ TEST_F(OpenTransactionWindow, StatusSaysSoAndDisconnectAsksFirst) {
     ExecuteInEditor("select 1");
     EXPECT_EQ(StatusText(), "Query completed");
     ExecuteInEditor("BEGIN");
-    EXPECT_EQ(StatusText(), "Query completed - a transaction is open");
+    EXPECT_EQ(StatusText(), "A transaction is open - Query completed");
     ExecuteInEditor("insert into t values (1)");
-    EXPECT_EQ(StatusText(), "Query completed - a transaction is open");
+    EXPECT_EQ(StatusText(), "A transaction is open - Query completed");
     EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds no records returned");
 
     // Cancel: still connected, the transaction and the editor as they were.
@@ -90,13 +90,13 @@ TEST_F(OpenTransactionWindow, ClosingTheWindowAsksFirst) {
     Connect("Provider=PostgreSQL;Data Source={" + test_support::Env("TARVOLENT_PG_CONNINFO") +
             "};");
     ExecuteInEditor("BEGIN");
-    EXPECT_EQ(StatusText(), "Query completed - a transaction is open");
+    EXPECT_EQ(StatusText(), "A transaction is open - Query completed");
     // A failed statement leaves it open (aborted, still to be ended).
     wxTEST_DIALOG(ExecuteInEditor("select 1/0"),
                   ExpectDialog<wxMessageDialogBase>([](wxMessageDialogBase*) { return wxID_OK; }));
     EXPECT_EQ(StatusText(),
-              "malformed query, there was an error while executing the query - a transaction is "
-              "open");
+              "A transaction is open - malformed query, there was an error while executing the "
+              "query");
     EXPECT_EQ(AnswerQuestion(ID_APP_EXIT, wxID_CANCEL), kTransactionOpenQuestion);
     Pump();
     EXPECT_TRUE(frame_->IsShown());

@@ -82,9 +82,9 @@ TEST_F(ServerWordsWindow, ErrorPlaceIsSelectedAndTold) {
     };
     const std::vector<Case> cases = {
         {true, "select 1,\r\n   'ä€'  ,\r\n\r\n     nosuchcolumn\r\nfrom pg_class", "nosuchcolumn",
-         " (line 4, column 6)"},
-        {true, "select 1 +\n\n", "", " (line 1, column 11)"},
-        {false, "select a\n  from t where\n nosuch = 1", "nosuch", " (line 3, column 2)"},
+         "Line 4, column 6: "},
+        {true, "select 1 +\n\n", "", "Line 1, column 11: "},
+        {false, "select a\n  from t where\n nosuch = 1", "nosuch", "Line 3, column 2: "},
     };
     for (const bool postgres : {false, true}) {
         if (postgres) {
@@ -99,7 +99,7 @@ TEST_F(ServerWordsWindow, ErrorPlaceIsSelectedAndTold) {
             SCOPED_TRACE(c.editor);
             ExecuteFailing(c.editor);
             EXPECT_EQ(Selected(), c.selected);
-            EXPECT_EQ(StatusText(), kMalformed + c.status);
+            EXPECT_EQ(StatusText(), c.status + kMalformed);
             EXPECT_EQ(LastInfoLine(), kMalformed);
             // The editor keeps the text as typed.
             EXPECT_EQ(view_->SqlEditor()->GetText().utf8_string(), c.editor);

@@ -49,7 +49,7 @@ TEST(ServerWords, ErrorPlaceMapsTheStatementBackToTheEditorText) {
         EXPECT_EQ(place->line, c.line);
         EXPECT_EQ(place->column, c.column);
     }
-    EXPECT_EQ(ErrorPlaceMessage("malformed", {0, 1, 3, 5}), "malformed (line 3, column 5)");
+    EXPECT_EQ(ErrorPlaceMessage("malformed", {0, 1, 3, 5}), "Line 3, column 5: malformed");
 }
 
 // Against every character of a few texts: the place's first byte is where the statement's

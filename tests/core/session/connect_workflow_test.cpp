@@ -319,5 +319,5 @@ TEST_F(Workflow, AnOpenTransactionIsAskedAboutBeforeTheSessionEnds) {
         EXPECT_EQ(RowsIn(path), before + (choice == OpenTransactionChoice::Commit ? 1 : 0));
     }
     EXPECT_EQ(WithOpenTransactionNote("Query completed"),
-              "Query completed - a transaction is open");
+              "A transaction is open - Query completed");
 }
