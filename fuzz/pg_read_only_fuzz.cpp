@@ -2,8 +2,8 @@
 // cancelled when its reader stops early; cancelling a change would roll it back).
 //
 // Statements are put together from tokens whose meaning the target knows: words, literals,
-// quoted names, escape strings, dollar-quoted literals and comments, which may hold any of
-// the keywords. A reference model judges the words that are outside them.
+// quoted names, escape strings, Unicode strings, dollar-quoted literals and nested comments,
+// which may hold any of the keywords. A reference model judges the words that are outside them.
 //
 // Properties:
 //   model  SELECT, VALUES or TABLE first: reads; WITH first: reads unless INSERT, UPDATE,
@@ -12,8 +12,8 @@
 #include <array>
 #include <vector>
 
-#include "fuzz_check.h"
 #include "ado/providers/postgres_read_only.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct Statement {
 Statement Compose(fuzz::Input& input) {
     Statement s;
     for (int tokens = 0; !input.Empty() && tokens < 64; ++tokens) {
-        const std::uint8_t kind = input.Byte() % 10;
+        const std::uint8_t kind = input.Byte() % 11;
         std::string inner = Inner(input);
         switch (kind) {
             case 0:
@@ -112,6 +112,11 @@ Statement Compose(fuzz::Input& input) {
             }
             case 9:
                 if (!s.words.empty()) s.text += "$1";
+                break;
+            case 10:
+                // A Unicode string: a backslash inside takes no quote with it.
+                s.text += "U&'" + Doubled(inner, '\'') + "\\'";
+                s.words.emplace_back("u");
                 break;
         }
         s.text += kSeparators[input.Byte() % kSeparators.size()];

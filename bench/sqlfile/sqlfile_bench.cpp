@@ -7,7 +7,8 @@
 //   tarvolent_sqlfile_bench --write FILE STATEMENTS transaction|autocommit TABLE
 //       a file of short INSERTs into TABLE, inside one BEGIN ... COMMIT or each on its own
 //   tarvolent_sqlfile_bench --count FILE
-//       the statements of FILE that a run executes
+//       the report lines a run of FILE writes on a PostgreSQL connection: one for each
+//       statement it executes and for each client command
 //   tarvolent_sqlfile_bench --run CONNECTION FILE
 //       prints: seconds, kB resident before the run, kB peak above that during the run, the
 //       report lines the run added to the box and how many of them say "error in query"
@@ -31,6 +32,7 @@
 #include "authoring/sql_file_runner.h"
 #include "frame/main_frame.h"
 #include "session/brindlex_doc.h"
+#include "sql/script_splitter.h"
 #include "view/brindlex_view.h"
 
 namespace {
@@ -61,17 +63,23 @@ int Write(const std::string& path, long statements, const std::string& mode,
 int Count(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return 1;
-    authoring::SqlStatementSplitter splitter;
+    // Read as a run on a PostgreSQL connection reads it (pgTAP's bodies are dollar-quoted):
+    // one line for each statement that runs and for each client command.
+    sql::ScriptSplitter splitter(sql::Dialect::Postgres);
     long statements = 0;
-    auto count = [&statements](const std::string& piece) {
-        if (authoring::IsStatementToRun(piece)) ++statements;
-        return true;
+    auto count = [&statements](const sql::Piece& piece) {
+        if (piece.kind == sql::PieceKind::Statement &&
+            authoring::IsStatementToRun(piece.text, sql::Dialect::Postgres)) {
+            ++statements;
+        } else if (piece.kind == sql::PieceKind::ClientCommand) {
+            statements += static_cast<long>(sql::ClientCommandNames(piece.text).size());
+        }
     };
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())), count);
     }
-    count(splitter.Finish());
+    splitter.Finish(count);
     std::printf("%ld\n", statements);
     return 0;
 }

@@ -324,6 +324,16 @@ RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffecte
     return Track(rowsWanted > 0 ? backend.ExecuteReading(text, rowsWanted) : backend.Execute(text));
 }
 
+sql::Dialect Connection::Dialect() const {
+    return backend_ ? backend_->Dialect() : sql::Dialect::Common;
+}
+
+bool Connection::TakesCopyData() const { return backend_ && backend_->TakesCopyData(); }
+
+void Connection::SetCopyInSource(std::shared_ptr<CopyInSource> source) {
+    if (backend_) backend_->SetCopyInSource(std::move(source));
+}
+
 RecordsetPtr Connection::OpenSchema(int schema) {
     auto& backend = OpenBackend();
     if (schema != adSchemaTables) {

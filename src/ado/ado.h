@@ -14,6 +14,7 @@
 
 #include "ado/data_access_error.h"
 #include "ado/variant.h"
+#include "sql/dialect.h"
 
 namespace ado {
 
@@ -67,6 +68,16 @@ struct ColumnInfo {
     long definedSize = 0;
 };
 
+// The data block of a COPY ... FROM STDIN, which the provider asks for piece by piece while
+// the statement runs.
+class CopyInSource {
+  public:
+    virtual ~CopyInSource() = default;
+    // The next bytes of the data in `chunk`; false once the data has ended.
+    virtual bool Read(std::string& chunk) = 0;
+    // The rows the statement copied, once the database has taken the data.
+    virtual void Copied(long long rows) = 0;
+};
 // What a connection whose link to the server is gone took with it: nothing open
 // (`Idle`), a transaction whose work the server rolled back (`Transaction`), or a commit
 // that was under way, whose outcome the client cannot know (`Commit`).
@@ -119,6 +130,11 @@ class Backend {
     // provider's own message. Safe from any thread while the backend is open; does nothing
     // when no statement runs.
     virtual void Cancel() = 0;
+    // How the database reads quotes, names and comments.
+    virtual sql::Dialect Dialect() const { return sql::Dialect::Common; }
+    // True for a provider that feeds COPY ... FROM STDIN from a CopyInSource.
+    virtual bool TakesCopyData() const { return false; }
+    virtual void SetCopyInSource(std::shared_ptr<CopyInSource> /*source*/) {}
     // After a failure: whether the link to the server is gone, and what went with it.
     virtual ConnectionLoss Loss() const { return ConnectionLoss::None; }
     // What the server said beside the results of the last statement, in its order; each
@@ -272,6 +288,16 @@ class Connection {
     // PQcancel, SQLCancel); the only member that may be called while another thread uses the
     // connection. Does nothing on a closed connection.
     void Cancel();
+    // How the open connection's database reads quotes, names and comments (Common when
+    // closed).
+    sql::Dialect Dialect() const;
+    // True when the open connection feeds COPY ... FROM STDIN from a CopyInSource (native
+    // PostgreSQL); elsewhere no data reaches such a statement.
+    bool TakesCopyData() const;
+    // The data for the statement executed next, if it is a COPY ... FROM STDIN (without, such
+    // a statement fails). The provider takes the source over as that statement starts and
+    // reads it on the thread that runs the statement, for as long as the statement runs.
+    void SetCopyInSource(std::shared_ptr<CopyInSource> source);
     // After a failed operation: whether the link to the server was lost (None on a closed
     // connection, and for a provider without a link).
     ConnectionLoss Loss() const;

@@ -1,165 +1,120 @@
 #include "authoring/sql_file_runner.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
+#include <deque>
+#include <limits>
 #include <memory>
+
+#include "sql/script_splitter.h"
+#include "sql/statement_text.h"
 
 namespace authoring {
 
 namespace {
 
-bool IsWordChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalnum(u) != 0 || c == '_' || u >= 0x80;
-}
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t characters = 0;
+    // A UTF-8 sequence counts once: its continuation bytes are not characters.
+    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters;
+}
+
+// A piece of the file as the run keeps it until its turn comes.
+struct FilePiece {
+    sql::PieceKind kind = sql::PieceKind::Statement;
+    std::string text;
+    bool content = false;
+    bool copyFromStdin = false;
+};
+
+// The file read in small chunks and split as it is read; the pieces wait in order. A COPY's
+// data block shares it with the run: a statement given up by a Stop may still read it on its
+// worker after the run has ended.
+class PieceReader {
+  public:
+    PieceReader(std::unique_ptr<std::FILE, FileCloser> file, sql::Dialect dialect)
+        : file_(std::move(file)), splitter_(dialect) {}
+
+    // The next piece; false at the end of the file. `bytes` grows by what was read for it.
+    bool Next(FilePiece& piece, std::uint64_t& bytes) {
+        while (pending_.empty()) {
+            if (done_) return false;
+            // Small reads keep the progress close to the statement being run.
+            char buffer[8192];
+            const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_.get());
+            auto keep = [this](const sql::Piece& p) {
+                pending_.push_back({p.kind, std::string(p.text), p.content, p.copyFromStdin});
+            };
+            if (n == 0) {
+                splitter_.Finish(keep);
+                done_ = true;
+            } else {
+                splitter_.Feed(std::string_view(buffer, n), keep);
+                bytes += n;
+            }
+        }
+        piece = std::move(pending_.front());
+        pending_.pop_front();
+        return true;
+    }
+
+  private:
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    sql::ScriptSplitter splitter_;
+    std::deque<FilePiece> pending_;
+    bool done_ = false;
+};
+
+// The data block of a COPY ... FROM STDIN, read from the file while the statement runs.
+class CopyBlock final : public ado::CopyInSource {
+  public:
+    explicit CopyBlock(std::shared_ptr<PieceReader> reader) : reader_(std::move(reader)) {}
+
+    bool Read(std::string& chunk) override {
+        FilePiece piece;
+        while (!ended_ && reader_->Next(piece, bytes_)) {
+            if (piece.kind == sql::PieceKind::CopyData) {
+                chunk = std::move(piece.text);
+                return true;
+            }
+            if (piece.kind == sql::PieceKind::CopyEnd) break;
+        }
+        ended_ = true;
+        return false;
+    }
+    void Copied(long long rows) override { copied_ = rows; }
+
+    // What the statement did not read of the block is skipped.
+    void Skip() {
+        std::string chunk;
+        while (Read(chunk)) {
+        }
+    }
+    long long CopiedRows() const { return copied_; }
+    std::uint64_t BytesRead() const { return bytes_; }
+
+  private:
+    std::shared_ptr<PieceReader> reader_;
+    bool ended_ = false;
+    long long copied_ = -1;
+    std::uint64_t bytes_ = 0;
+};
+
+SqlFileRunResult Stopped(ISqlFileTarget& target) {
+    target.Report(kSqlFileStoppedLine);
+    return SqlFileRunResult::Done;
+}
+
 }  // namespace
 
-void SqlStatementSplitter::Reset() {
-    piece_.clear();
-    state_ = State::Normal;
-    lastNormal_ = std::string::npos;
-    bodyStart_ = 0;
-    tag_.clear();
-    word_.clear();
-    wordCount_ = 0;
-    isCreate_ = sawTemp_ = isTrigger_ = sawBegin_ = false;
-}
-
-void SqlStatementSplitter::EndWord() {
-    if (word_.empty()) return;
-    ++wordCount_;
-    if (wordCount_ == 1) {
-        isCreate_ = word_ == "create";
-    } else if (isCreate_ && !isTrigger_) {
-        if (wordCount_ == 2 && (word_ == "temp" || word_ == "temporary")) {
-            sawTemp_ = true;
-        } else if (word_ == "trigger" && wordCount_ == (sawTemp_ ? 3 : 2)) {
-            isTrigger_ = true;
-        }
-    } else if (isTrigger_ && word_ == "begin") {
-        sawBegin_ = true;
-    }
-    word_.clear();
-}
-
-bool SqlStatementSplitter::TriggerNeedsMore() const {
-    if (!isTrigger_ || !sawBegin_) return false;
-    // The body's own ";" end its statements; the trigger ends with END and ";".
-    std::string text = piece_;
-    text.push_back(';');
-    return sqlite3_complete(text.c_str()) == 0;
-}
-
-bool SqlStatementSplitter::Step(char c) {
-    switch (state_) {
-        case State::Normal: {
-            const bool afterNormal =
-                lastNormal_ != std::string::npos && lastNormal_ + 1 == piece_.size();
-            const char previous = afterNormal ? piece_.back() : '\0';
-            if (IsWordChar(c)) {
-                if (word_.size() < 16) word_.push_back(Lower(c));
-            } else {
-                EndWord();
-            }
-            if (c == ';') {
-                if (!TriggerNeedsMore()) return true;
-            } else if (c == '\'') {
-                state_ = State::Single;
-            } else if (c == '"') {
-                state_ = State::Double;
-            } else if (c == '-' && previous == '-') {
-                state_ = State::LineComment;
-            } else if (c == '*' && previous == '/') {
-                state_ = State::BlockComment;
-                bodyStart_ = piece_.size() + 1;
-            } else if (c == '$' && !(afterNormal && (IsWordChar(previous) || previous == '$'))) {
-                state_ = State::DollarTag;
-                tag_ = "$";
-            }
-            piece_.push_back(c);
-            lastNormal_ = state_ == State::Normal ? piece_.size() - 1 : std::string::npos;
-            return false;
-        }
-        case State::Single:
-            piece_.push_back(c);
-            if (c == '\'') state_ = State::Normal;
-            return false;
-        case State::Double:
-            piece_.push_back(c);
-            if (c == '"') state_ = State::Normal;
-            return false;
-        case State::LineComment:
-            piece_.push_back(c);
-            if (c == '\n') state_ = State::Normal;
-            return false;
-        case State::BlockComment:
-            piece_.push_back(c);
-            if (c == '/' && piece_.size() >= bodyStart_ + 2 && piece_[piece_.size() - 2] == '*') {
-                state_ = State::Normal;
-            }
-            return false;
-        case State::DollarTag: {
-            const bool first = tag_.size() == 1;
-            if (c == '$') {
-                tag_.push_back(c);
-                piece_.push_back(c);
-                state_ = State::Dollar;
-                bodyStart_ = piece_.size();
-                return false;
-            }
-            if (IsWordChar(c) && !(first && std::isdigit(static_cast<unsigned char>(c)))) {
-                tag_.push_back(c);
-                piece_.push_back(c);
-                return false;
-            }
-            // Not a tag after all ($1, a lone $): the character counts as ordinary text.
-            state_ = State::Normal;
-            tag_.clear();
-            lastNormal_ = std::string::npos;
-            return Step(c);
-        }
-        case State::Dollar:
-            piece_.push_back(c);
-            if (c == '$' && piece_.size() >= bodyStart_ + tag_.size() &&
-                piece_.compare(piece_.size() - tag_.size(), tag_.size(), tag_) == 0) {
-                state_ = State::Normal;
-                tag_.clear();
-            }
-            return false;
-    }
-    return false;
-}
-
-std::string SqlStatementSplitter::Finish() {
-    if (pendingCr_) {
-        pendingCr_ = false;
-        Step('\r');
-    }
-    std::string rest;
-    rest.swap(piece_);
-    Reset();
-    return rest;
-}
-
-bool IsStatementToRun(std::string_view piece) {
-    std::size_t characters = 0;
-    bool content = false;
-    for (char c : piece) {
-        // A UTF-8 sequence counts once: its continuation bytes are not characters.
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') content = true;
-    }
-    return characters >= 2 && content;
+bool IsStatementToRun(std::string_view statement, sql::Dialect dialect) {
+    return CharacterCount(statement) >= 2 && sql::HasStatement(statement, dialect);
 }
 
 std::string SqlFileReportLine(int rows) {
@@ -168,12 +123,33 @@ std::string SqlFileReportLine(int rows) {
     return "query OK - " + std::to_string(rows) + "\trecords returned";
 }
 
-bool StatementMayChangeTables(std::string_view statement) {
-    auto contains = [statement](std::string_view word) {
-        return std::search(statement.begin(), statement.end(), word.begin(), word.end(),
-                           [](char a, char b) { return Lower(a) == b; }) != statement.end();
-    };
-    return contains("create") || contains("drop");
+std::string SqlFileClientCommandLine(std::string_view command) {
+    return "client command skipped - " + std::string(command);
+}
+
+std::string SqlFileQuitLine(std::string_view command) {
+    return "client command " + std::string(command) + " - the rest of the file is not run";
+}
+
+bool StatementMayChangeTables(std::string_view statement, sql::Dialect dialect) {
+    return sql::MentionsCreateOrDrop(statement, dialect, sql::LetterCase::Ignored);
+}
+
+std::string WhyNotEditorText(std::string_view bytes, std::string_view fileName) {
+    const std::string file =
+        "The file " + std::string(fileName) + " is not loaded into the editor: ";
+    const std::size_t zero = bytes.find('\0');
+    const std::size_t valid = ado::Utf8ValidPrefix(bytes);
+    if (zero != std::string_view::npos && zero <= valid) {
+        return file + "byte " + std::to_string(zero + 1) +
+               " is a zero byte, which a text of this program never holds (the file may be "
+               "UTF-16 or binary). The file was not changed.";
+    }
+    if (valid < bytes.size()) {
+        return file + "byte " + std::to_string(valid + 1) +
+               " is not UTF-8, the text of this program. The file was not changed.";
+    }
+    return {};
 }
 
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
@@ -191,44 +167,70 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
     const std::uint64_t total =
         ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
-    bool stopped = false;
-    auto stop = [&target, &stopped] {
-        target.Report(kSqlFileStoppedLine);
-        stopped = true;
-        return false;
-    };
-    auto run = [&target, &stopped, &stop](const std::string& piece) {
-        if (stopped) return false;
-        if (!IsStatementToRun(piece)) return true;
+    const sql::Dialect dialect = target.Dialect();
+    const auto reader = std::make_shared<PieceReader>(std::move(file), dialect);
+    std::uint64_t done = 0;
+    std::uint64_t shown = 0;
+    FilePiece piece;
+    while (reader->Next(piece, done)) {
+        if (done != shown) {
+            shown = done;
+            target.Progress(done, total);
+        }
+        if (piece.kind == sql::PieceKind::ClientCommand) {
+            // Never sent: the database would read it as a statement.
+            for (const std::string& command : sql::ClientCommandNames(piece.text)) {
+                if (sql::EndsScript(command)) {
+                    target.Report(SqlFileQuitLine(command));
+                    return SqlFileRunResult::Done;
+                }
+                target.Report(SqlFileClientCommandLine(command));
+            }
+            continue;
+        }
+        // Data blocks that no statement takes (after "\copy", or a COPY that was not run)
+        // are skipped here, whatever they hold.
+        if (piece.kind != sql::PieceKind::Statement) continue;
+        if (!piece.content || CharacterCount(piece.text) < 2) continue;
         // A Stop that came between two statements: the next one does not start.
-        if (target.RunStopped()) return stop();
-        const int rows = target.RunStatement(piece);
-        if (rows == -1 && target.StatementStopped()) return stop();
-        target.Report(SqlFileReportLine(rows));
+        if (target.RunStopped()) return Stopped(target);
+
+        int rows;
+        std::string line;
+        if (piece.copyFromStdin) {
+            if (!target.TakesCopyData()) {
+                target.Report(kSqlFileCopyNotTakenLine);
+                continue;
+            }
+            const auto data = std::make_shared<CopyBlock>(reader);
+            rows = target.RunCopyStatement(piece.text, data);
+            // A statement given up may still read its data: the file is its own from here.
+            if (rows == -1 && target.StatementStopped()) return Stopped(target);
+            if (rows == -1 && target.ConnectionLost()) {
+                target.Report(SqlFileReportLine(rows));
+                target.Report(kSqlFileLostLine);
+                return SqlFileRunResult::Done;
+            }
+            data->Skip();
+            done += data->BytesRead();
+            if (rows != -1 && data->CopiedRows() >= 0) {
+                line = SqlFileReportLine(static_cast<int>(
+                    std::min<long long>(data->CopiedRows(), std::numeric_limits<int>::max())));
+            }
+        } else {
+            rows = target.RunStatement(piece.text);
+        }
+        if (rows == -1 && target.StatementStopped()) return Stopped(target);
+        target.Report(line.empty() ? SqlFileReportLine(rows) : line);
         if (rows == -1 && target.ConnectionLost()) {
             target.Report(kSqlFileLostLine);
-            stopped = true;
-            return false;
+            return SqlFileRunResult::Done;
         }
-        if (rows != -1 && StatementMayChangeTables(piece)) target.RefreshTables();
+        if (rows != -1 && StatementMayChangeTables(piece.text, dialect)) target.RefreshTables();
         // Stopped while a statement ended on its own: the run ends after it.
-        if (target.RunStopped()) return stop();
-        return true;
-    };
-
-    SqlStatementSplitter splitter;
-    // Small reads keep the progress close to the statement being run.
-    char buffer[8192];
-    std::uint64_t done = 0;
-    while (true) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        if (n == 0) break;
-        const bool more = splitter.Feed(std::string_view(buffer, n), run);
-        done += n;
-        target.Progress(done, total);
-        if (!more) break;
+        if (target.RunStopped()) return Stopped(target);
     }
-    if (!stopped) run(splitter.Finish());
+    if (done != shown) target.Progress(done, total);
     return SqlFileRunResult::Done;
 }
 

@@ -1,6 +1,8 @@
-// SQL files: plain text holding statements separated by ";". The reader streams a file one
-// statement at a time, however long the file or a statement is; the batch runner executes each
-// statement through the window's runner and reports one line per statement.
+// SQL files: plain text holding statements separated by ";". The run streams a file one
+// statement at a time, however long the file or a statement is (sql::ScriptSplitter), executes
+// each statement through the window's runner as the file holds it, byte for byte, and reports
+// one line per statement. Client command lines are reported and not run, and the data of
+// COPY ... FROM STDIN goes to the database as data, never as statements.
 #pragma once
 
 #include <cstdint>
@@ -8,50 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "ado/ado.h"
+#include "sql/dialect.h"
+
 namespace authoring {
 
-// Splits a stream of text into statements. A ";" ends a statement only outside '...' literals
-// ('' is a quote inside one), "..." identifiers, -- comments (to the end of the line), /* ... */
-// comments and $tag$ ... $tag$ strings; the body of a CREATE TRIGGER ... BEGIN ... END stays one
-// statement. The ";" itself belongs to no statement. CR LF reads as LF. An unterminated quote
-// or comment makes the rest of the text one last statement.
-class SqlStatementSplitter {
-  public:
-    // Feeds `text`; every completed statement is handed to `emit` (a callable taking
-    // const std::string&). Returns false when `emit` returns false (stops the feed).
-    template <class Emit>
-    bool Feed(std::string_view text, Emit&& emit);
-    // The statement under way at the end of the text (possibly empty); resets the splitter.
-    std::string Finish();
-
-  private:
-    enum class State { Normal, Single, Double, LineComment, BlockComment, DollarTag, Dollar };
-    // Handles one character; true when it ended a statement (the statement is in piece_).
-    bool Step(char c);
-    // A word outside quotes and comments has ended: follows the head of the statement.
-    void EndWord();
-    bool TriggerNeedsMore() const;
-    void Reset();
-
-    std::string piece_;
-    State state_ = State::Normal;
-    // Position in piece_ of the last character taken in the normal state, for "--" and "/*".
-    std::size_t lastNormal_ = std::string::npos;
-    // Where the current comment or dollar body starts, so that its opening cannot close it.
-    std::size_t bodyStart_ = 0;
-    std::string tag_;  // the $tag$ being read or matched, "$" and "$" included
-    bool pendingCr_ = false;
-    // The words of the statement's head, for CREATE [TEMP] TRIGGER ... BEGIN.
-    std::string word_;
-    int wordCount_ = 0;
-    bool isCreate_ = false;
-    bool sawTemp_ = false;
-    bool isTrigger_ = false;
-    bool sawBegin_ = false;
-};
-
-// A piece that is run: two characters or more, not only blanks, tabs and line breaks.
-bool IsStatementToRun(std::string_view piece);
+// A statement that is run: two characters or more, holding more than blanks and comments.
+bool IsStatementToRun(std::string_view statement, sql::Dialect dialect);
 
 // The report line of one statement's result: -1 "error in query", 0 "query OK - no records
 // returned", n "query OK - n\trecords returned".
@@ -62,9 +27,28 @@ inline constexpr const char* kSqlFileStoppedLine =
 // The line after the statement that found the connection lost; no later statement runs.
 inline constexpr const char* kSqlFileLostLine = "connection lost - the rest of the file is not run";
 
-// True when a successful statement may have changed the tables: its lower-cased text holds
-// "create" or "drop".
-bool StatementMayChangeTables(std::string_view statement);
+// The report line of a client command that is not run ("\echo", "\restrict", "\connect"...):
+// "client command skipped - \echo". Only the command's name is shown: its arguments may hold
+// a password.
+std::string SqlFileClientCommandLine(std::string_view command);
+// The report line of "\q" or "\quit", which ends the run there: "client command \quit - the
+// rest of the file is not run".
+std::string SqlFileQuitLine(std::string_view command);
+// The report line of a COPY ... FROM STDIN on a connection that takes no COPY data: the
+// statement is not run and its data lines are skipped.
+inline constexpr const char* kSqlFileCopyNotTakenLine =
+    "error in query - COPY FROM STDIN takes its data only through the PostgreSQL provider: "
+    "its data lines were skipped";
+
+// True when a successful statement may have changed the tables: outside its comments, its
+// lower-cased text holds "create" or "drop".
+bool StatementMayChangeTables(std::string_view statement, sql::Dialect dialect);
+
+// Why the SQL file dialog does not show the bytes of the file `fileName` in its editor, or
+// empty when it shows them. A zero byte (a UTF-16 or a binary file) or bytes that are not
+// UTF-8, the program's text, would show as another text than the file holds, and saving it
+// would write that other text over the file.
+std::string WhyNotEditorText(std::string_view bytes, std::string_view fileName);
 
 // What a run of an SQL file needs of the window: the runner of one statement (the view's
 // RunQuery: N > 0 rows, 0, or -1), the report line, the tree refresh, the two messages and the
@@ -84,6 +68,17 @@ class ISqlFileTarget {
     // True once the user has stopped the run as a whole, between two statements or during
     // one that still ended on its own: no further statement starts.
     virtual bool RunStopped() { return false; }
+    // How the database reads the file's quotes, names and comments.
+    virtual sql::Dialect Dialect() { return sql::Dialect::Common; }
+    // True when the data of COPY ... FROM STDIN reaches the database through
+    // RunCopyStatement.
+    virtual bool TakesCopyData() { return false; }
+    // Runs a COPY ... FROM STDIN whose data the database reads from `data` (on the thread
+    // that runs the statement, which keeps it as long as it runs), with RunStatement's result.
+    virtual int RunCopyStatement(const std::string& /*statement*/,
+                                 std::shared_ptr<ado::CopyInSource> /*data*/) {
+        return -1;
+    }
     // True when the statement that RunStatement ran last found the connection lost: the run
     // ends.
     virtual bool ConnectionLost() { return false; }
@@ -97,33 +92,11 @@ enum class SqlFileRunResult { NotConnected, OpenError, Done };
 // Runs the statements of the file at `path` one after the other: opens the file; when not
 // `connected` shows 32781 and stops; when the file did not open shows 32789 and stops; else
 // runs each statement as soon as it is read, reports it and refreshes the tree after a
-// successful statement that may change the tables. A failing statement does not stop the run;
-// a statement the user stopped does, and so does a Stop of the run, after the statement in
-// progress; either ends the report with kSqlFileStoppedLine.
+// successful statement that may change the tables. A byte order mark at the start is
+// skipped. A failing statement does not stop the run; a statement the user stopped does, and
+// so does a Stop of the run, after the statement in progress; either ends the report with
+// kSqlFileStoppedLine. A "\quit" ends the run too.
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target);
-
-// ---- inline part of the splitter ----
-
-template <class Emit>
-bool SqlStatementSplitter::Feed(std::string_view text, Emit&& emit) {
-    for (char c : text) {
-        if (pendingCr_) {
-            pendingCr_ = false;
-            // A CR before LF goes; a lone CR stays (it cannot end a statement).
-            if (c != '\n') Step('\r');
-        }
-        if (c == '\r') {
-            pendingCr_ = true;
-            continue;
-        }
-        if (Step(c)) {
-            const bool more = emit(static_cast<const std::string&>(piece_));
-            Reset();
-            if (!more) return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace authoring

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "authoring/sql_file_runner.h"
 #include "dialogs/help_window.h"
 #include "dialogs/information_box.h"
 #include "dialogs/save_file_dialog.h"
@@ -118,11 +119,14 @@ void CSqlFileDlg::LoadPath() {
         ShowStringMessage(resources::IDS_OPEN_FILE_ERROR);
         return;
     }
-    // The text ends at the first zero byte.
-    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    // Only the whole file is shown: never a part of it, nor another text than it holds.
+    const std::string refused =
+        authoring::WhyNotEditorText(bytes, std::filesystem::path(path).filename().string());
+    if (!refused.empty()) {
+        ShowInformationBox(refused, resources::LoadString(resources::IDS_APP_TITLE));
+        return;
+    }
     text = bytes;
-    // The bytes go in as they are, so that a file saved back is the file loaded, whatever its
-    // encoding.
     m_pEditor->SetTextRaw(text.c_str());
     m_pEditor->EmptyUndoBuffer();
 }

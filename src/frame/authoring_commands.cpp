@@ -53,6 +53,19 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     bool Lost() const { return lost_; }
     ado::ConnectionLoss Loss() const { return loss_; }
 
+    sql::Dialect Dialect() override { return frame_.GetActiveDocument().SqlDialect(); }
+
+    bool TakesCopyData() override {
+        const auto& connection = frame_.GetActiveDocument().m_pConnection;
+        return connection && connection->TakesCopyData();
+    }
+
+    int RunCopyStatement(const std::string& statement,
+                         std::shared_ptr<ado::CopyInSource> data) override {
+        frame_.GetActiveDocument().m_pConnection->SetCopyInSource(std::move(data));
+        return RunStatement(statement);
+    }
+
     void Report(const std::string& line) override {
         // The lines reach the box in batches: one line per statement, whatever the batch, and
         // one repaint of the box for each batch, at most kRepaint apart.

@@ -46,7 +46,8 @@ class CHistoryList::DropDown final : public wxVListBox, public wxComboPopup {
         return wxSize(minWidth, std::min(maxHeight, rows * m_rowHeight + 2));
     }
 
-    // The closed control: Up and Down pick the neighbouring entry.
+    // The closed control: Up and Down move to the neighbouring entry, which reaches the
+    // editor but never runs: only a pick in the open list runs an entry.
     void OnComboKeyEvent(wxKeyEvent& event) override {
         const int count = static_cast<int>(m_owner.m_entries.size());
         const int key = event.GetKeyCode();
@@ -59,7 +60,7 @@ class CHistoryList::DropDown final : public wxVListBox, public wxComboPopup {
             event.Skip();
             return;
         }
-        if (next >= 0 && next != m_owner.m_selection) m_owner.Pick(next);
+        if (next >= 0 && next != m_owner.m_selection) m_owner.Notify(next, kMovedByKey);
     }
 
   protected:
@@ -111,6 +112,12 @@ CHistoryList::CHistoryList(wxWindow* parent, int id, const wxPoint& pos, const w
     SetPopupControl(m_pPopup);
     // Without a text field of its own the control takes the keyboard focus itself.
     SetCanFocus(true);
+    // The toolkit turns the wheel over the closed control into Up and Down; over the closed
+    // list it does nothing, so that the wheel passing over it neither runs an entry nor
+    // replaces the editor's text (the open list scrolls with it).
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+        if (IsPopupShown()) event.Skip();
+    });
 }
 
 wxString CHistoryList::GetString(unsigned index) const {
@@ -128,13 +135,16 @@ void CHistoryList::SetSelection(int index) {
     SetText(GetString(static_cast<unsigned>(index)));
 }
 
-void CHistoryList::Pick(int index) {
+void CHistoryList::Pick(int index) { Notify(index, kPicked); }
+
+void CHistoryList::Notify(int index, long how) {
     SetSelection(index);
     if (m_selection < 0) return;
     wxCommandEvent event(wxEVT_COMBOBOX, GetId());
     event.SetEventObject(this);
     event.SetInt(m_selection);
     event.SetString(GetValue());
+    event.SetExtraLong(how);
     GetEventHandler()->ProcessEvent(event);
 }
 

@@ -305,7 +305,9 @@ void CMainFrame::BindCommands() {
         OnHistorySetFocus();
         e.Skip();
     });
-    m_pHistoryList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnHistorySelChange(); });
+    m_pHistoryList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
+        OnHistorySelChange(e.GetExtraLong() == CHistoryList::kPicked);
+    });
     m_pSaveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveHistory(); });
     TableTree()->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnTableSelChanged(); });
 
@@ -426,7 +428,8 @@ void CMainFrame::OnSqlExecute() {
         return;
     }
     view->UpdateData(true);
-    const std::string statement = StatementOfEditorText(view->m_strSql);
+    const sql::Dialect dialect = GetActiveDocument().SqlDialect();
+    const std::string statement = StatementOfEditorText(view->m_strSql, dialect);
 
     int rows;
     long long elapsed;
@@ -440,7 +443,7 @@ void CMainFrame::OnSqlExecute() {
     for (const ado::ServerNotice& notice : view->Notices()) view->AppendInfo(NoticeLine(notice));
     std::string status;
     if (rows == -1) {
-        const std::optional<ErrorPlace> place = view->SelectErrorPlace();
+        const std::optional<ErrorPlace> place = view->SelectErrorPlace(statement);
         status = place ? ErrorPlaceMessage(LoadString(kIdsMalformedQuery), *place)
                        : LoadString(kIdsMalformedQuery);
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
@@ -452,7 +455,7 @@ void CMainFrame::OnSqlExecute() {
         AddToHistory(statement);
         FillColumnList(*TableInfoList(), view->GetColumnDescs());
         historyChanged = 1;
-        if (MayChangeTables(lastQuery)) FillTableTree();
+        if (MayChangeTables(lastQuery, dialect)) FillTableTree();
         view->AppendInfo(ExecuteReportLine(rows, elapsed));
     }
     // Read from the driver after every statement, so that the note goes with the transaction.
@@ -483,13 +486,13 @@ void CMainFrame::OnHistorySetFocus() {
     if (barsCreated != 0) GetActiveView()->m_nLastFocus = 3;
 }
 
-void CMainFrame::OnHistorySelChange() {
+void CMainFrame::OnHistorySelChange(bool picked) {
     const int index = m_pHistoryList->GetSelection();
     if (index < 0 || static_cast<std::size_t>(index) >= m_history.size()) return;
     CBrindlexView* view = GetActiveView();
     // The entry reaches the editor whole, however long it is.
     view->SetSqlText(m_history[static_cast<std::size_t>(index)]);
-    if (autoExecute == 1) OnSqlExecute();
+    if (picked && autoExecute == 1) OnSqlExecute();
 }
 
 // ---- Table tree ----

@@ -64,7 +64,8 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     // Execute SQL and the history list's two notifications.
     void OnSqlExecute();
     void OnHistorySetFocus();
-    void OnHistorySelChange();
+    // `picked`: the user picked the entry (it may run); else an arrow key moved to it.
+    void OnHistorySelChange(bool picked = true);
 
     // The history list, kept sorted without regard to letter case.
     const std::vector<std::string>& HistoryEntries() const { return m_history; }

@@ -128,12 +128,15 @@ CWorkRun::CWorkRun(std::string label, ado::ConnectionStopper stopper)
       state_(std::make_shared<State>()) {}
 
 CWorkRun::~CWorkRun() {
-    if (thread_.joinable()) {
+    if (job_.Valid()) {
         if (GivenUp()) {
             CGivenUpWorkers& workers =
                 givenUpWorkers_ != nullptr ? *givenUpWorkers_ : CGivenUpWorkers::OfProgram();
-            workers.Keep(std::move(thread_),
-                         std::shared_ptr<const std::atomic<bool>>(state_, &state_->ended));
+            std::thread worker = job_.Leave();
+            if (worker.joinable()) {
+                workers.Keep(std::move(worker),
+                             std::shared_ptr<const std::atomic<bool>>(state_, &state_->ended));
+            }
             if (cancellerThread_.joinable()) {
                 bool busy;
                 {
@@ -156,7 +159,7 @@ CWorkRun::~CWorkRun() {
             return;
         }
         Halt();
-        thread_.join();
+        job_.Wait();
     }
     EndCanceller();
 }
@@ -232,32 +235,33 @@ void CWorkRun::Start(ado::ConnectionLease lease, std::function<int(Side&, ado::C
 
 void CWorkRun::Start(std::function<int(Side&)> work) {
     start_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([state = state_, work = std::move(work)]() mutable {
-        int result = -1;
-        std::exception_ptr failure;
-        try {
-            Side side(*state);
-            result = work(side);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // What the work holds (its lease, its captures) goes here, on the worker.
-        work = nullptr;
-        std::function<void()> wakeUp;
-        {
-            std::lock_guard<std::mutex> lock(state->mutex);
-            if (!state->givenUp) {
-                state->result = result;
-                state->failure = failure;
-                state->done = true;
-                state->doneSignal.notify_all();
-                wakeUp = state->wakeUp;
+    job_ = platform::CWorkerThreads::OfProgram().Run(
+        [state = state_, work = std::move(work)]() mutable {
+            int result = -1;
+            std::exception_ptr failure;
+            try {
+                Side side(*state);
+                result = work(side);
+            } catch (...) {
+                failure = std::current_exception();
             }
-        }
-        // A window waiting in its event loop comes at once instead of at its next tick.
-        if (wakeUp) wakeUp();
-        state->ended.store(true, std::memory_order_release);
-    });
+            // What the work holds (its lease, its captures) goes here, on the worker.
+            work = nullptr;
+            std::function<void()> wakeUp;
+            {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                if (!state->givenUp) {
+                    state->result = result;
+                    state->failure = failure;
+                    state->done = true;
+                    state->doneSignal.notify_all();
+                    wakeUp = state->wakeUp;
+                }
+            }
+            // A window waiting in its event loop comes at once instead of at its next tick.
+            if (wakeUp) wakeUp();
+            state->ended.store(true, std::memory_order_release);
+        });
 }
 
 bool CWorkRun::WaitFor(std::chrono::milliseconds timeout) {
@@ -383,9 +387,9 @@ std::chrono::steady_clock::duration CWorkRun::Elapsed() const {
 int CWorkRun::Result() {
     // A watcher that left early must not leave a worker waiting for Pump behind the join;
     // pumping also carries a Stop on to its deadline.
-    while (thread_.joinable() && !WaitForSteps(std::chrono::milliseconds(20))) Pump();
+    while (job_.Valid() && !WaitForSteps(std::chrono::milliseconds(20))) Pump();
     if (GivenUp()) throw ado::DataAccessError(ado::kErrUnspecified, giveUpReason_);
-    if (thread_.joinable()) thread_.join();
+    job_.Wait();
     EndCanceller();
     Pump();
     if (presentError_) std::rethrow_exception(presentError_);
@@ -464,7 +468,17 @@ int RunOnWorker(IWorkWatcher* watcher, const std::string& label, IConnectionSour
 
 std::string RunningStatementText(const std::string& statement) {
     constexpr std::size_t kShown = 60;
-    std::string text = TrimStatementEnds(CollapseWhitespace(statement));
+    // One line to look at: every run of blanks and line breaks shows as one space.
+    std::string text;
+    for (char c : statement) {
+        const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+        if (!blank) {
+            text += c;
+        } else if (!text.empty() && text.back() != ' ') {
+            text += ' ';
+        }
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
     FitCellText(text, UINT32_MAX);  // valid UTF-8 from here on
     std::size_t characters = 0;
     for (unsigned char c : text) characters += (c & 0xC0) != 0x80;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ado/connection_lease.h"
+#include "platform/worker_threads.h"
 #include "query/presentation.h"
 
 // The presentation steps of a result, batched: the worker records them, the window's thread
@@ -215,7 +216,7 @@ class CWorkRun {
     CPresentation* presentation_ = nullptr;
     std::chrono::steady_clock::time_point start_;
     std::shared_ptr<State> state_;
-    std::thread thread_;
+    platform::CWorkerThreads::Job job_;
     std::shared_ptr<Canceller> canceller_;
     std::thread cancellerThread_;
     bool userStop_ = false;

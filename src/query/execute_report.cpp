@@ -1,39 +1,18 @@
 #include "query/execute_report.h"
 
-namespace {
+#include "sql/statement_text.h"
 
-bool IsCollapsed(char c) { return c == '\r' || c == '\n' || c == ' '; }
-
-}  // namespace
-
-std::string CollapseWhitespace(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    bool inRun = false;
-    for (char c : text) {
-        if (IsCollapsed(c)) {
-            if (!inRun) out += ' ';
-            inRun = true;
-        } else {
-            out += c;
-            inRun = false;
-        }
-    }
-    return out;
+std::string CollapseWhitespace(std::string_view text, sql::Dialect dialect) {
+    return sql::CollapseOutsideQuotes(text, dialect);
 }
 
-std::string TrimStatementEnds(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsCollapsed(text[first])) ++first;
-    while (last > first && IsCollapsed(text[last - 1])) --last;
-    return std::string(text.substr(first, last - first));
+std::string TrimStatementEnds(std::string_view text, sql::Dialect dialect) {
+    return sql::TrimOutsideQuotes(text, dialect);
 }
 
-std::string StatementOfEditorText(std::string_view text) {
-    return TrimStatementEnds(CollapseWhitespace(text));
+std::string StatementOfEditorText(std::string_view text, sql::Dialect dialect) {
+    return TrimStatementEnds(CollapseWhitespace(text, dialect), dialect);
 }
-
 std::string ExecuteReportLine(int rows, long long elapsedSeconds) {
     if (rows == -1) return std::string(kTextMalformedQuery);
     std::string report(kTextQueryCompleted);
@@ -50,7 +29,6 @@ std::string ExecuteReportLine(int rows, long long elapsedSeconds) {
     return report;
 }
 
-bool MayChangeTables(std::string_view statement) {
-    return statement.find("create") != std::string_view::npos ||
-           statement.find("drop") != std::string_view::npos;
+bool MayChangeTables(std::string_view statement, sql::Dialect dialect) {
+    return sql::MentionsCreateOrDrop(statement, dialect, sql::LetterCase::Significant);
 }

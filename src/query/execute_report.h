@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "sql/dialect.h"
+
 // The command's messages (string table numbers 32781, 32785 and 32786).
 inline constexpr int kIdsNotConnected = 32781;
 inline constexpr int kIdsMalformedQuery = 32785;
@@ -13,19 +15,22 @@ inline constexpr std::string_view kTextMalformedQuery =
     "malformed query, there was an error while executing the query";
 inline constexpr std::string_view kTextQueryCompleted = "Query completed";
 
-// Every run of carriage returns, line feeds and spaces becomes one space; every other
-// character, tabs included, is kept.
-std::string CollapseWhitespace(std::string_view text);
+// The editor's text in one line: outside literals, quoted names and dollar strings every run
+// of carriage returns, line feeds and spaces becomes one space, a -- comment becomes a /* */
+// comment, every other character (tabs included) is kept; inside them nothing changes. The
+// dialect of the open session says where those begin and end (sql::CollapseWhitespace).
+std::string CollapseWhitespace(std::string_view text, sql::Dialect dialect);
 
-// `text` without the line feeds, carriage returns and spaces at either end.
-std::string TrimStatementEnds(std::string_view text);
+// `text` without the line feeds, carriage returns and spaces at either end, outside quotes.
+std::string TrimStatementEnds(std::string_view text, sql::Dialect dialect);
 
-// The statement the command runs for the editor's text: collapsed, then trimmed.
-std::string StatementOfEditorText(std::string_view text);
+// The statement the command runs, compares and keeps for the editor's text: collapsed, then
+// trimmed.
+std::string StatementOfEditorText(std::string_view text, sql::Dialect dialect);
 
-// True when an executed statement may have created or dropped a table: it contains "create"
-// or "drop", letter case significant.
-bool MayChangeTables(std::string_view statement);
+// True when an executed statement may have created or dropped a table: outside its comments
+// it contains "create" or "drop", letter case significant.
+bool MayChangeTables(std::string_view statement, sql::Dialect dialect);
 
 // The report line for the runner's result `rows` and the run's whole seconds:
 // "Query completed in 2 seconds, 12 records returned", "Query completed in 0 seconds no

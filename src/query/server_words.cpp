@@ -45,40 +45,53 @@ std::string NoticeLine(const ado::ServerNotice& notice) {
     return notice.severity + ": " + notice.message;
 }
 
-std::optional<ErrorPlace> ErrorPlaceInEditorText(std::string_view editorText, long position) {
+std::optional<ErrorPlace> ErrorPlaceInEditorText(std::string_view editorText,
+                                                 std::string_view statement, long position) {
     if (position < 0) return std::nullopt;
-    // The statement's characters in order, each with the byte of the text it comes from: a
-    // run of blanks and line breaks gives one space, except at either end (trimmed).
-    std::size_t first = 0;
-    std::size_t last = editorText.size();
-    while (first < last && IsCollapsed(editorText[first])) ++first;
-    while (last > first && IsCollapsed(editorText[last - 1])) --last;
-    long index = 0;
-    std::size_t at = first;
+    // The byte of the statement where its character `position` starts (its end for the
+    // position just past its last character).
+    std::size_t target = 0;
+    for (long seen = 0; target < statement.size(); ++target) {
+        if (IsContinuation(statement[target])) continue;
+        if (seen++ == position) break;
+    }
+    if (target == statement.size()) {
+        long characters = 0;
+        for (char c : statement) characters += IsContinuation(c) ? 0 : 1;
+        if (position != characters) return std::nullopt;
+    }
+    // Each byte of the statement is the same byte of the text, or a space for a run of blanks
+    // and line breaks there; blanks and line breaks left out (the trimmed ends) are skipped.
+    std::size_t at = 0;
     std::optional<std::size_t> found;
-    while (at < last) {
-        if (index == position) {
-            found = at;
-            break;
-        }
-        if (IsCollapsed(editorText[at])) {
-            while (at < last && IsCollapsed(editorText[at])) ++at;
-        } else {
+    for (std::size_t j = 0; j < statement.size(); ++j) {
+        while (at < editorText.size() && editorText[at] != statement[j] &&
+               IsCollapsed(editorText[at]) && statement[j] != ' ') {
             ++at;
-            while (at < last && IsContinuation(editorText[at])) ++at;
         }
-        ++index;
+        if (at == editorText.size()) return std::nullopt;
+        if (j == target) found = at;
+        if (editorText[at] == statement[j]) {
+            ++at;
+        } else if (statement[j] == ' ' && IsCollapsed(editorText[at])) {
+            while (at < editorText.size() && IsCollapsed(editorText[at])) ++at;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // The rest of the text is what the trim left out.
+    const std::size_t last = at;
+    for (; at < editorText.size(); ++at) {
+        if (!IsCollapsed(editorText[at])) return std::nullopt;
     }
     ErrorPlace place;
     if (found) {
         place.start = *found;
         place.end = IsCollapsed(editorText[*found]) ? *found : TokenEnd(editorText, *found);
         if (place.end > last) place.end = last;
-    } else if (index == position) {
+    } else {
         // Just past the statement's last character: an error at the end of the input.
         place.start = place.end = last;
-    } else {
-        return std::nullopt;
     }
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < place.start; ++i) {

@@ -27,12 +27,15 @@ struct ErrorPlace {
     int column = 1;
 };
 
-// The place in `editorText` of the character `position` (from 0) of the statement that
-// Execute made of it (StatementOfEditorText: blanks and line breaks collapsed, ends trimmed).
-// Each character of the statement comes from one place of the text, so the place is exact;
-// none for a position outside the statement. The range covers the word, number or quoted
-// name that starts there, else the one character.
-std::optional<ErrorPlace> ErrorPlaceInEditorText(std::string_view editorText, long position);
+// The place in `editorText` of the character `position` (from 0) of `statement`, the
+// statement Execute made of that text (StatementOfEditorText: blanks and line breaks
+// collapsed outside quotes, ends trimmed). The two are aligned character by character, a
+// collapsed run of blanks and line breaks giving one space; none when they do not align
+// whole (a comment Execute rewrote), so that a place is only ever the exact one, and none for
+// a position outside the statement. The range covers the word, number or quoted name that
+// starts there, else the one character.
+std::optional<ErrorPlace> ErrorPlaceInEditorText(std::string_view editorText,
+                                                 std::string_view statement, long position);
 
 // The status bar's message for a failure at the place: the place first, where a narrow pane
 // still shows it, then the failure's own message ("Line 2, column 5: malformed query, ...").

@@ -80,10 +80,6 @@ int ShowTableInfo(wxListCtrl& list, const TableColumns& columns) {
     return columns.ok ? 1 : 0;
 }
 
-int FillTableInfo(wxListCtrl& list, ado::Connection& connection, const std::string& table) {
-    return ShowTableInfo(list, ReadTableColumns(connection, table));
-}
-
 void FillColumnList(wxListCtrl& list, const std::vector<ColumnDesc>& columns) {
     for (std::size_t j = 0; j < columns.size(); ++j) {
         const long row = list.InsertItem(static_cast<long>(j), wxString::FromUTF8(columns[j].name));

@@ -44,13 +44,9 @@ void ShowTableTree(wxTreeCtrl& tree, const TableNames& tables);
 // Cuts the tree back to its root.
 void ClearTableTree(wxTreeCtrl& tree);
 
-// The columns of `table` in the information list, read from the table's field descriptions
-// without fetching a row. 1 when filled; 0 after a failure, which leaves the list with the
-// columns read before it (none when the table could not be opened), never those of another
-// table. The caller tells the user why (TableColumns::failure).
-int FillTableInfo(wxListCtrl& list, ado::Connection& connection, const std::string& table);
-
-// The same from columns read before (ReadTableColumns).
+// The columns read before (ReadTableColumns) in the information list: 1 when filled; 0 after
+// a failure, which leaves the list empty, never with the columns of another table. The caller
+// tells the user why (TableColumns::failure).
 int ShowTableInfo(wxListCtrl& list, const TableColumns& columns);
 
 // One row per column description: name, type name, size.

@@ -54,6 +54,12 @@ class CBrindlexDoc : public IConnectionSource {
     // (false after a cancel, a refused dialog or a success).
     bool LastConnectOpenFailed() const { return m_bOpenFailed; }
 
+    // How the open connection's database reads quotes, names and comments (Common without
+    // one).
+    sql::Dialect SqlDialect() const {
+        const ado::Connection* connection = m_pConnection.get();
+        return connection ? connection->Dialect() : sql::Dialect::Common;
+    }
     // The connection for one run on the worker: refused while another run holds it. Every use
     // of m_pConnection is refused too while the lease is out.
     ado::ConnectionLease LeaseConnection() override { return m_pConnection.Lease(); }

@@ -280,9 +280,9 @@ int CBrindlexView::RunQuery(const std::string& statement) {
     return rows;
 }
 
-std::optional<ErrorPlace> CBrindlexView::SelectErrorPlace() {
+std::optional<ErrorPlace> CBrindlexView::SelectErrorPlace(const std::string& statement) {
     const std::optional<ErrorPlace> place =
-        ErrorPlaceInEditorText(m_strSql, m_runner.ErrorPosition());
+        ErrorPlaceInEditorText(m_strSql, statement, m_runner.ErrorPosition());
     if (!place) return std::nullopt;
     // The place counts bytes of the text that ran: the editor must hold those very bytes.
     const wxCharBuffer shown = m_pSqlEditor->GetTextRaw();

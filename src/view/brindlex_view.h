@@ -46,10 +46,11 @@ class CBrindlexView final : public wxPanel {
     ado::ConnectionLoss ConnectionLoss() const { return m_runner.Loss(); }
     // What the server said beside the last statement's results.
     const std::vector<ado::ServerNotice>& Notices() const { return m_runner.Notices(); }
-    // After a failed RunQuery of the statement Execute made of m_strSql: selects the place of
-    // the error in the SQL editor when the server named one and the editor still holds that
-    // text, and returns the place; else none, and the editor is left as it is.
-    std::optional<ErrorPlace> SelectErrorPlace();
+    // After a failed RunQuery of `statement`, which Execute made of m_strSql: selects the
+    // place of the error in the SQL editor when the server named one, it maps back exactly and
+    // the editor still holds that text, and returns the place; else none, and the editor is
+    // left as it is.
+    std::optional<ErrorPlace> SelectErrorPlace(const std::string& statement);
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }

@@ -268,7 +268,7 @@ TEST_F(SqlFileDialogTest, SaveButtonClosesWithOkInEveryCase) {
 }
 
 TEST_F(SqlFileDialogTest, LoadsUpTo65529BytesAndHandsLongerFilesToTheShell) {
-    std::string bytes = "select '\xff';\r\n";  // not UTF-8: kept byte for byte
+    std::string bytes = "select 'Z\xC3\xBCrich';\r\n";  // kept byte for byte
     bytes.resize(65529, 'x');
     WriteBytes(dir_.File("small.sql"), bytes);
     WriteBytes(dir_.File("large.sql"), bytes + "x");
@@ -295,13 +295,39 @@ TEST_F(SqlFileDialogTest, LoadsUpTo65529BytesAndHandsLongerFilesToTheShell) {
     EXPECT_EQ(shell_.opened, (std::vector<std::string>{dir_.File("large.sql") + " in /prog"}));
 }
 
-TEST_F(SqlFileDialogTest, TextEndsAtAZeroByteAndAMissingFileIsReported) {
-    WriteBytes(dir_.File("zero.sql"), std::string("select 1;\0rest", 14));
-    CSqlFileDlg dialog(nullptr, &shell_, "/prog");
-    dialog.path = dir_.File("zero.sql");
-    dialog.loadFile = 1;
-    dialog.InitDialog();
-    EXPECT_EQ(dialog.text, "select 1;");
+TEST_F(SqlFileDialogTest, AFileThatIsNoUtf8TextIsNotShownAndNotChanged) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::string message;
+    };
+    const std::string utf16 = std::string("\xFF\xFEs\0e\0l\0;\0", 10);
+    const Case cases[] = {
+        {"zero.sql", std::string("select 1;\0rest", 14),
+         "The file zero.sql is not loaded into the editor: byte 10 is a zero byte, which a text "
+         "of this program never holds (the file may be UTF-16 or binary). The file was not "
+         "changed."},
+        {"utf16.sql", utf16,
+         "The file utf16.sql is not loaded into the editor: byte 1 is not UTF-8, the text of "
+         "this program. The file was not changed."},
+        {"latin1.sql", "select 'Z\xFCrich';",
+         "The file latin1.sql is not loaded into the editor: byte 10 is not UTF-8, the text of "
+         "this program. The file was not changed."},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir_.File(c.file), c.bytes);
+        CSqlFileDlg dialog(nullptr, &shell_, "/prog");
+        dialog.path = dir_.File(c.file);
+        dialog.loadFile = 1;
+        wxTEST_DIALOG(dialog.InitDialog(), Message(c.message));
+        EXPECT_EQ(dialog.m_pEditor->GetTextLength(), 0) << c.file;
+        EXPECT_EQ(dialog.text, "") << c.file;
+        // Saving offers a new name; the file itself stays as it was.
+        const std::string other = dir_.File(std::string("new-") + c.file);
+        wxTEST_DIALOG(dialog.Save(), SaveAs(other));
+        EXPECT_EQ(test_support::ReadFile(dir_.File(c.file)), c.bytes) << c.file;
+        EXPECT_EQ(dialog.path, other);
+    }
 
     CSqlFileDlg missing(nullptr, &shell_, "/prog");
     missing.path = dir_.File("missing.sql");
@@ -585,4 +611,27 @@ TEST_F(AuthoringTest, RunSqlFileOnPostgres) {
         (std::vector<std::string>{
             "query OK - no records returned", "query OK - no records returned",
             "query OK - 2\trecords returned", "error in query", "query OK - no records returned"}));
+}
+
+// The window runs each statement on its worker: the data of a COPY reaches the server from
+// there, read from the file while the statement runs.
+TEST_F(AuthoringTest, RunSqlFileCopiesDataOnPostgres) {
+    REQUIRE_TEST_SERVERS();
+    Connect("Provider=PostgreSQL;Data Source=" + test_support::Env("TARVOLENT_PG_CONNINFO") + ";");
+    const std::string table = test_support::UniqueName("sqlfile_copy");
+    std::string data;
+    for (int i = 0; i < 20000; ++i)
+        data += std::to_string(i) + "\tline; $$ " + std::to_string(i) + "\n";
+    const std::string before = InfoText();
+    frame_->RunSqlFile(WriteSql("\\restrict key\ncreate table " + table + " (a int, b text);\n" +
+                                "COPY " + table + " (a, b) FROM stdin;\n" + data + "\\.\n" +
+                                "select count(*), sum(a) from " + table + ";\n" + "drop table " +
+                                table + ";\n\\unrestrict key\n"));
+    EXPECT_EQ(InfoLinesAfter(before),
+              (std::vector<std::string>{
+                  "client command skipped - \\restrict", "query OK - no records returned",
+                  "query OK - 20000\trecords returned", "query OK - 1\trecords returned",
+                  "query OK - no records returned", "client command skipped - \\unrestrict"}));
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 0).utf8_string(), "20000");
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 1).utf8_string(), "199990000");
 }

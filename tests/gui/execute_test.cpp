@@ -13,7 +13,10 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/vlbox.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -227,6 +230,150 @@ TEST_F(ExecuteTest, PickingAHistoryEntry) {
                                     entries.begin());
     PickHistory(at);
     EXPECT_EQ(view_->SqlEditor()->GetText().utf8_string(), longStatement);
+}
+
+// The history list under the real mouse and keys, with AUTO_EXECUTE on: the statements it
+// holds, one of which empties the table, and the user's own text in the editor.
+class HistoryPickTest : public ExecuteTest {
+  protected:
+    void SetUp() override {
+        ExecuteTest::SetUp();
+        ExecuteInEditor(kSeveral);
+        ExecuteInEditor(kOne);
+        frame_->AddToHistory(kWipe);
+        ASSERT_EQ(frame_->HistoryEntries(), (std::vector<std::string>{kWipe, kSeveral, kOne}));
+        frame_->autoExecute = 1;
+        history_ = frame_->HistoryList();
+        history_->SetSelection(1);
+        view_->SqlEditor()->SetText("typed by the user");
+        info_ = InfoText();
+        closed_ = history_->GetScreenRect();
+    }
+    std::string People() {
+        auto rs = doc_->m_pConnection->Execute("select count(*) from people", nullptr,
+                                               ado::adCmdUnspecified);
+        return rs->GetFields().Item(0L).Value().ToText();
+    }
+    std::string Editor() const { return view_->SqlEditor()->GetText().utf8_string(); }
+    // Opens the list with a click on its button.
+    void ClickOpen() {
+        sim_.MouseMove(
+            closed_.GetPosition() +
+            wxPoint(closed_.width - history_->GetButtonSize().x / 2, closed_.height / 2));
+        sim_.MouseClick();
+        ASSERT_TRUE(PumpUntil([&] { return history_->IsPopupShown(); }));
+    }
+    wxVListBox* OpenList() const {
+        return dynamic_cast<wxVListBox*>(history_->GetPopupControl()->GetControl());
+    }
+
+    static constexpr const char* kWipe = "delete from people";
+    static constexpr const char* kSeveral = "select id from people where id > 7";
+    static constexpr const char* kOne = "select name from people where id = 9";
+    CHistoryList* history_ = nullptr;
+    std::string info_;
+    wxRect closed_;
+    wxUIActionSimulator sim_;
+};
+
+// The wheel over the closed list and the arrows in the open list run nothing; a click on an
+// entry of the open list runs that entry.
+TEST_F(HistoryPickTest, TheWheelAndTheArrowsRunNothingAndAClickRunsTheEntry) {
+    // The pointer over the closed list, once the window is on the screen to take it; then the
+    // wheel, turned there.
+    auto entered = std::make_shared<bool>(false);
+    history_->Bind(wxEVT_ENTER_WINDOW, [entered](wxMouseEvent& e) {
+        *entered = true;
+        e.Skip();
+    });
+    const wxPoint over = closed_.GetPosition() + wxPoint(closed_.width / 3, closed_.height / 2);
+    sim_.MouseMove(over);
+    ASSERT_TRUE(PumpUntil([&] { return *entered; }));
+    // Run outside the toolkit: its own way to run a program disables the windows meanwhile,
+    // and a disabled window drops the wheel.
+    const std::string wheel = "xdotool mousemove " + std::to_string(over.x) + " " +
+                              std::to_string(over.y) + " click --repeat 3 4 click --repeat 3 5";
+    ASSERT_EQ(std::system(wheel.c_str()), 0);
+    // The click that opens the list reaches the window after the wheel's events.
+    ClickOpen();
+    EXPECT_EQ(Editor(), "typed by the user");
+    EXPECT_EQ(InfoText(), info_);
+    EXPECT_EQ(history_->GetSelection(), 1);
+    EXPECT_EQ(People(), "3");
+
+    wxVListBox* list = OpenList();
+    ASSERT_NE(list, nullptr);
+    sim_.Char(WXK_UP);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetSelection() == 0; }));
+    sim_.Char(WXK_DOWN);
+    sim_.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetSelection() == 2; }));
+    EXPECT_FALSE(WriteScreenshot("history_list_open.png").empty());
+    EXPECT_EQ(InfoText(), info_);
+    EXPECT_EQ(Editor(), "typed by the user");
+
+    const wxRect row = list->GetItemRect(2);
+    sim_.MouseMove(list->ClientToScreen(row.GetPosition() + wxPoint(10, row.height / 2)));
+    sim_.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return InfoText() != info_; }));
+    EXPECT_EQ(InfoText(), info_ + "\nQuery completed in 0 seconds, 1 records returned");
+    EXPECT_EQ(Editor(), kOne);
+    EXPECT_EQ(People(), "3");
+    EXPECT_TRUE(PumpUntil([&] { return !history_->IsPopupShown(); }));
+}
+
+// Up and Down over the closed list move to the next entry, which reaches the editor and does
+// not run; in the open list they move and run nothing; Enter there runs the entry, once.
+TEST_F(HistoryPickTest, TheArrowsRunNothingAndEnterInTheOpenListRunsTheEntry) {
+    // A click opens the list and gives the window the keys; Escape closes it again.
+    ClickOpen();
+    sim_.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !history_->IsPopupShown(); }));
+    sim_.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return history_->GetSelection() == 2; }));
+    EXPECT_EQ(Editor(), kOne);
+    sim_.Char(WXK_UP);
+    sim_.Char(WXK_UP);
+    ASSERT_TRUE(PumpUntil([&] { return history_->GetSelection() == 0; }));
+    EXPECT_EQ(Editor(), kWipe);
+    EXPECT_EQ(InfoText(), info_);
+    EXPECT_EQ(People(), "3");
+
+    sim_.Char(WXK_F4);
+    ASSERT_TRUE(PumpUntil([&] { return history_->IsPopupShown(); }));
+    sim_.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return OpenList()->GetSelection() == 1; }));
+    EXPECT_EQ(InfoText(), info_);
+    sim_.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return InfoText() != info_; }));
+    EXPECT_EQ(InfoText(), info_ + "\nQuery completed in 0 seconds, 2 records returned");
+    EXPECT_EQ(Editor(), kSeveral);
+    EXPECT_EQ(People(), "3");
+}
+
+// What the database stores and returns is what was typed, over several lines, with blanks,
+// tabs and line breaks inside literals and a -- comment at the end of a line.
+TEST_F(ExecuteTest, LiteralsReachTheDatabaseAsTyped) {
+    RunOnConnection("create table notes (k integer, v text)");
+    ExecuteInEditor(
+        "insert into notes values (1, 'Rossi    S.p.A.'),  -- the first one\n"
+        "  (2, 'a\tb\n   c\r\n')");
+    EXPECT_EQ(frame_->lastQuery,
+              "insert into notes values (1, 'Rossi    S.p.A.'), /* the first one */ (2, "
+              "'a\tb\n   c\r\n')");
+    ExecuteInEditor("insert into notes select k + 2, v || '  ' -- the rest;\nfrom notes");
+    EXPECT_EQ(frame_->lastQuery,
+              "insert into notes select k + 2, v || '  ' /* the rest; */ from notes");
+    ExecuteInEditor("select length('a    b')");
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 0).utf8_string(), "6");
+
+    std::vector<std::string> stored;
+    auto rs = doc_->m_pConnection->Execute("select v from notes order by k", nullptr,
+                                           ado::adCmdUnspecified);
+    for (; !rs->IsEOF(); rs->MoveNext())
+        stored.push_back(rs->GetFields().Item(0L).Value().ToText());
+    EXPECT_EQ(stored, (std::vector<std::string>{"Rossi    S.p.A.", "a\tb\n   c\r\n",
+                                                "Rossi    S.p.A.  ", "a\tb\n   c\r\n  "}));
 }
 
 TEST_F(ExecuteTest, HistoryFocusMakesItTheCopyTarget) {
@@ -632,6 +779,33 @@ TEST_F(TableTreeTest, PostgresTablesAndExecute) {
     ExecuteInEditor("drop table " + name);
     const auto after = TreeTables();
     EXPECT_EQ(std::find(after.begin(), after.end(), name), after.end());
+}
+
+// On PostgreSQL, dollar strings, escape strings and literals over two lines reach the server
+// as typed, and a -- comment at a line's end does not swallow the next line.
+TEST_F(TableTreeTest, PostgresLiteralsAndDollarStringsReachTheServerAsTyped) {
+    REQUIRE_TEST_SERVERS();
+    Connect("Provider=PostgreSQL;Data Source=" + test_support::Env("TARVOLENT_PG_CONNINFO") + ";");
+    const std::string name = test_support::UniqueName("gui_literals");
+    RunOnConnection("create table " + name + " (k integer, v text)");
+    ExecuteInEditor("insert into " + name + " values (1, $$a    b\n\tc;$$), -- the first\n" +
+                    "  (2, E'x  \\n  y'),\r\n  (3, $t$ -- no comment\n $$ $t$),\n" +
+                    "  (4, 'p  '\n   'q')");
+    EXPECT_EQ(StatusText(), "Query completed") << LastInfoLine();
+    EXPECT_EQ(frame_->lastQuery, "insert into " + name +
+                                     " values (1, $$a    b\n\tc;$$), /* the first */ (2, E'x  "
+                                     "\\n  y'), (3, $t$ -- no comment\n $$ $t$), (4, 'p  '\n'q')");
+    std::vector<std::string> stored;
+    auto rs = doc_->m_pConnection->Execute("select v from " + name + " order by k", nullptr,
+                                           ado::adCmdUnspecified);
+    for (; !rs->IsEOF(); rs->MoveNext())
+        stored.push_back(rs->GetFields().Item(0L).Value().ToText());
+    EXPECT_EQ(stored, (std::vector<std::string>{"a    b\n\tc;", "x  \n  y", " -- no comment\n $$ ",
+                                                "p  q"}));
+    ExecuteInEditor("select length('a    b'), -- a note\n  $q$  $q$ as two");
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 0).utf8_string(), "6");
+    EXPECT_EQ(view_->ResultList()->GetItemText(0, 1).utf8_string(), "  ");
+    RunOnConnection("drop table " + name);
 }
 
 // ---- Help ----

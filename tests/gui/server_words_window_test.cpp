@@ -84,6 +84,10 @@ TEST_F(ServerWordsWindow, ErrorPlaceIsSelectedAndTold) {
         {true, "select 1,\r\n   'ä€'  ,\r\n\r\n     nosuchcolumn\r\nfrom pg_class", "nosuchcolumn",
          "Line 4, column 6: "},
         {true, "select 1 +\n\n", "", "Line 1, column 11: "},
+        // A literal over lines reaches the server as typed; the place after it is exact.
+        {true, "select 'a\n\n b',\n nosuchcolumn", "nosuchcolumn", "Line 4, column 2: "},
+        // A comment Execute rewrote: no place rather than a wrong one.
+        {true, "select 1 -- one\n, nosuchcolumn", "", ""},
         {false, "select a\n  from t where\n nosuch = 1", "nosuch", "Line 3, column 2: "},
     };
     for (const bool postgres : {false, true}) {

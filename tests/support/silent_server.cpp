@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/worker_threads.h"
+
 namespace test_support {
 
 SilentServer::SilentServer() {
@@ -51,7 +53,7 @@ int ThreadCount() {
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         ++count;
     }
-    return count;
+    return count - static_cast<int>(platform::CWorkerThreads::OfProgram().Kept());
 }
 
 }  // namespace test_support

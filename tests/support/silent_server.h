@@ -24,7 +24,8 @@ class SilentServer {
     int client_ = -1;
 };
 
-// The threads of this process now (its tasks in /proc).
+// The threads of this process now (its tasks in /proc), beside the workers that the program
+// keeps for its next pieces of work.
 int ThreadCount();
 
 }  // namespace test_support

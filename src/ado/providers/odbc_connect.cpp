@@ -88,12 +88,12 @@ class DriverLibrary {
     void* handle_;
 };
 
-// The driver's library file, as the driver names itself.
-std::string DriverFile(const odbc::Link& link) {
+// A text the driver tells of itself (SQLGetInfo); empty when it does not.
+std::string InfoText(const odbc::Link& link, SQLUSMALLINT item) {
     if (link.wide) {
         SQLWCHAR text[512] = {};
         SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetInfoW(link.dbc, SQL_DRIVER_NAME, text, sizeof text, &length);
+        SQLRETURN rc = SQLGetInfoW(link.dbc, item, text, sizeof text, &length);
         if (!SQL_SUCCEEDED(rc) || length <= 0) return {};
         std::size_t units =
             std::min<std::size_t>(static_cast<std::size_t>(length) / 2, std::size(text) - 1);
@@ -101,10 +101,13 @@ std::string DriverFile(const odbc::Link& link) {
     }
     char text[512] = {};
     SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLGetInfo(link.dbc, SQL_DRIVER_NAME, text, sizeof text, &length);
+    SQLRETURN rc = SQLGetInfo(link.dbc, item, text, sizeof text, &length);
     if (!SQL_SUCCEEDED(rc) || length <= 0) return {};
     return std::string(text, strnlen(text, sizeof text));
 }
+
+// The driver's library file, as the driver names itself.
+std::string DriverFile(const odbc::Link& link) { return InfoText(link, SQL_DRIVER_NAME); }
 
 char QuoteCharacter(const odbc::Link& link) {
     char quote = 0;
@@ -128,6 +131,7 @@ char QuoteCharacter(const odbc::Link& link) {
 // library, else by the name it gives itself) and the functions it has.
 void LearnDriver(odbc::Link& link, const std::string& library) {
     link.quote = QuoteCharacter(link);
+    link.dialect = sql::DialectOfDbmsName(InfoText(link, SQL_DBMS_NAME));
     OdbcDriverFamily family = OdbcDriverFamilyOfLibrary(library);
     if (family == OdbcDriverFamily::Other) family = OdbcDriverFamilyOfLibrary(DriverFile(link));
     // Both write UTF-8 as narrow text in any locale; of another driver only the wide text

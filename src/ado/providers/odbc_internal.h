@@ -89,6 +89,8 @@ struct Link {
     SQLULEN fetchSizeNow = 0;
     // The character that quotes an identifier.
     char quote = '"';
+    // How the database reads quotes, names and comments, by the DBMS name the driver gives.
+    sql::Dialect dialect = sql::Dialect::Common;
 };
 
 [[noreturn]] void RaiseStatement(const Link& link, SQLHSTMT stmt, const char* fallback);

@@ -134,6 +134,8 @@ class OdbcBackend final : public Backend {
         }
     }
 
+    sql::Dialect Dialect() const override { return link_->dialect; }
+
     void Close() override {
         if (link_->dbc == SQL_NULL_HDBC) return;
         // Statements go back before the connection; the cursors themselves live on, closed.

@@ -30,6 +30,7 @@
 #include "ado/providers/postgres_read_only.h"
 #include "ado/providers/providers.h"
 #include "ado/table_name.h"
+#include "sql/lexer.h"
 
 namespace ado {
 
@@ -172,6 +173,22 @@ std::optional<PgError> SettleCopy(PGconn* conn, ExecStatusType status) {
     return std::nullopt;
 }
 
+// Hands the data of a COPY ... FROM STDIN to the server and ends it. A connection that fails
+// on the way raises; the server's verdict on the data comes as the statement's result.
+void FeedCopy(PGconn* conn, CopyInSource& source) {
+    std::string chunk;
+    constexpr std::size_t kLargest = std::size_t{1} << 30;
+    while (source.Read(chunk)) {
+        for (std::size_t at = 0; at < chunk.size(); at += kLargest) {
+            const std::size_t size = std::min(kLargest, chunk.size() - at);
+            if (PQputCopyData(conn, chunk.data() + at, static_cast<int>(size)) != 1) {
+                RaiseSendFailure(conn);
+            }
+        }
+    }
+    if (PQputCopyEnd(conn, nullptr) != 1) RaiseSendFailure(conn);
+}
+
 // Reads every result still due on the connection. Returns the first error among them,
 // leaving out cancellations when `cancelled`.
 std::optional<PgError> Drain(PGconn* conn, bool cancelled, StatementPlace place = {}) {
@@ -206,94 +223,6 @@ bool IsSeveralCommandsRefusal(const PGresult* result) {
 }
 
 }  // namespace
-
-static bool IsWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-// True for a statement that only reads: SELECT, VALUES, TABLE, or WITH without a data-changing
-// part. Only such a statement may be cancelled when its reader stops early; the words are
-// looked at outside literals, quoted names and comments.
-bool OnlyReads(std::string_view sql) {
-    const std::size_t n = sql.size();
-    std::size_t i = 0;
-    bool withQuery = false;
-    bool first = true;
-    while (i < n) {
-        const char c = sql[i];
-        if (std::isspace(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == ',' ||
-            c == ';') {
-            ++i;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n') ++i;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            int depth = 0;
-            do {
-                if (sql.compare(i, 2, "/*") == 0) {
-                    ++depth, i += 2;
-                } else if (sql.compare(i, 2, "*/") == 0) {
-                    --depth, i += 2;
-                } else {
-                    ++i;
-                }
-            } while (i < n && depth > 0);
-        } else if (c == '\'' || c == '"') {
-            // A literal or a quoted name; a doubled quote stays inside.
-            ++i;
-            while (i < n) {
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-        } else if (c == '$' && !first) {
-            // A dollar-quoted literal $tag$...$tag$, or a parameter $1.
-            std::size_t end = i + 1;
-            while (end < n &&
-                   (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_')) {
-                ++end;
-            }
-            if (end < n && sql[end] == '$' &&
-                !std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
-                std::string_view tag = sql.substr(i, end - i + 1);
-                auto close = sql.find(tag, end + 1);
-                i = close == std::string_view::npos ? n : close + tag.size();
-            } else {
-                i = end;
-            }
-        } else if (IsWordChar(c)) {
-            std::size_t start = i;
-            while (i < n && IsWordChar(sql[i])) ++i;
-            std::string word(sql.substr(start, i - start));
-            for (char& w : word) w = static_cast<char>(std::tolower(static_cast<unsigned char>(w)));
-            if (word == "e" && i < n && sql[i] == '\'') {
-                // An escape string: a backslash takes the next character.
-                ++i;
-                while (i < n && sql[i] != '\'') i += sql[i] == '\\' ? 2 : 1;
-                ++i;
-                continue;
-            }
-            if (first) {
-                if (word == "select" || word == "values" || word == "table") return true;
-                if (word != "with") return false;
-                withQuery = true;
-                first = false;
-            } else if (word == "insert" || word == "update" || word == "delete" ||
-                       word == "merge") {
-                return false;
-            }
-        } else {
-            ++i;
-        }
-    }
-    return withQuery;
-}
 
 namespace {
 
@@ -442,6 +371,8 @@ struct PgSession {
     PgCursor* active = nullptr;
     // The server writes floats in their shortest exact form (version 12 on).
     bool shortestFloats = false;
+    // The data of the next statement, if it is a COPY ... FROM STDIN; that statement takes it.
+    std::shared_ptr<CopyInSource> copySource;
     // A first-rows read (StartFirstRows) is under way as a pipeline: the syncs still due,
     // and whether it opened the transaction it runs in.
     int pipelineSyncs = 0;
@@ -531,6 +462,8 @@ struct Started {
 // Sends `sql` in single-row mode and reads up to its first result set. Statements before it
 // (in a text of several) have run; a fault raises, with the connection ready for the next one.
 Started Start(PgSession& session, const std::string& sql) {
+    // The COPY data handed over for this statement is its own from here, whatever comes.
+    const std::shared_ptr<CopyInSource> copySource = std::move(session.copySource);
     PGconn* conn = session.Conn();
     session.StopActive();
     // A cancel sent for the statement before must not reach this one: it has been taken by
@@ -552,6 +485,7 @@ Started Start(PgSession& session, const std::string& sql) {
     if (!sent) RaiseSendFailure(conn);
     PQsetSingleRowMode(conn);
     std::optional<PgError> copyError;
+    bool copyFed = false;
     while (true) {
         PGresult* result = PQgetResult(conn);
         if (result == nullptr) {
@@ -559,6 +493,17 @@ Started Start(PgSession& session, const std::string& sql) {
             return {};
         }
         const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN && copySource != nullptr) {
+            PQclear(result);
+            FeedCopy(conn, *copySource);
+            copyFed = true;
+            continue;
+        }
+        if (status == PGRES_COMMAND_OK && copyFed) {
+            // "COPY n": the rows the server took.
+            copyFed = false;
+            copySource->Copied(std::atoll(PQcmdTuples(result)));
+        }
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
             if (copyError) {
                 PQclear(result);
@@ -960,14 +905,17 @@ void PgSession::NoteStatement(std::string_view sql) {
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++place.characters;
     }
     notices.clear();
-    // The first word: COMMIT or END ends the transaction.
-    std::size_t start = 0;
-    while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
-    std::size_t end = start;
-    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
-    std::string word(sql.substr(start, end - start));
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    committing = word == "commit" || word == "end";
+    // The first word, after any comments: COMMIT or END ends the transaction.
+    std::string_view word;
+    bool first = true;
+    sql::Lexer lexer(sql::Dialect::Postgres);
+    lexer.Finish(sql, [&](const sql::Token& token) {
+        if (!first || !sql::IsSignificant(token.kind)) return true;
+        first = false;
+        if (token.kind == sql::TokenKind::Word) word = sql::TextOf(sql, token);
+        return true;
+    });
+    committing = sql::IsKeyword(word, "commit") || sql::IsKeyword(word, "end");
 }
 
 ConnectionLoss PgSession::Loss() const {
@@ -1160,6 +1108,12 @@ class PgBackend final : public detail::Backend {
     }
 
     void Close() override { session_->Finish(); }
+
+    sql::Dialect Dialect() const override { return sql::Dialect::Postgres; }
+    bool TakesCopyData() const override { return true; }
+    void SetCopyInSource(std::shared_ptr<CopyInSource> source) override {
+        session_->copySource = std::move(source);
+    }
 
     void SetShortestFloats(bool shortest) { session_->shortestFloats = shortest; }
 

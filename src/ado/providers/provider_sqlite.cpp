@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ado/providers/providers.h"
+#include "sql/statement_text.h"
 
 namespace ado {
 
@@ -20,24 +21,8 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
-bool IsBlankTail(const char* tail) {
-    // What sqlite3_prepare leaves after the last statement: blanks, ";" and comments.
-    while (*tail) {
-        unsigned char c = static_cast<unsigned char>(*tail);
-        if (std::isspace(c) || c == ';') {
-            ++tail;
-        } else if (tail[0] == '-' && tail[1] == '-') {
-            while (*tail && *tail != '\n') ++tail;
-        } else if (tail[0] == '/' && tail[1] == '*') {
-            const char* end = std::strstr(tail + 2, "*/");
-            if (!end) return true;
-            tail = end + 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
+// What sqlite3_prepare leaves after the last statement: blanks, ";" and comments only.
+bool IsBlankTail(const char* tail) { return !sql::HasStatement(tail, sql::Dialect::Sqlite); }
 
 // The error code for an SQLite result code: faults of the statement lie in the provider range,
 // faults of the file or the library outside it.
@@ -408,6 +393,8 @@ class SqliteBackend final : public detail::Backend {
             sqlite3_exec(Db(), commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) Raise(db_, rc);
     }
+
+    sql::Dialect Dialect() const override { return sql::Dialect::Sqlite; }
 
     void Close() override {
         if (db_) {

@@ -28,7 +28,7 @@ class KeptRows final : public CPresentation {
 // Runs each statement with the real query runner on `doc`'s connection.
 class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
   public:
-    explicit RecordingSqlFileTarget(CBrindlexDoc& doc) : runner_(doc) {}
+    explicit RecordingSqlFileTarget(CBrindlexDoc& doc) : doc_(doc), runner_(doc) {}
     int RunStatement(const std::string& statement) override {
         statements.push_back(statement);
         events.push_back("run");
@@ -54,6 +54,16 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
                std::find(statements.begin(), statements.end(), runStoppedAt) != statements.end();
     }
 
+    sql::Dialect Dialect() override { return doc_.SqlDialect(); }
+    bool TakesCopyData() override {
+        return doc_.m_pConnection && doc_.m_pConnection->TakesCopyData();
+    }
+    int RunCopyStatement(const std::string& statement,
+                         std::shared_ptr<ado::CopyInSource> data) override {
+        doc_.m_pConnection->SetCopyInSource(std::move(data));
+        return RunStatement(statement);
+    }
+
     std::string stopAt;
     std::string runStoppedAt;
     std::vector<std::string> statements;
@@ -63,6 +73,7 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
     KeptRows presentation;
 
   private:
+    CBrindlexDoc& doc_;
     CQueryRunner runner_;
 };
 

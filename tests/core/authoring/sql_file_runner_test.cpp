@@ -12,106 +12,18 @@ namespace {
 
 using authoring::IsStatementToRun;
 using authoring::SqlFileReportLine;
-using authoring::SqlStatementSplitter;
 using authoring::StatementMayChangeTables;
-
-// Every piece the splitter yields for `text`, fed in chunks of `chunk` bytes, the rest included.
-std::vector<std::string> Split(const std::string& text, std::size_t chunk = 1 << 20) {
-    SqlStatementSplitter splitter;
-    std::vector<std::string> pieces;
-    for (std::size_t at = 0; at < text.size(); at += chunk) {
-        splitter.Feed(std::string_view(text).substr(at, chunk), [&](const std::string& piece) {
-            pieces.push_back(piece);
-            return true;
-        });
-    }
-    pieces.push_back(splitter.Finish());
-    return pieces;
-}
-
-struct SplitCase {
-    const char* name;
-    std::string text;
-    std::vector<std::string> pieces;  // the last one is the rest after the last ";"
-};
-
-class Splitter : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(Splitter, YieldsThePieces) {
-    EXPECT_EQ(Split(GetParam().text), GetParam().pieces);
-    // A statement split across reads comes out the same.
-    EXPECT_EQ(Split(GetParam().text, 1), GetParam().pieces);
-    EXPECT_EQ(Split(GetParam().text, 3), GetParam().pieces);
-}
-
-const std::string kTrigger =
-    "create trigger t after insert on a begin\n"
-    "  insert into log values ('x;y');\n"
-    "  update a set n = n + 1;\n"
-    "end";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Splitter,
-    ::testing::Values(
-        SplitCase{"Empty", "", {""}},
-        SplitCase{"TwoOnOneLine", "select 1;select 2;", {"select 1", "select 2", ""}},
-        SplitCase{"LastWithoutSemicolon", "select 1;\nselect 2", {"select 1", "\nselect 2"}},
-        SplitCase{"OneLineEndAfterLast", "select 1;\n", {"select 1", "\n"}},
-        SplitCase{"CrLfReadsAsLf",
-                  "select 1;\r\nselect\r\n2;\r\n\r\n",
-                  {"select 1", "\nselect\n2", "\n\n"}},
-        SplitCase{"LoneCrStays", "a\rb;c\r", {"a\rb", "c\r"}},
-        SplitCase{"NoSemicolonIsOneStatement", "select\n1", {"select\n1"}},
-        SplitCase{"SemicolonInLiteral",
-                  "insert into t values ('a;b');x",
-                  {"insert into t values ('a;b')", "x"}},
-        SplitCase{"DoubledQuoteInLiteral", "select 'it''s;';x", {"select 'it''s;'", "x"}},
-        SplitCase{
-            "SemicolonInIdentifier", "select \"a;b\" from t;x", {"select \"a;b\" from t", "x"}},
-        SplitCase{
-            "SemicolonInLineComment", "select 1 -- one; two\n;x", {"select 1 -- one; two\n", "x"}},
-        SplitCase{"LineCommentEndsAtLineEnd", "-- c\nselect 1;x", {"-- c\nselect 1", "x"}},
-        SplitCase{"SemicolonInBlockComment", "select /* a; b */ 1;x", {"select /* a; b */ 1", "x"}},
-        SplitCase{"SlashStarSlashDoesNotClose", "/*/;*/a;b", {"/*/;*/a", "b"}},
-        SplitCase{"MinusAfterLiteralIsNoComment", "select '-'-1;x", {"select '-'-1", "x"}},
-        SplitCase{
-            "DollarQuotedBody",
-            "create function f() returns int as $$ begin; return 1; end $$ language sql;x",
-            {"create function f() returns int as $$ begin; return 1; end $$ language sql", "x"}},
-        SplitCase{"TaggedDollarQuote", "select $a$ $$; $a$;x", {"select $a$ $$; $a$", "x"}},
-        SplitCase{
-            "ParameterIsNoDollarQuote", "select $1;select $2;", {"select $1", "select $2", ""}},
-        SplitCase{"DollarInsideNameIsNoQuote", "select a$b$ from t;x", {"select a$b$ from t", "x"}},
-        SplitCase{
-            "TriggerBodyIsOneStatement", kTrigger + ";\nselect 1;", {kTrigger, "\nselect 1", ""}},
-        SplitCase{"TemporaryTriggerToo",
-                  "CREATE TEMP TRIGGER t AFTER DELETE ON a BEGIN DELETE FROM b; END;x",
-                  {"CREATE TEMP TRIGGER t AFTER DELETE ON a BEGIN DELETE FROM b; END", "x"}},
-        SplitCase{"TransactionBeginIsNoTriggerBody",
-                  "begin;insert into a values (1);commit;",
-                  {"begin", "insert into a values (1)", "commit", ""}},
-        SplitCase{"TriggerNamedInACommentOnly",
-                  "-- create trigger x begin\nselect 1;x",
-                  {"-- create trigger x begin\nselect 1", "x"}},
-        SplitCase{"TriggerWithoutBeginEndsAtItsSemicolon",
-                  "create trigger t before insert on a for each row execute function f();x",
-                  {"create trigger t before insert on a for each row execute function f()", "x"}},
-        SplitCase{"UnterminatedLiteralTakesTheRest",
-                  "select 1;select 'a;b;\nc",
-                  {"select 1", "select 'a;b;\nc"}},
-        SplitCase{"UnterminatedCommentTakesTheRest", "select 1;/* a;b", {"select 1", "/* a;b"}},
-        SplitCase{"InvalidUtf8PassesAsItIs", "select '\xff\xfe';x", {"select '\xff\xfe'", "x"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+using sql::Dialect;
 
 TEST(SqlFileRules, PiecesThatRun) {
-    EXPECT_FALSE(IsStatementToRun(""));
-    EXPECT_FALSE(IsStatementToRun("x"));
-    EXPECT_FALSE(IsStatementToRun("\n"));
-    EXPECT_FALSE(IsStatementToRun("\n\n"));
-    EXPECT_FALSE(IsStatementToRun(" \t\r\n "));
-    EXPECT_FALSE(IsStatementToRun("\xc3\xa9"));  // one character of two bytes
-    EXPECT_TRUE(IsStatementToRun("\nx"));
-    EXPECT_TRUE(IsStatementToRun("ab"));
+    for (const char* piece :
+         {"", "x", "\n", "\n\n", " \t\r\n ", "\xc3\xa9", "-- note\n", " /* a */ ", ";"}) {
+        EXPECT_FALSE(IsStatementToRun(piece, Dialect::Sqlite)) << piece;
+    }
+    EXPECT_FALSE(IsStatementToRun("\xc3\xa9", Dialect::Sqlite));  // one character of two bytes
+    EXPECT_TRUE(IsStatementToRun("\nx", Dialect::Sqlite));
+    EXPECT_TRUE(IsStatementToRun("ab", Dialect::Sqlite));
+    EXPECT_TRUE(IsStatementToRun("-- c\nab", Dialect::Sqlite));
 }
 
 TEST(SqlFileRules, ReportLines) {
@@ -121,11 +33,18 @@ TEST(SqlFileRules, ReportLines) {
     EXPECT_EQ(SqlFileReportLine(12345), "query OK - 12345\trecords returned");
 }
 
+TEST(SqlFileRules, ClientCommandLines) {
+    EXPECT_EQ(authoring::SqlFileClientCommandLine("\\echo"), "client command skipped - \\echo");
+    EXPECT_EQ(authoring::SqlFileQuitLine("\\quit"),
+              "client command \\quit - the rest of the file is not run");
+}
+
 TEST(SqlFileRules, TablesMayChangeWhateverTheCase) {
-    EXPECT_TRUE(StatementMayChangeTables("CREATE TABLE t (a int)"));
-    EXPECT_TRUE(StatementMayChangeTables("Drop table t"));
-    EXPECT_TRUE(StatementMayChangeTables("select created_at from t"));
-    EXPECT_FALSE(StatementMayChangeTables("select 1"));
+    EXPECT_TRUE(StatementMayChangeTables("CREATE TABLE t (a int)", Dialect::Sqlite));
+    EXPECT_TRUE(StatementMayChangeTables("Drop table t", Dialect::Sqlite));
+    EXPECT_TRUE(StatementMayChangeTables("select created_at from t", Dialect::Sqlite));
+    EXPECT_FALSE(StatementMayChangeTables("select 1", Dialect::Sqlite));
+    EXPECT_FALSE(StatementMayChangeTables("select 1 -- drop\n", Dialect::Sqlite));
 }
 
 // ---- whole runs ----
@@ -173,8 +92,8 @@ TEST_F(SqlFileRunOnSqlite, EachStatementRunsAndReportsOneLine) {
                                         "run", "query OK - no records returned",             //
                                         "run", "error in query",                             //
                                         "run", "query OK - no records returned", "refresh"}));
-    // Leading line ends reach the database unchanged; CR LF arrives as LF.
-    EXPECT_EQ(target_.statements[1], "\ninsert into t values ('x;y')");
+    // The statement's bytes reach the database as the file holds them, CR LF included.
+    EXPECT_EQ(target_.statements[1], "\r\ninsert into t values ('x;y')");
     EXPECT_EQ(target_.lastDone, target_.lastTotal);
 }
 
@@ -187,6 +106,58 @@ TEST_F(SqlFileRunOnSqlite, BlankRestsAreSkippedAndTheLastStatementNeedsNoSemicol
     target_.statements.clear();
     Run("select 1;x;\nselect 2");
     EXPECT_EQ(target_.statements, (std::vector<std::string>{"select 1", "\nselect 2"}));
+    // Pieces of comments alone run nothing.
+    target_.statements.clear();
+    Run("select 1;\n-- the end\n");
+    EXPECT_EQ(target_.statements, (std::vector<std::string>{"select 1"}));
+}
+
+TEST_F(SqlFileRunOnSqlite, LiteralsKeepTheirLineBreaksAndBlanks) {
+    Run("\xEF\xBB\xBF"
+        "create table t (a text);\r\n"
+        "insert into t values ('a\r\nb  c\td');\r\n"
+        "insert into [t] values ('x\ny;');");
+    EXPECT_EQ(target_.reports, (std::vector<std::string>(3, "query OK - no records returned")));
+    authoring_test::RecordingSqlFileTarget probe(doc_);
+    probe.RunStatement("select a from t order by a");
+    EXPECT_EQ(probe.presentation.rows,
+              (std::vector<std::vector<std::string>>{{"a\r\nb  c\td"}, {"x\ny;"}}));
+}
+
+TEST_F(SqlFileRunOnSqlite, ClientCommandsAreReportedAndNeverRun) {
+    EXPECT_EQ(Run("\\echo Use \"CREATE EXTENSION x\" to load this file.\n"
+                  "create table a (x);\n"
+                  "\\restrict Key;drop table a;\n"
+                  "select count(*) from a;\n"
+                  "  \\echo one \\quit\n"
+                  "create table b (x);\n"),
+              authoring::SqlFileRunResult::Done);
+    EXPECT_EQ(
+        target_.events,
+        (std::vector<std::string>{"client command skipped - \\echo",                   //
+                                  "run", "query OK - no records returned", "refresh",  //
+                                  "client command skipped - \\restrict",               //
+                                  "run", "query OK - 1\trecords returned",             //
+                                  "client command skipped - \\echo",
+                                  "client command \\quit - the rest of the file is not run"}));
+    EXPECT_EQ(Count("a"), 0);
+    authoring_test::RecordingSqlFileTarget probe(doc_);
+    EXPECT_EQ(probe.RunStatement("select * from b"), -1);
+}
+
+TEST_F(SqlFileRunOnSqlite, CopyDataIsSkippedWholeWhereNoProviderTakesIt) {
+    Run("create table t (a text);\n"
+        "COPY t (a) FROM stdin;\n"
+        "insert into t values ('from the data');\n"
+        "drop table t;\n"
+        "$$\n"
+        "\\.\n"
+        "insert into t values ('after');\n");
+    EXPECT_EQ(target_.events,
+              (std::vector<std::string>{"run", "query OK - no records returned", "refresh",
+                                        authoring::kSqlFileCopyNotTakenLine,  //
+                                        "run", "query OK - no records returned"}));
+    EXPECT_EQ(Count("t"), 1);
 }
 
 TEST_F(SqlFileRunOnSqlite, AStoppedStatementEndsTheRun) {

@@ -24,7 +24,8 @@ TEST(CollapseWhitespace, RunsOfBlanksAndLineBreaksBecomeOneSpace) {
         // Multi-byte text passes byte for byte.
         {"select 'Zürich'   from t", "select 'Zürich' from t"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CollapseWhitespace(c.input), c.expected) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(CollapseWhitespace(c.input, sql::Dialect::Common), c.expected) << c.input;
 }
 
 TEST(StatementOfEditorText, CollapsesThenTrimsBothEnds) {
@@ -38,13 +39,31 @@ TEST(StatementOfEditorText, CollapsesThenTrimsBothEnds) {
         {"\tselect 1\t", "\tselect 1\t"},
         {" \t select 1", "\t select 1"},
     };
-    for (const auto& c : cases) EXPECT_EQ(StatementOfEditorText(c.input), c.expected) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(StatementOfEditorText(c.input, sql::Dialect::Common), c.expected) << c.input;
+}
+
+TEST(StatementOfEditorText, KeepsWhatLiteralsHoldAndEveryLineAfterAComment) {
+    const TextCase cases[] = {
+        {"insert into t values ('Rossi    S.p.A.')", "insert into t values ('Rossi    S.p.A.')"},
+        {"select length('a    b')", "select length('a    b')"},
+        {"select a, -- the key\n  b\nfrom t -- all of it\n",
+         "select a, /* the key */ b from t /* all of it */"},
+        {"  select 'a\n' \n", "select 'a\n'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatementOfEditorText(c.input, sql::Dialect::Postgres), c.expected) << c.input;
+    }
+    // Run again from the history, an entry stays itself.
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatementOfEditorText(c.expected, sql::Dialect::Postgres), c.expected);
+    }
 }
 
 TEST(TrimStatementEnds, RemovesOnlyLineFeedsCarriageReturnsAndSpaces) {
-    EXPECT_EQ(TrimStatementEnds("\r\n  a  b \n\r"), "a  b");
-    EXPECT_EQ(TrimStatementEnds(" \r\n "), "");
-    EXPECT_EQ(TrimStatementEnds("\va\v"), "\va\v");
+    EXPECT_EQ(TrimStatementEnds("\r\n  a  b \n\r", sql::Dialect::Common), "a  b");
+    EXPECT_EQ(TrimStatementEnds(" \r\n ", sql::Dialect::Common), "");
+    EXPECT_EQ(TrimStatementEnds("\va\v", sql::Dialect::Common), "\va\v");
 }
 
 TEST(ExecuteReportLine, ComposesTheReportOfEachResult) {
@@ -84,7 +103,8 @@ TEST(TreeRefresh, CreateOrDropInLowerCaseOnly) {
          {Case{"create table t (a int)", true}, Case{"CREATE TABLE t (a int)", false},
           Case{"drop table t", true}, Case{"DROP TABLE t", false},
           Case{"select created from t", true}, Case{"select * from airdrops", true},
-          Case{"insert into t values (1)", false}, Case{"", false}}) {
-        EXPECT_EQ(MayChangeTables(c.statement), c.refresh) << c.statement;
+          Case{"insert into t values (1)", false}, Case{"", false},
+          Case{"select 1 /* drop */", false}}) {
+        EXPECT_EQ(MayChangeTables(c.statement, sql::Dialect::Common), c.refresh) << c.statement;
     }
 }

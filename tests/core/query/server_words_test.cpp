@@ -39,11 +39,14 @@ TEST(ServerWords, ErrorPlaceMapsTheStatementBackToTheEditorText) {
         {"select \"Mixed Name\" from t", 7, "\"Mixed Name\"", 1, 8},
         {"select 1 +  \n ", 10, "", 1, 11},  // at the end of the input
         {"select a+-b", 9, "-", 1, 10},
+        // A literal keeps its blanks and line breaks: the place after it counts them.
+        {"select 'a  \n  b',\n\n  nosuch", 18, "nosuch", 4, 3},
+        {"select $$ x\n\n $$,   nosuch", 18, "nosuch", 3, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editor);
-        const std::string statement = StatementOfEditorText(c.editor);
-        const auto place = ErrorPlaceInEditorText(c.editor, c.position);
+        const std::string statement = StatementOfEditorText(c.editor, sql::Dialect::Postgres);
+        const auto place = ErrorPlaceInEditorText(c.editor, statement, c.position);
         ASSERT_TRUE(place);
         EXPECT_EQ(c.editor.substr(place->start, place->end - place->start), c.selected);
         EXPECT_EQ(place->line, c.line);
@@ -55,12 +58,13 @@ TEST(ServerWords, ErrorPlaceMapsTheStatementBackToTheEditorText) {
 // Against every character of a few texts: the place's first byte is where the statement's
 // character came from (a blank run for a space).
 TEST(ServerWords, ErrorPlaceOfEveryCharacterIsItsOrigin) {
-    for (const std::string editor : {"  a  b\r\n\r\nc d ", "x", "é\n\n ü€ z\t"}) {
-        const std::string statement = StatementOfEditorText(editor);
+    for (const std::string editor :
+         {"  a  b\r\n\r\nc d ", "x", "é\n\n ü€ z\t", "select ' a \n\n b '  ,\r\n x"}) {
+        const std::string statement = StatementOfEditorText(editor, sql::Dialect::Postgres);
         long characters = 0;
         for (std::size_t i = 0; i < statement.size(); ++i) {
             if ((static_cast<unsigned char>(statement[i]) & 0xC0) == 0x80) continue;
-            const auto place = ErrorPlaceInEditorText(editor, characters);
+            const auto place = ErrorPlaceInEditorText(editor, statement, characters);
             ASSERT_TRUE(place) << editor << " " << characters;
             if (statement[i] == ' ') {
                 const char at = editor[place->start];
@@ -71,13 +75,20 @@ TEST(ServerWords, ErrorPlaceOfEveryCharacterIsItsOrigin) {
             ++characters;
         }
         // Past the end: the end itself, then nothing.
-        const auto end = ErrorPlaceInEditorText(editor, characters);
+        const auto end = ErrorPlaceInEditorText(editor, statement, characters);
         ASSERT_TRUE(end);
         EXPECT_EQ(end->start, end->end);
-        EXPECT_FALSE(ErrorPlaceInEditorText(editor, characters + 1));
+        EXPECT_FALSE(ErrorPlaceInEditorText(editor, statement, characters + 1));
     }
-    EXPECT_FALSE(ErrorPlaceInEditorText("select 1", -1));
-    EXPECT_FALSE(ErrorPlaceInEditorText("", 1));
+    EXPECT_FALSE(ErrorPlaceInEditorText("select 1", "select 1", -1));
+    EXPECT_FALSE(ErrorPlaceInEditorText("", "", 1));
+    // A text that is not what the statement came from, or a comment Execute rewrote: no place
+    // rather than a wrong one.
+    EXPECT_FALSE(ErrorPlaceInEditorText("select 2", "select 1", 7));
+    const std::string commented = "select 1 -- one\n, nosuch";
+    const std::string ran = StatementOfEditorText(commented, sql::Dialect::Postgres);
+    ASSERT_NE(ran.find("/*"), std::string::npos) << ran;
+    EXPECT_FALSE(ErrorPlaceInEditorText(commented, ran, static_cast<long>(ran.find("nosuch"))));
 }
 
 }  // namespace
