@@ -114,8 +114,9 @@ TEST_F(PostgresServerWords, DetailAndHintBesideThePrimaryMessage) {
     EXPECT_EQ(raised->Diagnostics().hint, "the hint");
 }
 
-// Through psqlODBC the driver's own text carries the DETAIL, as the driver writes it.
-TEST_F(PostgresServerWords, OdbcDriverTextCarriesTheDetail) {
+// Through psqlODBC the driver's own text carries the DETAIL, as the driver writes it, and a
+// notice comes as the statement's information record.
+TEST_F(PostgresServerWords, OdbcDriverTextCarriesTheDetailAndNotices) {
     table_ = test_support::UniqueName("words");
     conn_->Execute("CREATE TABLE " + table_ + " (id int PRIMARY KEY)", nullptr, -1);
     conn_->Execute("INSERT INTO " + table_ + " VALUES (1)", nullptr, -1);
@@ -125,6 +126,14 @@ TEST_F(PostgresServerWords, OdbcDriverTextCarriesTheDetail) {
     ASSERT_TRUE(dup);
     EXPECT_NE(dup->Description().find("DETAIL: Key (id)=(1) already exists."), std::string::npos)
         << dup->Description();
+    // A notice comes as psqlODBC's information record of the statement.
+    odbc->Execute("DO $$ BEGIN RAISE NOTICE 'through the driver'; END $$", nullptr, -1);
+    const std::vector<ado::ServerNotice> notices = odbc->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].severity, "NOTICE");
+    EXPECT_EQ(notices[0].message, "through the driver");
+    odbc->Execute("SELECT 1", nullptr, -1);
+    EXPECT_TRUE(odbc->TakeNotices().empty());
     odbc->Close();
 }
 

@@ -83,7 +83,9 @@ class OdbcBackend final : public Backend {
                                            std::size_t rowsWanted) override {
         Statement stmt(*link_);
         ReadNoMoreThan(stmt.handle(), rowsWanted);
+        notices_.clear();
         SQLRETURN rc = ExecDirect(*link_, stmt.handle(), statement);
+        if (rc == SQL_SUCCESS_WITH_INFO) notices_ = ReadNotices(stmt.handle(), link_->wide);
         // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
             RaiseStatement(*link_, stmt.handle(), "The statement failed.");
@@ -113,6 +115,12 @@ class OdbcBackend final : public Backend {
     std::unique_ptr<Cursor> OpenTables() override { return odbc::OpenTables(link_); }
 
     void Cancel() override { CancelRunning(*link_); }
+
+    std::vector<ServerNotice> TakeNotices() override {
+        std::vector<ServerNotice> taken;
+        taken.swap(notices_);
+        return taken;
+    }
 
     // The driver's autocommit attribute: off, every statement runs in a transaction that
     // stays open until it is ended.
@@ -169,6 +177,7 @@ class OdbcBackend final : public Backend {
     }
 
     std::shared_ptr<Link> link_;
+    std::vector<ServerNotice> notices_;
 };
 
 }  // namespace
