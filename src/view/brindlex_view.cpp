@@ -1,5 +1,6 @@
 #include "view/brindlex_view.h"
 
+#include <wx/clipbrd.h>
 #include <wx/print.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
@@ -154,7 +155,16 @@ CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
     Bind(wxEVT_MENU, &CBrindlexView::OnFilePrint, this, ToWindowId(ID_FILE_PRINT));
 }
 
-CBrindlexView::~CBrindlexView() = default;
+CBrindlexView::~CBrindlexView() {
+    // A selection in an editor (the place of an error, say) hands its text to the desktop's
+    // primary selection; the toolkit frees only the clipboard's own data when it ends, so the
+    // primary's goes with the view.
+    if (wxTheClipboard != nullptr) {
+        wxTheClipboard->UsePrimarySelection(true);
+        wxTheClipboard->Clear();
+        wxTheClipboard->UsePrimarySelection(false);
+    }
+}
 
 wxStyledTextCtrl* CBrindlexView::ResultText() {
     if (m_pResultText == nullptr) CreateResultText();
@@ -287,8 +297,8 @@ std::optional<ErrorPlace> CBrindlexView::SelectErrorPlace(const std::string& sta
     // The place counts bytes of the text that ran: the editor must hold those very bytes.
     const wxCharBuffer shown = m_pSqlEditor->GetTextRaw();
     if (std::string_view(shown.data(), shown.length()) != m_strSql) return std::nullopt;
+    // Setting the selection scrolls the caret, at the place's end, into view.
     m_pSqlEditor->SetSelection(static_cast<long>(place->start), static_cast<long>(place->end));
-    m_pSqlEditor->EnsureCaretVisible();
     return place;
 }
 
