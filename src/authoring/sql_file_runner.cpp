@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
 
+#include "platform/input_file.h"
+#include "platform/worker_threads.h"
 #include "sql/script_splitter.h"
 #include "sql/statement_text.h"
 
@@ -48,6 +52,12 @@ class PieceReader {
             // Small reads keep the progress close to the statement being run.
             char buffer[8192];
             const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_.get());
+            if (n == 0 && std::ferror(file_.get())) {
+                // The statement under way is not run cut short.
+                error_ = std::strerror(errno);
+                done_ = true;
+                return false;
+            }
             auto keep = [this](const sql::Piece& p) {
                 pending_.push_back({p.kind, std::string(p.text), p.content, p.copyFromStdin});
             };
@@ -64,11 +74,15 @@ class PieceReader {
         return true;
     }
 
+    // The system's reason when a read failed; empty otherwise.
+    const std::string& Error() const { return error_; }
+
   private:
     std::unique_ptr<std::FILE, FileCloser> file_;
     sql::ScriptSplitter splitter_;
     std::deque<FilePiece> pending_;
     bool done_ = false;
+    std::string error_;
 };
 
 // The data block of a COPY ... FROM STDIN, read from the file while the statement runs.
@@ -154,20 +168,25 @@ std::string WhyNotEditorText(std::string_view bytes, std::string_view fileName) 
 
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(
+        platform::OpenRegularFileStream(path, platform::SqlFileCap(), &why));
     if (!connected) {
         target.ShowMessage(kIdsSqlFileNotConnected);
         return SqlFileRunResult::NotConnected;
     }
     if (!file) {
         target.ShowMessage(kIdsSqlFileOpenError);
+        target.Report(why);
         return SqlFileRunResult::OpenError;
     }
     struct stat info {};
     const std::uint64_t total =
-        ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+        ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
     const sql::Dialect dialect = target.Dialect();
+    // Each statement runs on a worker: one thread serves them all, instead of one each.
+    platform::CWorkerThreads::KeepScope keepWorkers(platform::CWorkerThreads::OfProgram());
     const auto reader = std::make_shared<PieceReader>(std::move(file), dialect);
     std::uint64_t done = 0;
     std::uint64_t shown = 0;
@@ -231,6 +250,7 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
         if (target.RunStopped()) return Stopped(target);
     }
     if (done != shown) target.Progress(done, total);
+    if (!reader->Error().empty()) target.Report(platform::CouldNotReadText(path, reader->Error()));
     return SqlFileRunResult::Done;
 }
 

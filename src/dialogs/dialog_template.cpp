@@ -14,7 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "platform/path_helpers.h"
+#include "dialogs/password_edit.h"
 #include "resources/pictures.h"
 #include "session/connect_workflow.h"
 
@@ -71,7 +71,7 @@ void TemplateDialog::Build(const std::vector<ControlTemplate>& table) {
                 new wxTextCtrl(this, c.id, text, pos, size);
                 break;
             case ControlKind::PasswordEdit:
-                new wxTextCtrl(this, c.id, text, pos, size, wxTE_PASSWORD);
+                new CPasswordEdit(this, c.id, pos, size);
                 break;
             case ControlKind::Button:
                 // A small button ("...") keeps its text visible inside the desktop's padding.
@@ -89,10 +89,9 @@ void TemplateDialog::Build(const std::vector<ControlTemplate>& table) {
                 new wxStaticBox(this, c.id, text, pos, size);
                 break;
             case ControlKind::Icon: {
-                wxBitmap picture = IconPicture(c.resource);
-                new wxStaticBitmap(
-                    this, c.id, picture, pos,
-                    c.w > 0 ? size : wxSize(picture.GetWidth(), picture.GetHeight()));
+                const wxBitmapBundle picture = IconPicture(c.resource);
+                new wxStaticBitmap(this, c.id, picture, pos,
+                                   c.w > 0 ? size : picture.GetDefaultSize());
                 break;
             }
             case ControlKind::CheckBox:
@@ -112,7 +111,11 @@ void TemplateDialog::Build(const std::vector<ControlTemplate>& table) {
 }
 
 bool TemplateDialog::CheckLength(const wxString& text, std::size_t limit) {
-    if (GetStringLength(ToUtf8(text)) <= limit) return true;
+    return CheckCharacters(text.length(), limit);
+}
+
+bool TemplateDialog::CheckCharacters(std::size_t characters, std::size_t limit) {
+    if (characters <= limit) return true;
     wxMessageBox(wxString::Format("Please enter no more than %zu characters.", limit),
                  kApplicationTitle, wxOK | wxICON_EXCLAMATION);
     return false;
@@ -124,14 +127,15 @@ wxString TemplateDialog::FromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
 
-wxBitmap IconPicture(int resource) {
+wxBitmapBundle IconPicture(int resource) {
     switch (resource) {
         case 135:
-            return resources::ProgramPicture(32);
+            return resources::ProgramPictures(32);
         case 143:
-            return resources::ServerCabinetPicture();
+            return resources::ServerCabinetPictures();
         default:
-            return wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX, wxSize(32, 32));
+            return wxArtProvider::GetBitmapBundle(wxART_QUESTION, wxART_MESSAGE_BOX,
+                                                  wxSize(32, 32));
     }
 }
 

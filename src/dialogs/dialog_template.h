@@ -2,6 +2,7 @@
 // units, converted with the dialog font's metrics. Buttons 1 and 2 act as OK and Cancel.
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/dialog.h>
 
 #include <map>
@@ -61,6 +62,8 @@ class TemplateDialog : public wxDialog {
     void Build(const std::vector<ControlTemplate>& table);
     // The message box of a field longer than its limit; false to keep the dialog open.
     static bool CheckLength(const wxString& text, std::size_t limit);
+    // The same for a field of `characters` characters (a password field, read without a copy).
+    static bool CheckCharacters(std::size_t characters, std::size_t limit);
     // Text of a control as UTF-8, and back.
     static std::string ToUtf8(const wxString& text);
     static wxString FromUtf8(const std::string& text);
@@ -71,6 +74,6 @@ class TemplateDialog : public wxDialog {
 };
 
 // The picture of icon `resource` (135 the program, 143 the server cabinet, 160 the key).
-wxBitmap IconPicture(int resource);
+wxBitmapBundle IconPicture(int resource);
 
 }  // namespace dialogs

@@ -25,6 +25,7 @@
 #include "frame/layout_rule.h"
 #include "platform/clock.h"
 #include "query/execute_report.h"
+#include "query/result_texts.h"
 #include "query/server_words.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
@@ -133,7 +134,7 @@ bool CMainFrame::Create() {
     }
     // The program's icon is drawn once the window shows: the window manager takes a later icon
     // as well, and drawing it first holds the first window back.
-    CallAfter([this] { SetIcon(ProgramIcon()); });
+    CallAfter([this] { SetIcons(ProgramIcons()); });
     m_pView = new CBrindlexView(this, m_document, m_programDirectory);
 
     // The rebar: the toolbar and the SQL history bar as two bands in one row, the second
@@ -185,14 +186,13 @@ bool CMainFrame::Create() {
 bool CMainFrame::CreateToolBar(wxWindow* parent) {
     m_pToolBar = new wxToolBar(parent, ToWindowId(ID_VIEW_TOOLBAR), wxDefaultPosition,
                                wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
-    m_pToolBar->SetToolBitmapSize(wxSize(16, 16));
     int picture = 0;
     for (int command : MainToolbar()) {
         if (command == 0) {
             m_pToolBar->AddSeparator();
             continue;
         }
-        m_pToolBar->AddTool(ToWindowId(command), wxString(), ToolbarPicture(picture++),
+        m_pToolBar->AddTool(ToWindowId(command), wxString(), ToolbarPictures(picture++),
                             wxString::FromUTF8(Tooltip(command)), wxITEM_NORMAL);
         m_pToolBar->SetToolLongHelp(ToWindowId(command), wxString::FromUTF8(StatusPrompt(command)));
     }
@@ -457,6 +457,8 @@ void CMainFrame::OnSqlExecute() {
         historyChanged = 1;
         if (MayChangeTables(lastQuery, dialect)) FillTableTree();
         view->AppendInfo(ExecuteReportLine(rows, elapsed));
+        // The report stays as it is; the status pane tells that the record limit cut it.
+        if (view->MoreRowsExist()) status = LimitCutText(rows);
     }
     // Read from the driver after every statement, so that the note goes with the transaction.
     if (GetActiveDocument().TransactionOpen()) status = WithOpenTransactionNote(status);

@@ -37,6 +37,15 @@ class CPresentationBatch {
         ++ops_.back().count;
     }
     void EndRow() { ++rows_; }
+    // The values behind a row's texts (see CPresentation::KeepsValues), after its cells.
+    void WholeCell(int row, int column, std::string_view text) {
+        texts_.append(text);
+        ends_.push_back(texts_.size());
+        ops_.push_back({Kind::Whole, row, static_cast<std::size_t>(column)});
+    }
+    void NullCell(int row, int column) {
+        ops_.push_back({Kind::Null, row, static_cast<std::size_t>(column)});
+    }
     void Finish() { ops_.push_back({Kind::Finish, 0, 0}); }
 
     bool Empty() const { return ops_.empty(); }
@@ -50,11 +59,11 @@ class CPresentationBatch {
     void Clear();
 
   private:
-    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Finish };
+    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Whole, Null, Finish };
     struct Op {
         Kind kind;
         int number;         // column index or row number
-        std::size_t count;  // cells of a row
+        std::size_t count;  // cells of a row; the column of Whole and Null
     };
     std::vector<Op> ops_;
     std::string texts_;              // column names and cells, one after the other
@@ -96,6 +105,7 @@ class CWorkRun {
         // Adds the steps of `batch` to what the window's thread will replay, and empties it.
         void Hand(CPresentationBatch& batch);
         void CountRow();
+        void CountRows(std::uint64_t rows);
         bool StopRequested() const;
 
       private:

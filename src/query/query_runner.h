@@ -44,6 +44,8 @@ struct CResultTarget {
     std::string programDirectory;
     int autoShowText = 0;
     IShell* shell = nullptr;
+    // TEXT and FILE: also gets every step, when given (the rows kept as values, for Export).
+    CPresentation* alsoTo = nullptr;
 };
 
 // The caption of the box that says why the result file could not be written.
@@ -84,6 +86,11 @@ class CQueryRunner {
     // Where in the last statement it failed: a character offset from 0, or -1 (no place
     // named, no failure, or a stop).
     long ErrorPosition() const { return errorPosition_; }
+    // True when the last run stopped at the record limit with more rows to come: the runner
+    // reads one row past the last it presents, and that row was there.
+    bool MoreRowsExist() const { return moreRows_; }
+    // True when the last run reached the end of its header: the result on show is its own.
+    bool HeaderReached() const { return headerReached_; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
@@ -93,15 +100,19 @@ class CQueryRunner {
     struct Limits {
         std::uint32_t maxRecords;
         std::uint32_t maxLength;
+        // The presentation keeps the values behind its texts (CPresentation::KeepsValues).
+        bool keepValues;
     };
     int RunShowingErrors(const std::string& statement, CPresentation& presentation,
                          IErrorDisplay* errors);
     int RunWatched(const std::string& statement, CPresentation& presentation);
-    // `descs` gets the columns once the header is complete; `run`, when given, is asked
-    // whether to stop after each row and counts the rows.
+    // `descs` gets the columns once the header is complete, `moreRows` whether the record
+    // limit left rows unread; `run`, when given, is asked whether to stop after each row and
+    // counts the rows.
     static int Run(ado::Connection& connection, const std::string& statement,
                    CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
-                   bool& headerDone, std::vector<ado::ServerNotice>& notices, CWorkRun::Side* run);
+                   bool& headerDone, bool& moreRows, std::vector<ado::ServerNotice>& notices,
+                   CWorkRun::Side* run);
 
     IConnectionSource& session_;
     std::vector<ColumnDesc> m_pColumns;
@@ -111,4 +122,6 @@ class CQueryRunner {
     ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
     long errorPosition_ = -1;
     std::vector<ado::ServerNotice> notices_;
+    bool moreRows_ = false;
+    bool headerReached_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "query/cell_text.h"
 #include "query/type_names.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
@@ -24,10 +25,11 @@ CStructureBar::CStructureBar(wxWindow* parent)
     m_pTableInfo = new wxListCtrl(this, IDC_TABLE_INFO, DialogUnitsToPixels(4, 166),
                                   DialogSizeToPixels(103, 91), wxLC_REPORT | wxBORDER_SUNKEN);
 
-    m_pImages = new wxImageList(16, 16, true, 1);
-    m_pImages->Add(ServerCabinetPicture());
-    m_pImages->Add(TablePicture());
-    m_pTree->SetImageList(m_pImages);
+    // The tree takes the picture drawn for its screen's scale.
+    wxVector<wxBitmapBundle> images;
+    images.push_back(ServerCabinetPictures());
+    images.push_back(TablePictures());
+    m_pTree->SetImages(images);
     m_pTree->AddRoot(kTreeRootText, 0, 0);
 
     // Inserted at position 0 in turn, so they read Field, Type, Size.
@@ -38,10 +40,7 @@ CStructureBar::CStructureBar(wxWindow* parent)
     m_pTableInfo->SetSingleStyle(wxLC_VRULES, true);
 }
 
-CStructureBar::~CStructureBar() {
-    m_pTree->SetImageList(nullptr);
-    delete m_pImages;
-}
+CStructureBar::~CStructureBar() = default;
 
 void ShowTableTree(wxTreeCtrl& tree, const TableNames& tables) {
     tree.DeleteAllItems();
@@ -82,8 +81,10 @@ int ShowTableInfo(wxListCtrl& list, const TableColumns& columns) {
 
 void FillColumnList(wxListCtrl& list, const std::vector<ColumnDesc>& columns) {
     for (std::size_t j = 0; j < columns.size(); ++j) {
-        const long row = list.InsertItem(static_cast<long>(j), wxString::FromUTF8(columns[j].name));
-        list.SetItem(row, 1, wxString::FromUTF8(columns[j].type));
+        // A name of megabytes shows its start and an ellipsis.
+        const long row = list.InsertItem(static_cast<long>(j),
+                                         wxString::FromUTF8(ListShownText(columns[j].name)));
+        list.SetItem(row, 1, wxString::FromUTF8(ListShownText(columns[j].type)));
         list.SetItem(row, 2, wxString::FromUTF8(columns[j].size));
     }
 }

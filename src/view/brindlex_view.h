@@ -11,11 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "query/delimited_text.h"
 #include "query/query_runner.h"
+#include "query/result_rows.h"
 #include "query/server_words.h"
 #include "query/text_blocks.h"
 #include "view/desktop.h"
 
+class wxContextMenuEvent;
+class wxKeyEvent;
 class wxStyledTextCtrl;
 class wxStaticText;
 class CBrindlexDoc;
@@ -57,6 +61,18 @@ class CBrindlexView final : public wxPanel {
     void SetMaxDataLength(int n) { m_runner.SetMaxDataLength(n); }
     int MaxRecords() const { return m_runner.m_nMaxRecords; }
     int MaxDataLength() const { return m_runner.m_nMaxDataLength; }
+    // True when the last run stopped at the record limit with more rows to come.
+    bool MoreRowsExist() const { return m_runner.MoreRowsExist(); }
+
+    // The result's own commands, from the right-click menus and keys of the result list and
+    // the result text box. Copy puts the list's selected rows on the clipboard as
+    // tab-separated text, with the column names first when `header` is set.
+    void CopyResultRows(bool header);
+    void SelectAllResultRows();
+    // Asks for a file, then exports the result on show (see ExportResult in the core).
+    void ExportResult(ExportFormat format);
+    // The statement whose result is on show; empty when none is.
+    const std::string& ResultStatement() const { return m_resultStatement; }
 
     // Adds "\r\n" and `line` to the Extended information box and shows the start of its last
     // line. Only that box changes: the SQL editor keeps what the user typed and its undo.
@@ -114,6 +130,16 @@ class CBrindlexView final : public wxPanel {
     void PushInfo();
     void ShowLastInfoLine();
     void OnFilePrint(wxCommandEvent& event);
+    void OnResultListKey(wxKeyEvent& event);
+    void OnResultTextKey(wxKeyEvent& event);
+    void OnResultListMenu(wxContextMenuEvent& event);
+    void OnResultTextMenu(wxContextMenuEvent& event);
+    void ShowResultListMenu(wxPoint at);
+    void ShowResultTextMenu(wxPoint at);
+    // Pane 0 of the status bar.
+    void ShowStatus(const std::string& text);
+    // The rows the window keeps of the result on show, as values; null when it keeps none.
+    const CResultRows* ResultRowsRead() const;
 
     CViewFrame* m_pFrame;
     CBrindlexDoc& m_document;
@@ -136,4 +162,15 @@ class CBrindlexView final : public wxPanel {
     // What the editor was last given or last read, so that a push writes it only when
     // m_strSql changed on purpose.
     std::string m_editorSql;
+
+    // The result on show: its statement and the output device it went to; for TEXT and FILE
+    // the rows as values when the statement is not a plain read (Export cannot run it again).
+    std::string m_resultStatement;
+    OutputDevice m_resultDevice = OutputDevice::List;
+    CResultRows m_rowsRead;
+    bool m_rowsReadKept = false;
+    // A right-click menu is asked for and not yet shown.
+    bool m_resultMenuPending = false;
+    // The popup menus' items.
+    int m_idCopy, m_idCopyValues, m_idSelectAll, m_idExportCsv, m_idExportTsv;
 };

@@ -5,6 +5,7 @@
 // odbc_text (UTF-16 across the wide calls); this one runs statements on an open connection.
 #include "ado/providers/odbc_internal.h"
 #include "ado/providers/providers.h"
+#include "sql/statement_text.h"
 
 namespace ado {
 
@@ -81,6 +82,9 @@ class OdbcBackend final : public Backend {
 
     std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
                                            std::size_t rowsWanted) override {
+        // Drivers differ on a text of only blanks and comments, from no result to a syntax
+        // error (MariaDB); it runs nothing, so it is not sent.
+        if (!sql::HasStatement(statement, link_->dialect)) return NoResultSet();
         Statement stmt(*link_);
         ReadNoMoreThan(stmt.handle(), rowsWanted);
         notices_.clear();
@@ -158,8 +162,22 @@ class OdbcBackend final : public Backend {
   private:
     // Sizes what the driver reads ahead to the rows the caller reads (0: all): psqlODBC's
     // fetch size, which it honours for every statement of the connection and so is set again
-    // for each; for other drivers SQL_ATTR_MAX_ROWS, where they take it.
+    // for each; MariaDB's sql_select_limit, as its driver reads every row of a result before
+    // the first comes and its SQL_ATTR_MAX_ROWS appends LIMIT to the text (breaking any
+    // statement but a plain SELECT); for other drivers SQL_ATTR_MAX_ROWS, where they take it.
     void ReadNoMoreThan(SQLHSTMT stmt, std::size_t rowsWanted) {
+        if (link_->mariaDb) {
+            if (rowsWanted == link_->selectLimitNow) return;
+            Statement set(*link_);
+            const std::string sql =
+                "SET SESSION sql_select_limit = " +
+                (rowsWanted > 0 ? std::to_string(rowsWanted) : std::string("DEFAULT"));
+            if (!SQL_SUCCEEDED(ExecDirect(*link_, set.handle(), sql))) {
+                RaiseStatement(*link_, set.handle(), "The record limit cannot be set.");
+            }
+            link_->selectLimitNow = rowsWanted;
+            return;
+        }
         if (link_->fetchSize > 0) {
             const SQLULEN fetch = rowsWanted > 0 && rowsWanted < link_->fetchSize
                                       ? static_cast<SQLULEN>(rowsWanted)
