@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "query/execute_report.h"
 #include "query/result_texts.h"
+#include "query/server_words.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
 #include "resources/pictures.h"
@@ -53,6 +54,8 @@ int ToWxKey(int key) {
             return WXK_F6;
         case kKeyF1:
             return WXK_F1;
+        case kKeyF5:
+            return WXK_F5;
         default:
             return key;
     }
@@ -376,7 +379,12 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // An open transaction is asked about first; the window stays when the user keeps it.
     OnDisconnect();
+    if (m_pWorkflow->SessionKept() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     Destroy();
 }
 
@@ -432,13 +440,17 @@ void CMainFrame::OnSqlExecute() {
         elapsed = platform::NowSeconds() - start;
     }
 
+    for (const ado::ServerNotice& notice : view->Notices()) view->AppendInfo(NoticeLine(notice));
+    std::string status;
     if (rows == -1) {
-        SetStatusText(Text(kIdsMalformedQuery));
+        const std::optional<ErrorPlace> place = view->SelectErrorPlace(statement);
+        status = place ? ErrorPlaceMessage(LoadString(kIdsMalformedQuery), *place)
+                       : LoadString(kIdsMalformedQuery);
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
                                             : LoadString(kIdsMalformedQuery));
         if (view->LostConnection()) m_pWorkflow->ReportConnectionLost(view->ConnectionLoss());
     } else {
-        SetStatusText(Text(kIdsQueryCompleted));
+        status = LoadString(kIdsQueryCompleted);
         lastQuery = statement;
         AddToHistory(statement);
         FillColumnList(*TableInfoList(), view->GetColumnDescs());
@@ -446,8 +458,11 @@ void CMainFrame::OnSqlExecute() {
         if (MayChangeTables(lastQuery, dialect)) FillTableTree();
         view->AppendInfo(ExecuteReportLine(rows, elapsed));
         // The report stays as it is; the status pane tells that the record limit cut it.
-        if (view->MoreRowsExist()) SetStatusText(wxString::FromUTF8(LimitCutText(rows)));
+        if (view->MoreRowsExist()) status = LimitCutText(rows);
     }
+    // Read from the driver after every statement, so that the note goes with the transaction.
+    if (GetActiveDocument().TransactionOpen()) status = WithOpenTransactionNote(status);
+    SetStatusText(wxString::FromUTF8(status));
     view->UpdateData(false);
 }
 

@@ -90,6 +90,17 @@ void CBrindlexDoc::ConnectionLost() {
     m_pConnection = ado::Connection::Create();
 }
 
+bool CBrindlexDoc::TransactionOpen() {
+    if (m_bConnected != 1 || !m_pConnection || m_pConnection.Lent()) return false;
+    try {
+        return m_pConnection->InTransaction();
+    } catch (const ado::DataAccessError&) {
+        return false;
+    }
+}
+
+void CBrindlexDoc::EndTransaction(bool commit) { m_pConnection->EndTransaction(commit); }
+
 void CBrindlexDoc::Disconnect() {
     m_bLost = false;
     if (m_bConnected != 1) return;

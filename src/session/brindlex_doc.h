@@ -48,6 +48,12 @@ class CBrindlexDoc : public IConnectionSource {
     int ConnectTo(const std::string& connection,
                   const platform::SecretText& passwordOfString = platform::SecretText());
 
+    // Whether the connection holds a transaction open, as its driver tells (false while not
+    // connected, or while a run holds the connection).
+    bool TransactionOpen();
+    // Commits (`commit`) or rolls back the open transaction; a failure reaches the caller as
+    // ado::DataAccessError.
+    void EndTransaction(bool commit);
     // Why the last OpenSession failed (the provider's description), for the caller to tell
     // the user; empty after a successful open.
     const std::string& LastOpenError() const { return m_strLastOpenError; }

@@ -188,7 +188,16 @@ CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
     });
 }
 
-CBrindlexView::~CBrindlexView() = default;
+CBrindlexView::~CBrindlexView() {
+    // A selection in an editor (the place of an error, say) hands its text to the desktop's
+    // primary selection; the toolkit frees only the clipboard's own data when it ends, so the
+    // primary's goes with the view.
+    if (wxTheClipboard != nullptr) {
+        wxTheClipboard->UsePrimarySelection(true);
+        wxTheClipboard->Clear();
+        wxTheClipboard->UsePrimarySelection(false);
+    }
+}
 
 wxStyledTextCtrl* CBrindlexView::ResultText() {
     if (m_pResultText == nullptr) CreateResultText();
@@ -397,6 +406,18 @@ int CBrindlexView::RunQuery(const std::string& statement) {
         m_rowsReadKept = false;
     }
     return rows;
+}
+
+std::optional<ErrorPlace> CBrindlexView::SelectErrorPlace(const std::string& statement) {
+    const std::optional<ErrorPlace> place =
+        ErrorPlaceInEditorText(m_strSql, statement, m_runner.ErrorPosition());
+    if (!place) return std::nullopt;
+    // The place counts bytes of the text that ran: the editor must hold those very bytes.
+    const wxCharBuffer shown = m_pSqlEditor->GetTextRaw();
+    if (std::string_view(shown.data(), shown.length()) != m_strSql) return std::nullopt;
+    // Setting the selection scrolls the caret, at the place's end, into view.
+    m_pSqlEditor->SetSelection(static_cast<long>(place->start), static_cast<long>(place->end));
+    return place;
 }
 
 // ---- the result's own commands ----

@@ -40,6 +40,9 @@ struct Diagnostics {
 // The records of a handle, through the wide calls or, with `wide` false, through the narrow
 // ones as UTF-8.
 Diagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool wide);
+// The notices among the records of a statement that succeeded with information: those of
+// SQLSTATE 00000, as psqlODBC passes on a server's "NOTICE: ..." and "WARNING: ...".
+std::vector<ServerNotice> ReadNotices(SQLHSTMT stmt, bool wide);
 // The error code of a failed statement.
 std::uint32_t StatementCode(const Diagnostics& diagnostics);
 

@@ -87,7 +87,9 @@ class OdbcBackend final : public Backend {
         if (!sql::HasStatement(statement, link_->dialect)) return NoResultSet();
         Statement stmt(*link_);
         ReadNoMoreThan(stmt.handle(), rowsWanted);
+        notices_.clear();
         SQLRETURN rc = ExecDirect(*link_, stmt.handle(), statement);
+        if (rc == SQL_SUCCESS_WITH_INFO) notices_ = ReadNotices(stmt.handle(), link_->wide);
         // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
             RaiseStatement(*link_, stmt.handle(), "The statement failed.");
@@ -117,6 +119,32 @@ class OdbcBackend final : public Backend {
     std::unique_ptr<Cursor> OpenTables() override { return odbc::OpenTables(link_); }
 
     void Cancel() override { CancelRunning(*link_); }
+
+    std::vector<ServerNotice> TakeNotices() override {
+        std::vector<ServerNotice> taken;
+        taken.swap(notices_);
+        return taken;
+    }
+
+    // The driver's autocommit attribute: off, every statement runs in a transaction that
+    // stays open until it is ended.
+    bool InTransaction() override {
+        if (link_->dbc == SQL_NULL_HDBC) return false;
+        SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+        if (!SQL_SUCCEEDED(SQLGetConnectAttr(link_->dbc, SQL_ATTR_AUTOCOMMIT, &autocommit,
+                                             sizeof autocommit, nullptr))) {
+            return false;
+        }
+        return autocommit == SQL_AUTOCOMMIT_OFF;
+    }
+
+    void EndTransaction(bool commit) override {
+        if (link_->dbc == SQL_NULL_HDBC) throw DataAccessError(kErrObjectClosed, "");
+        if (!SQL_SUCCEEDED(
+                SQLEndTran(SQL_HANDLE_DBC, link_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK))) {
+            RaiseConnection(*link_, SQL_HANDLE_DBC, link_->dbc, "The transaction did not end.");
+        }
+    }
 
     sql::Dialect Dialect() const override { return link_->dialect; }
 
@@ -167,6 +195,7 @@ class OdbcBackend final : public Backend {
     }
 
     std::shared_ptr<Link> link_;
+    std::vector<ServerNotice> notices_;
 };
 
 }  // namespace
