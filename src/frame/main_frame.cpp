@@ -56,6 +56,8 @@ int ToWxKey(int key) {
             return WXK_F1;
         case kKeyF5:
             return WXK_F5;
+        case kKeyReturn:
+            return WXK_RETURN;
         default:
             return key;
     }
@@ -250,6 +252,7 @@ void CMainFrame::BindCommands() {
     const Handler handlers[] = {
         {ID_NEW_CONNECTION, &CMainFrame::OnNewConnection},
         {ID_SQL_EXECUTE, &CMainFrame::OnSqlExecute},
+        {ID_SQL_EXECUTE_AT_CARET, &CMainFrame::OnSqlExecuteAtCaret},
         {ID_DISCONNECT, &CMainFrame::OnDisconnect},
         {ID_HELP_USING, &CMainFrame::OnHelpUsing},
         {ID_HELP_ON_SQL, &CMainFrame::OnHelpOnSql},
@@ -416,7 +419,11 @@ void CMainFrame::ToggleBar(int command) {
 
 // ---- Execute SQL ----
 
-void CMainFrame::OnSqlExecute() {
+void CMainFrame::OnSqlExecute() { ExecuteFromEditor(false); }
+
+void CMainFrame::OnSqlExecuteAtCaret() { ExecuteFromEditor(true); }
+
+void CMainFrame::ExecuteFromEditor(bool atCaret) {
     CBrindlexView* view = GetActiveView();
     TableInfoList()->DeleteAllItems();
     view->RemoveResultRows();
@@ -429,7 +436,8 @@ void CMainFrame::OnSqlExecute() {
     }
     view->UpdateData(true);
     const sql::Dialect dialect = GetActiveDocument().SqlDialect();
-    const std::string statement = StatementOfEditorText(view->m_strSql, dialect);
+    const std::string statement =
+        StatementOfEditorText(atCaret ? view->TextAtCaret(dialect) : view->m_strSql, dialect);
 
     int rows;
     long long elapsed;

@@ -63,6 +63,8 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
 
     // Execute SQL and the history list's two notifications.
     void OnSqlExecute();
+    // The same steps for the selection, or the one statement under the caret.
+    void OnSqlExecuteAtCaret();
     void OnHistorySetFocus();
     // `picked`: the user picked the entry (it may run); else an arrow key moved to it.
     void OnHistorySelChange(bool picked = true);
@@ -174,6 +176,8 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     void DoGiveHelp(const wxString& text, bool show) override;
 
   private:
+    // Execute's steps for the editor's whole text, or for what OnSqlExecuteAtCaret runs.
+    void ExecuteFromEditor(bool atCaret);
     // A message of the string table by number, with the information icon.
     void ShowMessage(int id);
     void OpenSqlFile(const std::string& path);

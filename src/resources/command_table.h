@@ -25,6 +25,8 @@ enum Command : int {
     ID_REFRESH_TABLES = 32794,
     ID_COPY_RECORD = 32795,
     ID_QUICK_DSN = 32797,
+    // Ctrl+Return: the selection, or the one statement under the caret (a key, in no menu).
+    ID_SQL_EXECUTE_AT_CARET = 32798,
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_SAVE = 57603,
@@ -110,6 +112,7 @@ enum Key : int {
     kKeyF6,
     kKeyF1,
     kKeyF5,
+    kKeyReturn,
 };
 enum Modifier : int { kCtrl = 1, kShift = 2, kAlt = 4 };
 

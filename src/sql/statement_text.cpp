@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sql/lexer.h"
+#include "sql/script_splitter.h"
 
 namespace sql {
 
@@ -138,6 +139,56 @@ bool MentionsCreateOrDrop(std::string_view text, Dialect dialect, LetterCase let
         return true;
     });
     return found;
+}
+
+}  // namespace sql
+
+namespace sql {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+TextRange StatementAt(std::string_view text, std::size_t caret, Dialect dialect) {
+    // The statements with content, each without the blanks around it.
+    struct Found {
+        std::size_t begin, end;
+    };
+    std::vector<Found> found;
+    std::size_t pos = 0;
+    auto take = [&](const Piece& piece) {
+        // Pieces follow one another; only a statement's delimiter lies between two.
+        std::size_t start = pos;
+        if (text.compare(pos, piece.text.size(), piece.text) != 0) {
+            const std::size_t at = text.find(piece.text, pos);
+            start = at == std::string_view::npos ? pos : at;
+        }
+        pos = start + piece.text.size();
+        if (piece.kind != PieceKind::Statement) return;
+        if (!piece.content) return;
+        std::size_t begin = start, end = pos;
+        while (begin < end && IsBlank(text[begin])) ++begin;
+        while (end > begin && IsBlank(text[end - 1])) --end;
+        found.push_back({begin, end});
+    };
+    ScriptSplitter splitter(dialect);
+    splitter.Feed(text, take);
+    splitter.Finish(take);
+    if (found.empty()) return {};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Found& f = found[i];
+        if (caret <= f.end && (i == 0 || caret >= f.begin)) return {f.begin, f.end};
+        const bool last = i + 1 == found.size();
+        if (last || caret < found[i + 1].begin) {
+            // In the blanks after it: its own while on the line where it ended.
+            const std::string_view between = text.substr(f.end, caret - f.end);
+            if (last || between.find('\n') == std::string_view::npos) return {f.begin, f.end};
+            return {found[i + 1].begin, found[i + 1].end};
+        }
+    }
+    return {found.back().begin, found.back().end};
 }
 
 }  // namespace sql

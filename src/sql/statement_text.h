@@ -3,6 +3,7 @@
 // tables.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,17 @@ bool IsExecutableComment(std::string_view text, const Token& token, Dialect dial
 // significant, or in any letter case.
 enum class LetterCase { Significant, Ignored };
 bool MentionsCreateOrDrop(std::string_view text, Dialect dialect, LetterCase letterCase);
+
+// Where the one statement under the caret stands in an editor's text of several, split as an
+// SQL file is (a trigger body or a literal holding ";" stays one statement): [begin, end), the
+// statement without the ";" that ends it and without the blanks around it. The caret (a byte
+// offset) belongs to the statement it stands in or right after; in the blanks between two it
+// belongs to the one before while it is on the line where that one ended, else to the next.
+// An empty range (begin == end) when the text holds no statement.
+struct TextRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+TextRange StatementAt(std::string_view text, std::size_t caret, Dialect dialect);
 
 }  // namespace sql

@@ -420,6 +420,16 @@ std::optional<ErrorPlace> CBrindlexView::SelectErrorPlace(const std::string& sta
     return place;
 }
 
+std::string CBrindlexView::TextAtCaret(sql::Dialect dialect) const {
+    // Editor positions count the bytes of its UTF-8 text, as m_strSql holds it.
+    const auto start = static_cast<std::size_t>(m_pSqlEditor->GetSelectionStart());
+    const auto end = static_cast<std::size_t>(m_pSqlEditor->GetSelectionEnd());
+    if (end > start && end <= m_strSql.size()) return m_strSql.substr(start, end - start);
+    const sql::TextRange range = sql::StatementAt(
+        m_strSql, static_cast<std::size_t>(m_pSqlEditor->GetCurrentPos()), dialect);
+    return m_strSql.substr(range.begin, range.end - range.begin);
+}
+
 // ---- the result's own commands ----
 
 void CBrindlexView::ShowStatus(const std::string& text) {

@@ -18,6 +18,7 @@
 #include "query/text_blocks.h"
 #include "session/catalog.h"
 #include "session/completion.h"
+#include "sql/statement_text.h"
 #include "view/desktop.h"
 
 class wxContextMenuEvent;
@@ -57,6 +58,9 @@ class CBrindlexView final : public wxPanel {
     // the editor still holds that text, and returns the place; else none, and the editor is
     // left as it is.
     std::optional<ErrorPlace> SelectErrorPlace(const std::string& statement);
+    // The editor's selection, or else the one statement under its caret (m_strSql as
+    // UpdateData read it).
+    std::string TextAtCaret(sql::Dialect dialect) const;
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }

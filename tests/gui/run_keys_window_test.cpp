@@ -11,6 +11,7 @@
 
 #include "dialog_answers.h"
 #include "gui_test_support.h"
+#include "view/result_list.h"
 
 using namespace gui_test;
 
@@ -39,6 +40,37 @@ TEST_F(RunKeysWindow, F5RunsExecute) {
     EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
     EXPECT_EQ(frame_->HistoryEntries(), (std::vector<std::string>{"select a from t"}));
     EXPECT_EQ(view_->SqlEditor()->GetText(), "select a from t");
+}
+
+// Ctrl+Return runs the one statement under the caret of several, or the selection, through
+// Execute's steps: report line, history, the editor's text kept whole.
+TEST_F(RunKeysWindow, CtrlReturnRunsTheStatementUnderTheCaretOrTheSelection) {
+    ConnectSqlite();
+    RunOnConnection("create table t (a)");
+    RunOnConnection("insert into t values (1), (2), (3)");
+    const std::string text =
+        "select a from t where a = 1;\nselect 'x;y', a from t where a >= 2;\nselect a from t;";
+    FocusEditorWith(text);
+    wxStyledTextCtrl* editor = view_->SqlEditor();
+    // The click that gave the editor the keyboard has been handled: it moves the caret no more.
+    Pump();
+    // The caret in the second statement, behind the ";" that its literal holds.
+    editor->GotoPos(static_cast<int>(text.find("y'") + 1));
+    ASSERT_EQ(editor->GetCurrentPos(), static_cast<int>(text.find("y'") + 1));
+    sim_.Char(WXK_RETURN, wxMOD_CONTROL);
+    ASSERT_TRUE(PumpUntil([&] { return LastInfoLine().starts_with("Query completed"); }));
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 2 records returned");
+    EXPECT_EQ(view_->ResultList()->GetItemCount(), 2);
+    EXPECT_EQ(frame_->HistoryEntries(),
+              (std::vector<std::string>{"select 'x;y', a from t where a >= 2"}));
+    EXPECT_EQ(editor->GetText().utf8_string(), text);
+
+    // A selection runs as it is, wherever the caret is.
+    editor->SetSelection(static_cast<int>(text.rfind("select")), static_cast<int>(text.size() - 1));
+    sim_.Char(WXK_RETURN, wxMOD_CONTROL);
+    ASSERT_TRUE(PumpUntil([&] { return view_->ResultList()->GetItemCount() == 3; }));
+    EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 3 records returned");
+    EXPECT_EQ(editor->GetText().utf8_string(), text);
 }
 
 // Escape pressed at once after F5, while the window still waits for the statement's first

@@ -186,3 +186,55 @@ TEST(DialectOfDbmsName, KnownNamesAndTheCommonForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statement that StatementAt finds for the caret at the "|" of `marked`, "|" taken out.
+std::string StatementAtMark(std::string marked, Dialect dialect = Dialect::Common) {
+    const std::size_t caret = marked.find('|');
+    marked.erase(caret, 1);
+    const sql::TextRange range = sql::StatementAt(marked, caret, dialect);
+    return marked.substr(range.begin, range.end - range.begin);
+}
+
+}  // namespace
+
+TEST(StatementAt, TheStatementUnderTheCaretOfSeveral) {
+    struct Case {
+        const char* marked;
+        Dialect dialect;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"select 1;\nselect |2;\nselect 3;", Dialect::Common, "select 2"},
+        {"|select 1;\nselect 2;", Dialect::Common, "select 1"},
+        {"select 1;|\nselect 2;", Dialect::Common, "select 1"},    // right after its ";"
+        {"select 1;  |\nselect 2;", Dialect::Common, "select 1"},  // on its line, after it
+        {"select 1;\n|\nselect 2;", Dialect::Common, "select 2"},  // the line after: the next
+        {"select 1;\nselect 2;\n\n|", Dialect::Common, "select 2"},
+        {"  |  select 1", Dialect::Common, "select 1"},  // before the first, no ";" at all
+        {"select 1;\nselect 2|", Dialect::Common, "select 2"},
+        // A ";" inside a literal, a quoted name, a comment or a dollar string ends nothing.
+        {"select 'a;b', |1;\nselect 2;", Dialect::Common, "select 'a;b', 1"},
+        {"select \"x;y\" from t;\nselect |2;", Dialect::Common, "select 2"},
+        {"select 1 /* ; */ + |1;\nselect 2;", Dialect::Common, "select 1 /* ; */ + 1"},
+        {"select $$a;b$$|;\nselect 2;", Dialect::Postgres, "select $$a;b$$"},
+        {"select E'it\\'s; x'|;\nselect 2;", Dialect::Postgres, "select E'it\\'s; x'"},
+        // A trigger body holds its own statements.
+        {"create trigger tr after insert on t begin insert into u values (1); |end;\nselect 2;",
+         Dialect::Sqlite,
+         "create trigger tr after insert on t begin insert into u values (1); end"},
+        // Lines of several bytes a character: offsets are bytes.
+        {"select 'äöü';\nselect 'é|';", Dialect::Common, "select 'é'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatementAtMark(c.marked, c.dialect), c.statement) << c.marked;
+    }
+}
+
+TEST(StatementAt, NoStatementGivesAnEmptyRange) {
+    for (const char* text : {"", "   \n", "-- only a comment\n", ";;"}) {
+        const sql::TextRange range = sql::StatementAt(text, 0, Dialect::Common);
+        EXPECT_EQ(range.begin, range.end) << text;
+    }
+}
