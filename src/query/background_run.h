@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -38,6 +39,8 @@ class CPresentationBatch {
     }
     void EndRow() { ++rows_; }
     void Finish() { ops_.push_back({Kind::Finish, 0, 0}); }
+    // A step of the work's own (CPresentation::Mark).
+    void Mark(int code, std::string_view text);
 
     bool Empty() const { return ops_.empty(); }
     std::uint64_t Rows() const { return rows_; }
@@ -50,10 +53,10 @@ class CPresentationBatch {
     void Clear();
 
   private:
-    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Finish };
+    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Finish, Mark };
     struct Op {
         Kind kind;
-        int number;         // column index or row number
+        int number;         // column index, row number or a mark's code
         std::size_t count;  // cells of a row
     };
     std::vector<Op> ops_;
@@ -95,8 +98,16 @@ class CWorkRun {
         explicit Side(State& state) : state_(state) {}
         // Adds the steps of `batch` to what the window's thread will replay, and empties it.
         void Hand(CPresentationBatch& batch);
+        // The same, and waits until the window's thread has replayed them (a message box the
+        // user answers before the work goes on), or until the run is stopped or given up.
+        void HandAndWait(CPresentationBatch& batch);
         void CountRow();
         bool StopRequested() const;
+        // True once a Stop past its deadline has cut the link.
+        bool LinkCut() const;
+        // The next statement of the work (a file's): the indicator shows it, its time and its
+        // rows from now on.
+        void NextStatement(std::string label);
 
       private:
         State& state_;
@@ -130,7 +141,7 @@ class CWorkRun {
     void Start(ado::ConnectionLease lease, std::function<int(Side&, ado::Connection&)> work);
 
     // ---- the window's thread ----
-    const std::string& Label() const { return label_; }
+    std::string Label() const;
     // Waits until the work is done or `timeout` passes; true when done.
     bool WaitFor(std::chrono::milliseconds timeout);
     // The same, but also returns as soon as the worker asks for Pump (see SetWakeUp).
@@ -185,6 +196,13 @@ class CWorkRun {
         std::exception_ptr failure;  // guarded by mutex
         // The worker's thread has nothing left to do: it can be joined without waiting.
         std::atomic<bool> ended{false};
+        std::atomic<bool> linkCut{false};
+        std::string label;  // guarded by mutex
+        // When the statement shown began, once the work has told its statements apart.
+        std::optional<std::chrono::steady_clock::time_point> statementStart;  // guarded by mutex
+        // How many hands the worker has made, and how many of them Pump has replayed.
+        std::uint64_t handed = 0;    // guarded by mutex
+        std::uint64_t replayed = 0;  // guarded by mutex
     };
 
     // What asks the connection to stop, on a thread of its own: a driver may hold the cancel
@@ -208,7 +226,6 @@ class CWorkRun {
     void AskCanceller(bool abort);
     void EndCanceller();
 
-    std::string label_;
     ado::ConnectionStopper stopper_;
     std::string giveUpReason_;
     std::string deadlineReason_;

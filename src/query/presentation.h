@@ -20,4 +20,8 @@ class CPresentation {
     virtual void Finish() = 0;
     // While a long result still streams: the rows presented so far may be shown now.
     virtual void ShowRowsSoFar() {}
+    // A step of the work's own between the results, in order with them (what a run of many
+    // statements tells its window: a report line, an error, the next statement); `code` and
+    // `text` are the work's.
+    virtual void Mark(int /*code*/, const std::string& /*text*/) {}
 };

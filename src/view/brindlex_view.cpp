@@ -13,6 +13,7 @@
 #include "files/ini_profile.h"
 #include "files/settings.h"
 #include "query/output_device.h"
+#include "query/result_presentations.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
 #include "session/brindlex_doc.h"
@@ -278,6 +279,35 @@ int CBrindlexView::RunQuery(const std::string& statement) {
         m_pResultList->Refresh();
     }
     return rows;
+}
+
+std::unique_ptr<CPresentation> CBrindlexView::NewResultPresentation() {
+    switch (static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting())) {
+        case OutputDevice::List:
+            return std::make_unique<CListPresentation>(*m_pResultList);
+        case OutputDevice::Text:
+            return std::make_unique<CTextPresentation>(m_strResult, [this] { UpdateData(false); });
+        case OutputDevice::File:
+            break;
+    }
+    return nullptr;
+}
+
+void CBrindlexView::ShowPresentedRows() {
+    if (static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting()) == OutputDevice::List) {
+        m_pResultList->SetItemCount(m_pResultList->RowCount());
+        m_pResultList->Refresh();
+    }
+}
+
+bool CBrindlexView::ShowsErrors() const { return m_pFrame->DisplayErrorsSetting() == 1; }
+
+void CBrindlexView::ShowStatementError(const std::string& text, const std::string& caption) {
+    try {
+        m_errorDisplay.ShowError(text, caption);
+    } catch (...) {
+        // A display that cannot show the box does not change the run.
+    }
 }
 
 void CBrindlexView::AppendInfo(const std::string& line) {

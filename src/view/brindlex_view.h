@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,19 @@ class CBrindlexView final : public wxPanel {
     void SetMaxDataLength(int n) { m_runner.SetMaxDataLength(n); }
     int MaxRecords() const { return m_runner.m_nMaxRecords; }
     int MaxDataLength() const { return m_runner.m_nMaxDataLength; }
+
+    // For a run whose results reach this thread as steps (an SQL file's): a new presentation
+    // of one result where the frame's outputDevice says, or null for FILE, whose SQL.TXT the
+    // runner writes itself (RunQuery).
+    std::unique_ptr<CPresentation> NewResultPresentation();
+    // After each such result: the rows presented stay on screen, as after RunQuery.
+    void ShowPresentedRows();
+    // A failing statement's box, as RunQuery shows it when the frame shows errors.
+    bool ShowsErrors() const;
+    void ShowStatementError(const std::string& text, const std::string& caption);
+    // The limits each result is read with, and the columns of a result presented as steps.
+    CQueryRunner::Limits ResultLimits() const { return m_runner.CurrentLimits(); }
+    void KeepColumns(std::vector<ColumnDesc> columns) { m_runner.KeepColumns(std::move(columns)); }
 
     // Adds "\r\n" and `line` to the Extended information box and shows the start of its last
     // line. Only that box changes: the SQL editor keeps what the user typed and its undo.
