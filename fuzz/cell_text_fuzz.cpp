@@ -7,9 +7,9 @@
 //   cut         FitCellText gives valid UTF-8 of at most N code points that begins the
 //               input (the repaired input when it was not valid), and keeps a text of at most
 //               N code points whole (a NUL may show as the symbol for null)
+#include "ado/variant.h"
 #include "fuzz_check.h"
 #include "query/cell_text.h"
-#include "ado/variant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);

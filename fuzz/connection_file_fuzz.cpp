@@ -1,37 +1,35 @@
 // Connection files: what Save > Connection writes and what reopening reads.
 //
 // Properties:
-//   no-password  the file text holds no PWD or Password piece
+//   no-password  the file text is the connection string without its secrets
+//                (ado::StripPasswordPair, fuzzed on its own by strip_password_fuzz), and where
+//                it reads as pairs none of them has a secret keyword
 //   written      the file holds exactly that text, and reading it gives it back
-//   read         any file's bytes are read back whole and unchanged
+//   read         any file's bytes without a zero byte are read back whole and unchanged; a
+//                file with one is refused, naming the line of the first
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
+#include "ado/connection_secrets.h"
+#include "ado/connection_string.h"
+#include "ado/data_access_error.h"
 #include "files/connection_file.h"
 #include "fuzz_check.h"
-#include "platform/path_helpers.h"
 
 namespace {
 
-bool HasPasswordPiece(std::string_view text) {
-    std::size_t start = 0;
-    while (true) {
-        auto end = text.find(';', start);
-        std::string_view piece =
-            text.substr(start, end == std::string_view::npos ? end : end - start);
-        std::string_view key = piece.substr(0, piece.find('='));
-        while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
-        while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-        std::string lower(key);
-        for (char& c : lower) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+bool HasPasswordPiece(const std::string& text) {
+    try {
+        const ado::ConnectionString pairs = ado::ConnectionString::Parse(text);
+        for (const auto& [key, value] : pairs.Pairs()) {
+            if (ado::IsSecretKeyword(key)) return true;
         }
-        if (lower == "pwd" || lower == "password") return true;
-        if (end == std::string_view::npos) return false;
-        start = end + 1;
+    } catch (const ado::DataAccessError&) {
     }
+    return false;
 }
 
 std::string Slurp(const std::string& path) {
@@ -47,18 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     const std::string text = ConnectionFileText(bytes);
-    fuzz::Check(!HasPasswordPiece(text), "no-password", bytes + " -> " + text);
+    fuzz::Check(text == ado::StripPasswordPair(bytes) && !HasPasswordPiece(text), "no-password",
+                bytes + " -> " + text);
     fuzz::Check(WriteConnectionFile(path, bytes), "written", "cannot write " + path);
     fuzz::Check(Slurp(path) == text, "written", bytes + " -> file " + Slurp(path));
     std::string read;
-    fuzz::Check(ReadConnectionFile(path, read) && read == text, "written", bytes + " read " + read);
+    const bool zero = text.find('\0') != std::string::npos;
+    fuzz::Check(zero || (ReadConnectionFile(path, read) && read == text), "written",
+                bytes + " read " + read);
 
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     read.clear();
-    fuzz::Check(ReadConnectionFile(path, read) && read == bytes, "read", bytes + " read " + read);
+    std::string why;
+    if (bytes.find('\0') == std::string::npos) {
+        fuzz::Check(ReadConnectionFile(path, read, &why) && read == bytes, "read",
+                    bytes + " read " + read + " " + why);
+    } else {
+        const std::size_t line = 1 + static_cast<std::size_t>(std::count(
+                                         bytes.begin(), bytes.begin() + bytes.find('\0'), '\n'));
+        fuzz::Check(!ReadConnectionFile(path, read, &why) &&
+                        why.ends_with("line " + std::to_string(line) + " holds a zero byte"),
+                    "read", bytes + ": " + why);
+    }
     std::remove(path.c_str());
     return 0;
 }

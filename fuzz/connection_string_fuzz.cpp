@@ -6,9 +6,9 @@
 //   description  a refused string's description quotes no piece of it (it may hold a
 //                password): the same string with other letters and digits is refused with
 //                the same description
-#include "fuzz_check.h"
 #include "ado/connection_string.h"
 #include "ado/data_access_error.h"
+#include "fuzz_check.h"
 
 namespace {
 

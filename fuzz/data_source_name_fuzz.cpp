@@ -1,27 +1,36 @@
 // The name a connection is shown by (title, banner, status bar): DataSourceNameOf on
-// "Provider=PostgreSQL;Data Source=<conninfo or URI>;".
+// "Provider=PostgreSQL;Data Source=<conninfo or URI>;", and the text kept of it in connection
+// files and the list map (ado::StripPasswordPair).
 //
-// Passwords are made of capital letters and punctuation and nothing else in the data source
-// holds a capital letter, so any capital letter in the name is a piece of a password. What
-// counts as the password is what libpq itself reads from the data source (PQconninfoParse).
+// Secrets are made of capital letters and punctuation and nothing else in the data source
+// holds a capital letter, so any capital letter in the name is a piece of a secret. What counts
+// as a secret is what libpq itself reads from the data source and marks as one
+// (PQconninfoParse, dispchar "*": password, sslpassword).
 //
 // Properties:
-//   no-password  the name holds no piece of a password libpq reads, for conninfos and URIs
-//                put together from options with every kind of quoting and escaping, and for
-//                raw texts whose capital letters all belong to the password libpq reads
+//   no-password  neither the name nor the text kept holds a piece of a secret libpq reads, for
+//                conninfos and URIs put together from options with every kind of quoting and
+//                escaping, and for raw texts whose capital letters all belong to the secrets
+//                libpq reads
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
+#include "ado/connection_secrets.h"
 #include "fuzz_check.h"
 #include "session/brindlex_doc.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kOptions{
-    "host", "port", "dbname", "user", "sslmode", "application_name", "options", "password"};
+constexpr std::array<std::string_view, 9> kOptions{"host",    "port",     "dbname",
+                                                   "user",    "sslmode",  "application_name",
+                                                   "options", "password", "sslpassword"};
+
+bool IsSecretOption(std::string_view option) {
+    return option == "password" || option == "sslpassword";
+}
 constexpr std::string_view kSpecials = " '\\=&@:/?%#;{}\"$";
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
@@ -81,7 +90,7 @@ std::string KeywordValueForm(fuzz::Input& input) {
     std::string out;
     for (int n = 1 + input.Byte() % 6; n > 0; --n) {
         std::string_view option = kOptions[input.Byte() % kOptions.size()];
-        const std::string value = Value(input, option == "password");
+        const std::string value = Value(input, IsSecretOption(option));
         if (!out.empty()) out += input.Byte() & 1 ? " " : "\t ";
         out += option;
         out += input.Byte() & 1 ? "=" : " = ";
@@ -107,14 +116,15 @@ std::string UriForm(fuzz::Input& input) {
             std::string_view option = kOptions[input.Byte() % kOptions.size()];
             out += separator;
             out += option;
-            out += "=" + PercentEncoded(Value(input, option == "password"));
+            out += "=" + PercentEncoded(Value(input, IsSecretOption(option)));
             separator = '&';
         }
     }
     return out;
 }
 
-// The password libpq reads from a conninfo or URI; nothing when it reads none or refuses it.
+// The secrets libpq reads from a conninfo or URI, joined; nothing when it reads none or refuses
+// the text.
 std::optional<std::string> LibpqPassword(const std::string& conninfo) {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
@@ -122,16 +132,25 @@ std::optional<std::string> LibpqPassword(const std::string& conninfo) {
     if (!options) return std::nullopt;
     std::optional<std::string> password;
     for (PQconninfoOption* o = options; o->keyword; ++o) {
-        if (std::string_view(o->keyword) == "password" && o->val && *o->val) password = o->val;
+        if (std::string_view(o->dispchar) == "*" && o->val && *o->val)
+            password = password.value_or("") + o->val;
     }
     PQconninfoFree(options);
     return password;
 }
 
 void CheckName(const std::string& conninfo) {
-    const std::string name = DataSourceNameOf(ProviderConnectionString("PostgreSQL", conninfo));
-    fuzz::Check(std::none_of(name.begin(), name.end(), IsCapital), "no-password",
-                conninfo + " is shown as " + name);
+    const std::string connection = ProviderConnectionString("PostgreSQL", conninfo);
+    const std::string name = DataSourceNameOf(connection);
+    // Nothing left of the data source but its secrets: the provider names the connection.
+    fuzz::Check(name == "PostgreSQL" || std::none_of(name.begin(), name.end(), IsCapital),
+                "no-password", conninfo + " is shown as " + name);
+    // The provider's own pairs are written with capitals; its data source must hold none.
+    const std::string kept = ado::StripPasswordPair(connection);
+    constexpr std::string_view kPrefix = "Provider=PostgreSQL;Data Source=";
+    fuzz::Check(kept.starts_with(kPrefix) &&
+                    std::none_of(kept.begin() + kPrefix.size(), kept.end(), IsCapital),
+                "no-password", conninfo + " is kept as " + kept);
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ packages=(
   # as another user
   postgresql postgresql-contrib postgresql-15-pgtap libsqliteodbc odbc-postgresql odbcinst
   xvfb xauth xdotool xclip imagemagick procps util-linux
+  # the core dump of the running program that the secrets tests search (gcore)
+  gdb
+  # the reader of exported CSV files in the export tests
+  python3
   # MariaDB: the server, its client and its ODBC driver
   mariadb-server mariadb-client odbc-mariadb
   # installing: desktop entry and metainfo checks, the Debian package (dpkg-buildflags; cpack's

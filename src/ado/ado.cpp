@@ -229,7 +229,7 @@ Connection::~Connection() {
 ConnectionPtr Connection::Create() { return ConnectionPtr(std::make_shared<Connection>()); }
 
 void Connection::Open(const std::string& connectionString, const std::string& userId,
-                      const std::string& password, long /*options*/) {
+                      const platform::SecretText& password, long /*options*/) {
     if (backend_) throw DataAccessError(kErrObjectOpen, kOpenText);
     ConnectionString cs = ConnectionString::Parse(connectionString);
     auto provider = cs.Get("Provider");
@@ -239,7 +239,10 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     }
     std::string name(TrimBlanks(*provider));
     std::string user = userId.empty() ? cs.Get("User ID").value_or("") : userId;
-    std::string pass = password.empty() ? cs.Get("Password").value_or("") : password;
+    // The string's own password is in the string already; one given to Open is not copied.
+    platform::SecretText own;
+    if (password.empty()) own.Assign(cs.Get("Password").value_or(""));
+    const platform::SecretText& pass = password.empty() ? own : password;
     if (platform::EqualsNoCase(name, "SQLite")) {
         SetBackend(detail::OpenSqlite(cs, user, pass));
     } else if (platform::EqualsNoCase(name, "PostgreSQL")) {

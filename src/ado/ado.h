@@ -14,6 +14,7 @@
 
 #include "ado/data_access_error.h"
 #include "ado/variant.h"
+#include "platform/secret_text.h"
 #include "sql/dialect.h"
 
 namespace ado {
@@ -257,9 +258,18 @@ class Connection {
 
     static ConnectionPtr Create();
 
-    // options: 0 (synchronous) is the only one the program uses.
+    // options: 0 (synchronous) is the only one the program uses. The password goes to the
+    // provider from the secret it is held in, through no copy of its own in the heap.
     void Open(const std::string& connectionString, const std::string& userId,
-              const std::string& password, long options = 0);
+              const platform::SecretText& password, long options = 0);
+    void Open(const std::string& connectionString, const std::string& userId,
+              const std::string& password, long options = 0) {
+        Open(connectionString, userId, platform::SecretText(password), options);
+    }
+    void Open(const std::string& connectionString, const std::string& userId, const char* password,
+              long options = 0) {
+        Open(connectionString, userId, platform::SecretText(password), options);
+    }
     void Close();
     bool IsOpen() const { return backend_ != nullptr; }
     // options adCmdUnspecified: `text` is a statement; adCmdTable: `text` is a table name.

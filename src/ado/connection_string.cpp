@@ -1,7 +1,7 @@
 #include "ado/connection_string.h"
 
-#include "platform/text_compare.h"
 #include "ado/data_access_error.h"
+#include "platform/text_compare.h"
 
 namespace ado {
 
@@ -30,15 +30,25 @@ std::string Ordinal(std::size_t n) {
 
 bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+}  // namespace
+
 // Every value that Parse would not give back as it is: one that would be trimmed, split or
 // taken for braces. "=" and the empty value come back as they are and stay unbraced, as
 // connection files and the provider strings have always held them.
-bool NeedsBraces(const std::string& value) {
+bool ValueNeedsBraces(std::string_view value) {
     return value.find_first_of(";{}") != std::string::npos ||
            (!value.empty() && (IsTrimmed(value.front()) || IsTrimmed(value.back())));
 }
 
-}  // namespace
+std::string BracedValue(std::string_view value) {
+    if (!ValueNeedsBraces(value)) return std::string(value);
+    std::string out = "{";
+    for (char c : value) {
+        out += c;
+        if (c == '}') out += '}';
+    }
+    return out + "}";
+}
 
 std::string_view TrimBlanks(std::string_view text) {
     const char* blanks = " \t\r\n";
@@ -136,16 +146,7 @@ std::string ConnectionString::ToString() const {
         if (!out.empty()) out += ';';
         out += key;
         out += '=';
-        if (NeedsBraces(value)) {
-            out += '{';
-            for (char c : value) {
-                out += c;
-                if (c == '}') out += '}';
-            }
-            out += '}';
-        } else {
-            out += value;
-        }
+        out += BracedValue(value);
     }
     return out;
 }

@@ -36,4 +36,11 @@ class ConnectionString {
 
 std::string_view TrimBlanks(std::string_view text);
 
+// A value as a connection string holds it: as it is, or braced with every "}" doubled when
+// Parse would not give it back as it is (a ";", a brace, a blank at either end). "=" and the
+// empty value stay unbraced.
+std::string BracedValue(std::string_view value);
+// True when BracedValue braces the value.
+bool ValueNeedsBraces(std::string_view value);
+
 }  // namespace ado

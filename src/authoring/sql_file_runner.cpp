@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
 
+#include "platform/input_file.h"
+#include "platform/worker_threads.h"
 #include "query/execute_report.h"
 #include "sql/script_splitter.h"
 #include "sql/statement_text.h"
@@ -50,6 +54,12 @@ class PieceReader {
             // Small reads keep the progress close to the statement being run.
             char buffer[8192];
             const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_.get());
+            if (n == 0 && std::ferror(file_.get())) {
+                // The statement under way is not run cut short.
+                error_ = std::strerror(errno);
+                done_ = true;
+                return false;
+            }
             auto keep = [this](const sql::Piece& p) {
                 pending_.push_back({p.kind, std::string(p.text), p.content, p.copyFromStdin});
             };
@@ -66,11 +76,15 @@ class PieceReader {
         return true;
     }
 
+    // The system's reason when a read failed; empty otherwise.
+    const std::string& Error() const { return error_; }
+
   private:
     std::unique_ptr<std::FILE, FileCloser> file_;
     sql::ScriptSplitter splitter_;
     std::deque<FilePiece> pending_;
     bool done_ = false;
+    std::string error_;
 };
 
 // The data block of a COPY ... FROM STDIN, read from the file while the statement runs.
@@ -156,11 +170,12 @@ std::string WhyNotEditorText(std::string_view bytes, std::string_view fileName) 
 
 namespace {
 
-// The statements of an opened file, one after the other, on the thread that calls it.
-SqlFileRunResult RunPieces(std::unique_ptr<std::FILE, FileCloser> file, ISqlFileTarget& target) {
+// The statements of the opened file `path`, one after the other, on the thread that calls it.
+SqlFileRunResult RunPieces(const std::string& path, std::unique_ptr<std::FILE, FileCloser> file,
+                           ISqlFileTarget& target) {
     struct stat info {};
     const std::uint64_t total =
-        ::fstat(::fileno(file.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+        ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
     const sql::Dialect dialect = target.Dialect();
     const auto reader = std::make_shared<PieceReader>(std::move(file), dialect);
@@ -226,6 +241,7 @@ SqlFileRunResult RunPieces(std::unique_ptr<std::FILE, FileCloser> file, ISqlFile
         if (target.RunStopped()) return Stopped(target);
     }
     if (done != shown) target.Progress(done, total);
+    if (!reader->Error().empty()) target.Report(platform::CouldNotReadText(path, reader->Error()));
     return SqlFileRunResult::Done;
 }
 
@@ -252,7 +268,7 @@ struct WorkerSettings {
     sql::Dialect dialect = sql::Dialect::Common;
     bool takesCopyData = false;
     bool showsErrors = false;
-    CQueryRunner::Limits limits{70, 40};
+    CQueryRunner::Limits limits{70, 40, true};
 };
 
 // The run's target on the worker: each statement runs on the connection the work holds, and
@@ -270,15 +286,16 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
 
     int RunStatement(const std::string& statement) override {
         side_.NextStatement(statement);
-        batch_.Mark(kStepStatement, {});
+        batch_.Mark(kStepStatement, statement);
         lost_ = false;
         std::vector<ColumnDesc> descs;
         bool headerDone = false;
+        bool moreRows = false;
         bool wait = false;
         int rows;
         try {
             rows = CQueryRunner::Run(connection_, statement, *this, settings_.limits, descs,
-                                     headerDone, &side_);
+                                     headerDone, moreRows, &side_);
         } catch (const ado::DataAccessError& error) {
             // Whatever the code: a lost connection or a server error is a failure like a
             // faulty statement, never a success.
@@ -305,7 +322,7 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
         }
         failed_ = rows == -1;
         if (lost_) outcome_.lost = true;
-        batch_.Mark(kStepResultEnd, {});
+        batch_.Mark(kStepResultEnd, headerDone ? "header" : "");
         if (wait) {
             // The box is answered before the next statement starts, as in a run on the
             // window's thread.
@@ -378,6 +395,12 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
         }
     }
     void Finish() override { batch_.Finish(); }
+    // The values behind the texts go too: the window may keep them (Copy, sort, Export).
+    bool KeepsValues() const override { return true; }
+    void WholeCell(int row, int column, const std::string& whole) override {
+        batch_.WholeCell(row, column, whole);
+    }
+    void NullCell(int row, int column) override { batch_.NullCell(row, column); }
 
     CWorkRun::Side& side_;
     ado::Connection& connection_;
@@ -409,15 +432,19 @@ class CReplayedRun final : public CPresentation {
     void RowEnd() override { result_->RowEnd(); }
     void Finish() override { result_->Finish(); }
     void ShowRowsSoFar() override { result_->ShowRowsSoFar(); }
+    bool KeepsValues() const override { return result_->KeepsValues(); }
+    void WholeCell(int row, int column, const std::string& whole) override {
+        result_->WholeCell(row, column, whole);
+    }
+    void NullCell(int row, int column) override { result_->NullCell(row, column); }
 
     void Mark(int code, const std::string& text) override {
         switch (code) {
             case kStepStatement:
-                if (!first_) result_ = target_.ResultPresentation();
-                first_ = false;
+                result_ = target_.ResultPresentation(text);
                 break;
             case kStepResultEnd:
-                target_.ResultShown();
+                target_.ResultShown(!text.empty());
                 break;
             case kStepReport:
                 target_.Report(text);
@@ -446,7 +473,6 @@ class CReplayedRun final : public CPresentation {
   private:
     ISqlFileTarget& target_;
     std::unique_ptr<CPresentation> result_;
-    bool first_ = true;
     bool treeDue_ = false;
     std::string errorText_;
 };
@@ -455,22 +481,27 @@ class CReplayedRun final : public CPresentation {
 
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(
+        platform::OpenRegularFileStream(path, platform::SqlFileCap(), &why));
     if (!connected) {
         target.ShowMessage(kIdsSqlFileNotConnected);
         return SqlFileRunResult::NotConnected;
     }
     if (!file) {
         target.ShowMessage(kIdsSqlFileOpenError);
+        target.Report(why);
         return SqlFileRunResult::OpenError;
     }
-    return RunPieces(std::move(file), target);
+    // Each statement runs on a worker: one thread serves them all, instead of one each.
+    platform::CWorkerThreads::KeepScope keepWorkers(platform::CWorkerThreads::OfProgram());
+    return RunPieces(path, std::move(file), target);
 }
 
 SqlFileRunResult RunSqlFile(const std::string& path, bool connected, ISqlFileTarget& target,
                             IConnectionSource& source, IWorkWatcher& watcher) {
     if (!connected) return RunSqlFileStatements(path, connected, target);
-    std::unique_ptr<CPresentation> first = target.ResultPresentation();
+    std::unique_ptr<CPresentation> first = target.ResultPresentation(std::string());
     if (!first) return RunSqlFileStatements(path, connected, target);
     // Read before the run: the connection is the worker's from its start.
     WorkerSettings settings;
@@ -478,6 +509,8 @@ SqlFileRunResult RunSqlFile(const std::string& path, bool connected, ISqlFileTar
     settings.takesCopyData = target.TakesCopyData();
     settings.showsErrors = target.ShowsErrors();
     settings.limits = target.ResultLimits();
+    // The texts are the same either way; each result's presentation takes the values or not.
+    settings.limits.keepValues = true;
     ado::ConnectionLease lease;
     try {
         lease = source.LeaseConnection();
@@ -486,11 +519,13 @@ SqlFileRunResult RunSqlFile(const std::string& path, bool connected, ISqlFileTar
         return RunSqlFileStatements(path, connected, target);
     }
     // Held by the work, which takes it over when it starts.
-    auto file =
-        std::make_shared<std::unique_ptr<std::FILE, FileCloser>>(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    auto file = std::make_shared<std::unique_ptr<std::FILE, FileCloser>>(
+        platform::OpenRegularFileStream(path, platform::SqlFileCap(), &why));
     if (!*file) {
         lease.Return();
         target.ShowMessage(kIdsSqlFileOpenError);
+        target.Report(why);
         return SqlFileRunResult::OpenError;
     }
 
@@ -501,16 +536,16 @@ SqlFileRunResult RunSqlFile(const std::string& path, bool connected, ISqlFileTar
     run.SetPresentation(&replay);
     run.GiveUpAfterDeadline(kConnectionLostText);
     run.SetGivenUpWorkers(source.GivenUpWorkers());
-    run.Start(std::move(lease),
-              [file, settings, outcome](CWorkRun::Side& side, ado::Connection& connection) mutable {
-                  CWorkerTarget worker(side, connection, settings, *outcome);
-                  struct HandLast {
-                      CWorkerTarget& worker;
-                      ~HandLast() { worker.HandRest(); }
-                  } last{worker};
-                  RunPieces(std::move(*file), worker);
-                  return 0;
-              });
+    run.Start(std::move(lease), [path, file, settings, outcome](
+                                    CWorkRun::Side& side, ado::Connection& connection) mutable {
+        CWorkerTarget worker(side, connection, settings, *outcome);
+        struct HandLast {
+            CWorkerTarget& worker;
+            ~HandLast() { worker.HandRest(); }
+        } last{worker};
+        RunPieces(path, std::move(*file), worker);
+        return 0;
+    });
     watcher.Watch(run);
     bool givenUp = false;
     try {

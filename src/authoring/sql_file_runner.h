@@ -88,16 +88,19 @@ class ISqlFileTarget {
     virtual bool ConnectionLost() { return false; }
 
     // ---- a run as one work of the worker (RunSqlFile) ----
-    // A new presentation of one statement's result on this thread, or null when the results
-    // are not presented here (each statement then goes through RunStatement).
-    virtual std::unique_ptr<CPresentation> ResultPresentation() { return nullptr; }
-    // After each statement: what it presented stays on screen.
-    virtual void ResultShown() {}
+    // A new presentation of the result of `statement` on this thread, or null when the
+    // results are not presented here (each statement then goes through RunStatement).
+    virtual std::unique_ptr<CPresentation> ResultPresentation(const std::string& /*statement*/) {
+        return nullptr;
+    }
+    // After each statement: what it presented stays on screen; `headerReached` when its
+    // result's header was complete, so that the result on show is its own.
+    virtual void ResultShown(bool /*headerReached*/) {}
     // True when a failing statement's error is shown (ShowError) before its report line.
     virtual bool ShowsErrors() { return false; }
     virtual void ShowError(const std::string& /*text*/, const std::string& /*caption*/) {}
     // The record and value-length limits of each result.
-    virtual CQueryRunner::Limits ResultLimits() { return {70, 40}; }
+    virtual CQueryRunner::Limits ResultLimits() { return {70, 40, true}; }
     // The columns of the last result whose header was complete.
     virtual void KeepColumns(std::vector<ColumnDesc> /*columns*/) {}
     // Once the run has ended: a statement lost the connection, with what went with it.

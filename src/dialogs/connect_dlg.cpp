@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/password_edit.h"
+
 using dialogs::ControlKind;
 
 namespace {
@@ -54,14 +56,13 @@ CConnectDlg::CConnectDlg(wxWindow* parent, ProviderSource providers,
     m_pTab = ControlAs<wxNotebook>(IDC_TAB);
     m_pProviderLabel = ControlAs<wxStaticText>(IDC_PROVIDER_LABEL);
     m_pUserIdEdit = ControlAs<wxTextCtrl>(IDC_USER_ID);
-    m_pPasswordEdit = ControlAs<wxTextCtrl>(IDC_PASSWORD);
+    m_pPasswordEdit = ControlAs<CPasswordEdit>(IDC_PASSWORD);
     m_pExtraInfo = ControlAs<wxStaticText>(IDC_EXTRA_INFO);
 
     // The tabs carry no pages of their own: the dialog's controls lie over the tab control
     // and the selected tab decides which of them show.
     m_pTab->AddPage(new wxPanel(m_pTab), "Data sources");
     m_pTab->AddPage(new wxPanel(m_pTab), "DSN");
-    m_pDataSourceEdit->SetMaxLength(kDataSourceLimit);
 
     Bind(wxEVT_INIT_DIALOG, &CConnectDlg::OnInitDialog, this);
     m_pTab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CConnectDlg::OnTabChanged, this);
@@ -151,12 +152,13 @@ void CConnectDlg::OnBrowse(wxCommandEvent&) {
 bool CConnectDlg::TransferDataToWindow() {
     m_pDataSourceEdit->ChangeValue(FromUtf8(m_strDataSource));
     m_pUserIdEdit->ChangeValue(FromUtf8(m_strUserId));
-    m_pPasswordEdit->ChangeValue(FromUtf8(m_strPassword));
+    m_pPasswordEdit->ChangeValue(wxString::FromUTF8(m_strPassword.c_str(), m_strPassword.size()));
     return true;
 }
 
 bool CConnectDlg::TransferDataFromWindow() {
-    // A path from the browse button can be longer than what the field lets one type.
+    // The field holds whatever was typed, pasted or browsed: a longer text is refused here,
+    // with a word, and never connected shortened.
     wxString dataSource = m_pDataSourceEdit->GetValue();
     if (!CheckLength(dataSource, kDataSourceLimit)) {
         m_pDataSourceEdit->SetFocus();
@@ -164,7 +166,7 @@ bool CConnectDlg::TransferDataFromWindow() {
     }
     m_strDataSource = ToUtf8(dataSource);
     m_strUserId = ToUtf8(m_pUserIdEdit->GetValue());
-    m_strPassword = ToUtf8(m_pPasswordEdit->GetValue());
+    m_strPassword = m_pPasswordEdit->Secret();
     m_nDsnListIndex = m_pDsnList->GetSelection();
     m_nProviderListIndex = m_pProviderList->GetSelection();
     if (m_nActiveTab == 0) {

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "dialogs/dialog_template.h"
+#include "dialogs/password_edit.h"
 #include "platform/odbc_sources.h"
-#include "session/provider_list.h"
 #include "session/connection_description.h"
+#include "session/provider_list.h"
 
 class wxChoice;
 class wxNotebook;
@@ -34,6 +35,8 @@ class CConnectDlg : public dialogs::TemplateDialog {
         ID_HELP_BUTTON = 32782,
     };
     static constexpr int kHelpTopic = 1;
+    // The field takes any length, so that nothing typed or pasted is dropped; OK refuses more
+    // than this, with the message, and the dialog stays open.
     static constexpr std::size_t kDataSourceLimit = 255;
 
     // `providers` feeds the provider list; `showHelp` opens the help book at a topic.
@@ -67,8 +70,9 @@ class CConnectDlg : public dialogs::TemplateDialog {
     wxNotebook* m_pTab = nullptr;
     wxStaticText* m_pProviderLabel = nullptr;
     wxTextCtrl* m_pUserIdEdit = nullptr;
-    wxTextCtrl* m_pPasswordEdit = nullptr;
-    std::string m_strPassword;
+    CPasswordEdit* m_pPasswordEdit = nullptr;
+    // Kept out of core dumps, and wiped by the session once the connection is open.
+    platform::SecretText m_strPassword;
     std::string m_strUserId;
     int m_nDsnListIndex = -1;
     int m_nProviderListIndex = -1;

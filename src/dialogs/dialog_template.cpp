@@ -14,7 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "platform/path_helpers.h"
+#include "dialogs/password_edit.h"
 #include "resources/pictures.h"
 #include "session/connect_workflow.h"
 
@@ -71,7 +71,7 @@ void TemplateDialog::Build(const std::vector<ControlTemplate>& table) {
                 new wxTextCtrl(this, c.id, text, pos, size);
                 break;
             case ControlKind::PasswordEdit:
-                new wxTextCtrl(this, c.id, text, pos, size, wxTE_PASSWORD);
+                new CPasswordEdit(this, c.id, pos, size);
                 break;
             case ControlKind::Button:
                 // A small button ("...") keeps its text visible inside the desktop's padding.
@@ -112,7 +112,11 @@ void TemplateDialog::Build(const std::vector<ControlTemplate>& table) {
 }
 
 bool TemplateDialog::CheckLength(const wxString& text, std::size_t limit) {
-    if (GetStringLength(ToUtf8(text)) <= limit) return true;
+    return CheckCharacters(text.length(), limit);
+}
+
+bool TemplateDialog::CheckCharacters(std::size_t characters, std::size_t limit) {
+    if (characters <= limit) return true;
     wxMessageBox(wxString::Format("Please enter no more than %zu characters.", limit),
                  kApplicationTitle, wxOK | wxICON_EXCLAMATION);
     return false;

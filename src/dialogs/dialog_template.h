@@ -61,6 +61,8 @@ class TemplateDialog : public wxDialog {
     void Build(const std::vector<ControlTemplate>& table);
     // The message box of a field longer than its limit; false to keep the dialog open.
     static bool CheckLength(const wxString& text, std::size_t limit);
+    // The same for a field of `characters` characters (a password field, read without a copy).
+    static bool CheckCharacters(std::size_t characters, std::size_t limit);
     // Text of a control as UTF-8, and back.
     static std::string ToUtf8(const wxString& text);
     static wxString FromUtf8(const std::string& text);

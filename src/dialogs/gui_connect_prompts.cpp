@@ -16,14 +16,16 @@ bool GuiConnectPrompts::ShowConnectDialog(ConnectionDescription& description) {
     CConnectDlg dialog(nullptr, BuiltInProviderRows, m_showHelp);
     if (dialog.RunModal() != dialogs::kIdOk) return false;
     description = dialog.Description();
+    dialog.m_strPassword.Wipe();
     return true;
 }
 
-bool GuiConnectPrompts::ShowUserPasswordPrompt(std::string& userId, std::string& password) {
+bool GuiConnectPrompts::ShowUserPasswordPrompt(std::string& userId,
+                                               platform::SecretText& password) {
     CUserPasswordDlg dialog(m_pOwner);
     if (dialog.RunModal() != dialogs::kIdOk) return false;
     userId = dialog.m_strUserId;
-    password = dialog.m_strPassword;
+    password = std::move(dialog.m_strPassword);
     return true;
 }
 
@@ -35,6 +37,7 @@ bool GuiConnectPrompts::ShowQuickDsnDialog(QuickDsnAnswer& answer) {
     CQuickDsnDlg dialog(m_pOwner, m_showHelp);
     if (dialog.RunModal() != dialogs::kIdOk) return false;
     answer = dialog.Answer();
+    dialog.password.Wipe();
     return true;
 }
 

@@ -14,7 +14,7 @@ class GuiConnectPrompts : public ConnectPrompts {
     explicit GuiConnectPrompts(wxWindow* owner = nullptr, std::function<void(int)> showHelp = {});
 
     bool ShowConnectDialog(ConnectionDescription& description) override;
-    bool ShowUserPasswordPrompt(std::string& userId, std::string& password) override;
+    bool ShowUserPasswordPrompt(std::string& userId, platform::SecretText& password) override;
     void ShowMessage(const std::string& text, const std::string& caption) override;
     bool ShowQuickDsnDialog(QuickDsnAnswer& answer) override;
     bool AskSavePath(const std::string& filter, const std::string& defaultExtension,

@@ -69,11 +69,9 @@ CNewColumnDlg::CNewColumnDlg(wxWindow* parent, std::function<void(int)> showHelp
     : TemplateDialog(parent, "New column", 186, 122),
       m_showHelp(showHelp ? std::move(showHelp) : HelpOfParent(parent)) {
     Build(ColumnTemplate());
+    // The fields take what is typed or pasted, whatever its length: OK refuses a text over
+    // its limit with a word instead of the field dropping it without one.
     m_pNameEdit = ControlAs<wxTextCtrl>(IDC_COLUMN_NAME);
-    m_pNameEdit->SetMaxLength(kNameLimit);
-    ControlAs<wxTextCtrl>(IDC_COLUMN_TYPE)->SetMaxLength(kTypeLimit);
-    ControlAs<wxTextCtrl>(IDC_COLUMN_SIZE)->SetMaxLength(kSizeLimit);
-    ControlAs<wxTextCtrl>(IDC_COLUMN_CONSTRAINT)->SetMaxLength(kConstraintLimit);
     Bind(wxEVT_INIT_DIALOG, &CNewColumnDlg::OnInitDialog, this);
     Bind(
         wxEVT_BUTTON,

@@ -3,6 +3,8 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
+#include "dialogs/password_edit.h"
+
 using dialogs::ControlKind;
 
 namespace {
@@ -51,7 +53,8 @@ void CQuickDsnDlg::OnInitDialog(wxInitDialogEvent&) {
 bool CQuickDsnDlg::TransferDataToWindow() {
     m_pDataSourceNameEdit->ChangeValue(FromUtf8(dataSourceName));
     ControlAs<wxTextCtrl>(IDC_USER_NAME)->ChangeValue(FromUtf8(userName));
-    ControlAs<wxTextCtrl>(IDC_PASSWORD)->ChangeValue(FromUtf8(password));
+    ControlAs<wxTextCtrl>(IDC_PASSWORD)
+        ->ChangeValue(wxString::FromUTF8(password.c_str(), password.size()));
     ControlAs<wxTextCtrl>(IDC_EXTRA)->ChangeValue(FromUtf8(extraParameters));
     ControlAs<wxCheckBox>(IDC_CONNECT_AFTER_SAVE)->SetValue(connectAfterSave == 1);
     return true;
@@ -60,11 +63,10 @@ bool CQuickDsnDlg::TransferDataToWindow() {
 bool CQuickDsnDlg::TransferDataFromWindow() {
     dataSourceName = ToUtf8(m_pDataSourceNameEdit->GetValue());
     userName = ToUtf8(ControlAs<wxTextCtrl>(IDC_USER_NAME)->GetValue());
-    password = ToUtf8(ControlAs<wxTextCtrl>(IDC_PASSWORD)->GetValue());
+    password = ControlAs<CPasswordEdit>(IDC_PASSWORD)->Secret();
     extraParameters = ToUtf8(ControlAs<wxTextCtrl>(IDC_EXTRA)->GetValue());
     connectAfterSave = ControlAs<wxCheckBox>(IDC_CONNECT_AFTER_SAVE)->GetValue() ? 1 : 0;
-    connectionString =
-        BuildQuickDsnConnectionString(dataSourceName, userName, password, extraParameters);
+    connectionString = QuickDsnConnectionString(Answer());
     return true;
 }
 

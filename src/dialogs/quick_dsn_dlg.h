@@ -25,7 +25,8 @@ class CQuickDsnDlg : public dialogs::TemplateDialog {
     explicit CQuickDsnDlg(wxWindow* parent = nullptr, std::function<void(int)> showHelp = {});
 
     bool TransferDataToWindow() override;
-    // Reads the five fields and builds connectionString.
+    // Reads the five fields and builds connectionString (without the password, which goes to
+    // the open from the secret it is held in).
     bool TransferDataFromWindow() override;
 
     // What OK hands back.
@@ -35,7 +36,8 @@ class CQuickDsnDlg : public dialogs::TemplateDialog {
     std::string connectionString;
     wxTextCtrl* m_pDataSourceNameEdit = nullptr;
     std::string dataSourceName;
-    std::string password;
+    // Kept out of core dumps, and wiped by the session once the connection is open.
+    platform::SecretText password;
     std::string userName;
     std::string extraParameters;
     int connectAfterSave = 0;

@@ -57,13 +57,10 @@ bool Checked(const dialogs::TemplateDialog& d, int id) {
 CSettingsDlg::CSettingsDlg(wxWindow* parent, std::function<void(int)> showHelp)
     : TemplateDialog(parent, "Settings", 270, 204), m_showHelp(std::move(showHelp)) {
     Build(Template());
-    // Digits only, and no more than the limits allow.
-    for (auto [id, limit] : {std::pair{int(IDC_MAX_RECORDS), kMaxRecordsLimit},
-                             std::pair{int(IDC_MAX_DATA_LENGTH), kMaxDataLengthLimit}}) {
-        auto* edit = ControlAs<wxTextCtrl>(id);
-        edit->SetMaxLength(limit);
-        edit->SetValidator(wxTextValidator(wxFILTER_DIGITS));
-    }
+    // Digits only. A longer text than the limits allow is taken as typed or pasted and
+    // refused at OK with a word, never cut without one.
+    for (int id : {int(IDC_MAX_RECORDS), int(IDC_MAX_DATA_LENGTH)})
+        ControlAs<wxTextCtrl>(id)->SetValidator(wxTextValidator(wxFILTER_DIGITS));
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {

@@ -14,6 +14,7 @@
 #include "dialogs/save_file_dialog.h"
 #include "dialogs/sql_editor_style.h"
 #include "platform/atomic_file.h"
+#include "platform/input_file.h"
 #include "platform/program_directory.h"
 #include "resources/command_table.h"
 #include "session/connect_workflow.h"
@@ -99,10 +100,9 @@ void CSqlFileDlg::LoadPath() {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    std::error_code error;
-    // A folder opens for reading but is no file.
+    // Only a regular file: a folder, a FIFO or a device is refused at the open.
     std::unique_ptr<std::FILE, Closer> file(
-        std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path.c_str(), "rb"));
+        platform::OpenRegularFileStream(path, platform::SqlFileCap()));
     long long length = -1;
     if (file && std::fseek(file.get(), 0, SEEK_END) == 0) length = std::ftell(file.get());
     if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {

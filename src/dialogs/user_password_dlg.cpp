@@ -2,6 +2,8 @@
 
 #include <wx/textctrl.h>
 
+#include "dialogs/password_edit.h"
+
 using dialogs::ControlKind;
 
 namespace {
@@ -29,8 +31,6 @@ const std::vector<dialogs::ControlTemplate>& Template() {
 CUserPasswordDlg::CUserPasswordDlg(wxWindow* parent)
     : TemplateDialog(parent, "User ID and Password", 214, 109) {
     Build(Template());
-    ControlAs<wxTextCtrl>(IDC_USER_ID)->SetMaxLength(kLimit);
-    ControlAs<wxTextCtrl>(IDC_PASSWORD)->SetMaxLength(kLimit);
     Bind(wxEVT_INIT_DIALOG, &CUserPasswordDlg::OnInitDialog, this);
 }
 
@@ -41,15 +41,17 @@ void CUserPasswordDlg::OnInitDialog(wxInitDialogEvent&) {
 
 bool CUserPasswordDlg::TransferDataToWindow() {
     ControlAs<wxTextCtrl>(IDC_USER_ID)->ChangeValue(FromUtf8(m_strUserId));
-    ControlAs<wxTextCtrl>(IDC_PASSWORD)->ChangeValue(FromUtf8(m_strPassword));
+    ControlAs<wxTextCtrl>(IDC_PASSWORD)
+        ->ChangeValue(wxString::FromUTF8(m_strPassword.c_str(), m_strPassword.size()));
     return true;
 }
 
 bool CUserPasswordDlg::TransferDataFromWindow() {
     wxString userId = ControlAs<wxTextCtrl>(IDC_USER_ID)->GetValue();
-    wxString password = ControlAs<wxTextCtrl>(IDC_PASSWORD)->GetValue();
-    if (!CheckLength(userId, kLimit) || !CheckLength(password, kLimit)) return false;
+    const auto* password = ControlAs<CPasswordEdit>(IDC_PASSWORD);
+    if (!CheckLength(userId, kLimit) || !CheckCharacters(password->Characters(), kLimit))
+        return false;
     m_strUserId = ToUtf8(userId);
-    m_strPassword = ToUtf8(password);
+    m_strPassword = password->Secret();
     return true;
 }

@@ -1,11 +1,16 @@
 #include "files/ini_profile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/input_file.h"
 #include "platform/text_compare.h"
 
 namespace {
@@ -104,12 +109,67 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-bool ReadWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+// The file's text; a missing file reads as empty. False, with why, for a file that is there
+// and cannot be read: a folder, a FIFO, a device, one over the cap.
+bool ReadText(const std::string& path, std::string& text, std::string& why) {
+    int number = 0;
+    text.clear();
+    if (platform::ReadRegularFile(path, platform::kSmallFileCap, text, &why, &number)) return true;
+    if (number == ENOENT) {
+        why.clear();
+        return true;
+    }
+    return false;
 }
+
+// An exclusive lock on "<path>.lock" for as long as it lives: the INI file itself is replaced
+// by every write, so a lock on it would hold the file that is about to go. The lock file goes
+// again before the lock is released; a writer that waited on a lock file that went meanwhile
+// takes the new one, so that two writers never hold two different files.
+class WriteLock {
+  public:
+    explicit WriteLock(const std::string& path) : lockPath_(path + ".lock") {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd_ < 0) {
+                why_ = "cannot lock " + path + ": " + std::strerror(errno);
+                return;
+            }
+            int locked;
+            while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            if (locked != 0) {
+                why_ = "cannot lock " + path + ": " + std::strerror(errno);
+                Release(false);
+                return;
+            }
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd_, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                return;
+            }
+            Release(false);  // the file went while this writer waited: take the one there now
+        }
+        why_ = "cannot lock " + path + ": the lock file keeps changing";
+    }
+    ~WriteLock() { Release(true); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    const std::string& Why() const { return why_; }
+
+  private:
+    void Release(bool remove) {
+        if (fd_ < 0) return;
+        if (remove) ::unlink(lockPath_.c_str());
+        ::close(fd_);  // closing releases the lock
+        fd_ = -1;
+    }
+
+    std::string lockPath_;
+    int fd_ = -1;
+    std::string why_;
+};
 
 }  // namespace
 
@@ -165,21 +225,24 @@ IniProfile::IniProfile(std::string path) : path_(std::move(path)) {}
 std::string IniProfile::GetString(std::string_view section, std::string_view key,
                                   std::string_view fallback) const {
     std::string text;
-    if (!ReadWhole(path_, text)) return std::string(fallback);
+    if (!ReadText(path_, text, readError_)) return std::string(fallback);
     return IniValueOf(text, section, key, fallback);
 }
 
 bool IniProfile::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
-    std::string text;
     error_.clear();
-    std::error_code why;
-    // A missing file starts empty; one that is there but cannot be read is not replaced, so
-    // that nothing of it is lost.
-    if (!ReadWhole(path_, text) && std::filesystem::exists(path_, why)) {
-        error_ = "cannot read " + path_;
+    // Another running copy changes its own keys meanwhile: the file is read, changed in this
+    // one key and replaced while no other writer is between its read and its rename, so that
+    // neither loses the keys of the other.
+    WriteLock lock(path_);
+    if (!lock.Why().empty()) {
+        error_ = lock.Why();
         return false;
     }
+    std::string text;
+    // One that is there but cannot be read is not replaced, so that nothing of it is lost.
+    if (!ReadText(path_, text, error_)) return false;
     return platform::WriteFileAtomically(path_, IniTextWithValue(text, section, key, value),
-                                         &error_);
+                                         &error_, platform::FileContent::ConnectionData);
 }

@@ -1,7 +1,9 @@
 // The program's INI file: read one value of a section and key with a default, write one value.
 // Sections and keys are found without regard to letter case; the first of duplicate sections
 // or keys is the one that counts. A write changes or adds that one line and keeps every other
-// section, key, comment and blank line where it was, with the file's own line ends.
+// section, key, comment and blank line where it was, with the file's own line ends. Each write
+// reads the file anew under a lock, so that copies of the program running at once keep each
+// other's keys. The file is read only when it is a regular file of at most 1 MiB.
 #pragma once
 
 #include <string>
@@ -15,7 +17,8 @@ class IniProfile {
 
     // The value of `key` in `section`; `fallback` when the file, the section or the key is
     // missing. A key present with an empty value gives the empty text. Blanks around the value
-    // are not part of it.
+    // are not part of it. A file that is there but cannot be read (a folder, a FIFO, one over
+    // 1 MiB) reads as missing, with ReadError() saying why.
     std::string GetString(std::string_view section, std::string_view key,
                           std::string_view fallback) const;
 
@@ -25,10 +28,14 @@ class IniProfile {
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
     const std::string& Error() const { return error_; }
+    // "could not read <path>: <reason>" of the last read; empty after a read that worked or
+    // found no file.
+    const std::string& ReadError() const { return readError_; }
 
   private:
     std::string path_;
     std::string error_;
+    mutable std::string readError_;
 };
 
 // The text of an INI file with `key` of `section` set to `value` (see WriteString).

@@ -1,11 +1,11 @@
 #include "files/query_list.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
+#include "ado/connection_secrets.h"
 #include "files/ini_profile.h"
 #include "platform/atomic_file.h"
+#include "platform/input_file.h"
 #include "platform/path_helpers.h"
 #include "platform/text_compare.h"
 
@@ -57,11 +57,10 @@ bool WriteQueryListFile(const std::string& path, const std::vector<std::string>&
     return platform::WriteFileAtomically(path, QueryListText(entries), why);
 }
 
-bool ReadQueryListFile(const std::string& path, std::vector<std::string>& entries) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return false;
+bool ReadQueryListFile(const std::string& path, std::vector<std::string>& entries, std::string* why,
+                       int* number) {
+    std::string text;
+    if (!platform::ReadRegularFile(path, platform::kListFileCap, text, why, number)) return false;
     entries = QueryListEntries(text);
     return true;
 }
@@ -94,13 +93,13 @@ std::string SqlListNotLoadedText(std::string_view path) {
 bool IsNoListFile(std::string_view value) { return platform::EqualsNoCase(value, kNoListFile); }
 
 std::string MakeListMapKey(std::string_view connectionString) {
-    return DollarKey(StripPasswordPair(connectionString));
+    return DollarKey(ado::StripPasswordPair(connectionString));
 }
 
 std::string LookUpMappedListFile(const IniProfile& ini, std::string_view connectionString) {
     std::string value =
         ini.GetString(kListMapSection, MakeListMapKey(connectionString), kNoListFile);
-    const bool hasPassword = StripPasswordPair(connectionString) != connectionString;
+    const bool hasPassword = ado::HoldsSecret(connectionString);
     if (IsNoListFile(value) && hasPassword)
         value = ini.GetString(kListMapSection, DollarKey(connectionString), kNoListFile);
     return value;

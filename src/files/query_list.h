@@ -31,8 +31,11 @@ void SortHistoryEntries(std::vector<std::string>& entries);
 // Creates or replaces the file with the entries; false with `why` when it cannot.
 bool WriteQueryListFile(const std::string& path, const std::vector<std::string>& entries,
                         std::string* why = nullptr);
-// The entries of an existing file, in file order; false when it cannot be read.
-bool ReadQueryListFile(const std::string& path, std::vector<std::string>& entries);
+// The entries of an existing file, in file order. False when it cannot be read, with `why`
+// ("could not read <path>: <reason>") and `number` (ENOENT for a missing file): a folder, a
+// FIFO, a device or a file over 64 MiB is not read.
+bool ReadQueryListFile(const std::string& path, std::vector<std::string>& entries,
+                       std::string* why = nullptr, int* number = nullptr);
 
 // The .SQL rule: a list is never saved as an SQL file.
 bool IsSqlPath(std::string_view path);
@@ -45,7 +48,8 @@ std::string SqlListNotLoadedText(std::string_view path);
 
 // A value of "NULL" in any letter case stands for no file.
 bool IsNoListFile(std::string_view value);
-// The map key: the connection string without its password pair, each "=" as "$".
+// The map key: the connection string without any secret (ado::StripPasswordPair), each "="
+// as "$".
 std::string MakeListMapKey(std::string_view connectionString);
 // The mapped list file of the connection string, or "NULL". A string with a password pair
 // whose key finds nothing is looked up once more by the key of the whole string.

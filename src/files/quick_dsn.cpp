@@ -1,23 +1,33 @@
 #include "files/quick_dsn.h"
 
+#include "ado/connection_secrets.h"
+#include "ado/connection_string.h"
 #include "platform/atomic_file.h"
-#include "platform/path_helpers.h"
 
-std::string BuildQuickDsnConnectionString(const std::string& dataSourceName,
-                                          const std::string& userName, const std::string& password,
-                                          const std::string& extraParameters) {
-    std::string text = "DSN=" + dataSourceName + ";UID=" + userName + ";PWD=" + password;
-    if (!extraParameters.empty()) text += ";" + extraParameters;
+namespace {
+
+std::string WithExtra(std::string text, std::string_view extraParameters) {
+    if (!extraParameters.empty()) {
+        text += ';';
+        text += extraParameters;
+    }
     return text;
 }
 
+}  // namespace
+
+std::string QuickDsnConnectionString(const QuickDsnAnswer& answer) {
+    return WithExtra("DSN=" + ado::BracedValue(answer.dataSourceName) +
+                         ";UID=" + ado::BracedValue(answer.userName),
+                     answer.extraParameters);
+}
+
 std::string QuickDsnFileText(const QuickDsnAnswer& answer) {
-    std::string text = "DSN=" + answer.dataSourceName + ";UID=" + answer.userName;
-    if (!answer.extraParameters.empty()) text += ";" + answer.extraParameters;
-    return StripPasswordPair(text);
+    return ado::StripPasswordPair(QuickDsnConnectionString(answer));
 }
 
 bool WriteConnectionFileText(const std::string& path, const std::string& text) {
     // Beside the target and renamed into place: a failed write keeps the old file whole.
-    return platform::WriteFileAtomically(path, text);
+    return platform::WriteFileAtomically(path, text, nullptr,
+                                         platform::FileContent::ConnectionData);
 }

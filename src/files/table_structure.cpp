@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "ado/ado.h"
+#include "files/connection_file.h"
 #include "platform/atomic_file.h"
+#include "platform/input_file.h"
 #include "query/type_names.h"
 
 bool AppendTableBlock(ado::Connection& connection, const std::string& table, std::string& out,
@@ -54,6 +56,21 @@ bool WriteAllTableStructuresFile(ado::Connection& connection,
         text += "\r\n\r\n";
     }
     return platform::WriteFileAtomically(path, text) && complete;
+}
+
+bool ReadTableDefinitionFile(const std::string& path, std::string& text, std::string* why) {
+    std::string bytes;
+    std::string reason;
+    if (!platform::ReadRegularFile(path, platform::kTableDefinitionCap, bytes, &reason)) {
+        if (why != nullptr) *why = reason;
+        return false;
+    }
+    if (const std::string zero = ZeroByteReason(bytes); !zero.empty()) {
+        if (why != nullptr) *why = platform::CouldNotReadText(path, zero);
+        return false;
+    }
+    text = std::move(bytes);
+    return true;
 }
 
 std::string TableNotSavedText(const TableNotSaved& table) {

@@ -42,3 +42,9 @@ bool WriteAllTableStructuresFile(ado::Connection& connection,
 
 // The line that names a table whose structure is missing from the file.
 std::string TableNotSavedText(const TableNotSaved& table);
+
+// The text of a table definition file, for the SQL editor. False, with `why` ("could not read
+// <path>: <reason>"), for a file that is missing, no regular file, over 16 MiB, or one that
+// holds a zero byte, where the editor's text would end.
+bool ReadTableDefinitionFile(const std::string& path, std::string& text,
+                             std::string* why = nullptr);

@@ -48,12 +48,12 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
 
     // A run on the worker: each result onto a presentation of the view's, the rows kept on
     // screen after it, its error in the view's box.
-    std::unique_ptr<CPresentation> ResultPresentation() override {
-        return view_.NewResultPresentation();
+    std::unique_ptr<CPresentation> ResultPresentation(const std::string& statement) override {
+        return view_.NewResultPresentation(statement);
     }
-    void ResultShown() override {
+    void ResultShown(bool headerReached) override {
         if (!busy_) busy_.emplace();
-        view_.ShowPresentedRows();
+        view_.ShowPresentedRows(headerReached);
     }
     bool ShowsErrors() override { return view_.ShowsErrors(); }
     void ShowError(const std::string& text, const std::string& caption) override {

@@ -25,6 +25,7 @@
 #include "frame/layout_rule.h"
 #include "platform/clock.h"
 #include "query/execute_report.h"
+#include "query/result_texts.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
 #include "resources/pictures.h"
@@ -445,6 +446,8 @@ void CMainFrame::OnSqlExecute() {
         historyChanged = 1;
         if (MayChangeTables(lastQuery, dialect)) FillTableTree();
         view->AppendInfo(ExecuteReportLine(rows, elapsed));
+        // The report stays as it is; the status pane tells that the record limit cut it.
+        if (view->MoreRowsExist()) SetStatusText(wxString::FromUTF8(LimitCutText(rows)));
     }
     view->UpdateData(false);
 }

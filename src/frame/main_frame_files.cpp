@@ -7,9 +7,8 @@
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "ado/ado.h"
 #include "dialogs/information_box.h"
@@ -26,6 +25,7 @@
 #include "frame/history_list.h"
 #include "frame/main_frame.h"
 #include "platform/atomic_file.h"
+#include "platform/input_file.h"
 #include "platform/path_helpers.h"
 #include "resources/command_table.h"
 #include "session/brindlex_doc.h"
@@ -37,13 +37,6 @@ using namespace resources;
 namespace {
 
 wxString Wx(const std::string& text) { return wxString::FromUTF8(text); }
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 }  // namespace
 
@@ -134,7 +127,14 @@ bool CMainFrame::LoadQueryList(const std::string& path) {
         return false;
     }
     std::vector<std::string> entries;
-    if (!ReadQueryListFile(path, entries)) return false;
+    std::string why;
+    int number = 0;
+    if (!ReadQueryListFile(path, entries, &why, &number)) {
+        // A list that is not there is no news (a mapped file deleted since); one that is
+        // there and cannot be read is told.
+        if (number != ENOENT) GetActiveView()->AppendInfo(why);
+        return false;
+    }
     SortHistoryEntries(entries);
     SetHistoryEntries(std::move(entries));
     return true;
@@ -197,7 +197,9 @@ void CMainFrame::OnSaveConnection() {
 
 void CMainFrame::OpenConnectionFile(const std::string& path, const std::tm& startTime) {
     std::string connection;
-    if (!ReadConnectionFile(path, connection)) {
+    std::string why;
+    if (!ReadConnectionFile(path, connection, &why)) {
+        GetActiveView()->AppendInfo(why);
         ShowMessage(IDS_OPEN_FILE_ERROR);
         return;
     }
@@ -307,7 +309,9 @@ void CMainFrame::OpenChosenFile(const std::string& path, const std::tm& startTim
     switch (action) {
         case OpenAction::TableDefinition: {
             std::string text;
-            if (!ReadWholeFile(path, text)) {
+            std::string why;
+            if (!ReadTableDefinitionFile(path, text, &why)) {
+                GetActiveView()->AppendInfo(why);
                 ShowMessage(IDS_OPEN_FILE_ERROR);
                 return;
             }
@@ -330,12 +334,15 @@ void CMainFrame::OpenChosenFile(const std::string& path, const std::tm& startTim
 
 void CMainFrame::OpenCommandLineFile(const std::string& path) {
     const std::tm startTime = CurrentLocalTime();
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) {
+    // Only a regular file: a FIFO would hold the start for good, a folder is no file. The
+    // reader of its kind applies its own cap.
+    platform::InputFile probe;
+    if (!probe.Open(path, UINT64_MAX)) {
+        GetActiveView()->AppendInfo(probe.Error());
         ShowMessage(IDS_OPEN_FILE_ERROR);
         return;
     }
-    probe.close();
+    probe.Close();
     OpenChosenFile(path, startTime);
 }
 

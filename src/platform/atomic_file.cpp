@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,10 +18,33 @@ namespace {
 // Big enough that a large file costs few system calls, small enough to stay out of the
 // memory figures.
 constexpr std::size_t kFlushSize = 256 * 1024;
+// As many links as the system itself follows in one path.
+constexpr int kMostLinks = 40;
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
+std::string FinalTarget(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return at;
+        link.resize(static_cast<std::size_t>(n));
+        if (link.starts_with('/')) {
+            at = link;
+        } else {
+            // A relative link is read from the folder that holds it.
+            const std::size_t slash = at.rfind('/');
+            at = slash == std::string::npos ? link : at.substr(0, slash + 1) + link;
+        }
+    }
+    return at;  // a loop of links: the rename then fails and says so
+}
+
+AtomicFile::AtomicFile(std::string path, FileContent content)
+    : path_(std::move(path)), content_(content) {}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
@@ -48,21 +72,33 @@ bool AtomicFile::Open() {
     Discard();
     error_.clear();
     errno_ = 0;
+    // A link is written through: the file it points to is replaced, and the link stays.
+    target_ = FinalTarget(path_);
+    // The new file keeps the mode of the file it replaces; a new one that holds connection
+    // data is the user's alone, any other one gets the mode the umask leaves.
+    struct stat old {};
+    const bool replaces = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t createMode = replaces || content_ == FileContent::ConnectionData ? 0600 : 0666;
     // A name of our own in the target's folder, so the rename stays on one file system and
     // replaces the target in one step. O_EXCL: never write through a file someone else put
     // there.
-    std::string directory = GetDirectoryOfPath(path_);
-    if (directory.empty()) directory = path_.starts_with('/') ? "" : ".";
-    const std::string name = GetFileNameOfPath(path_);
+    std::string directory = GetDirectoryOfPath(target_);
+    if (directory.empty()) directory = target_.starts_with('/') ? "" : ".";
+    const std::string name = GetFileNameOfPath(target_);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".%ld.%08x.tmp", static_cast<long>(::getpid()),
                       static_cast<unsigned>(random()));
         std::string candidate = directory + "/." + name + suffix;
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd_ >= 0) {
             tempPath_ = std::move(candidate);
+            if (replaces && ::fchmod(fd_, old.st_mode & 07777) != 0) {
+                Fail("cannot keep the mode of " + path_);
+                Discard();
+                return false;
+            }
             buffer_.reserve(kFlushSize);
             return true;
         }
@@ -117,7 +153,8 @@ bool AtomicFile::Commit() {
     fd_ = -1;
     // A full disk may show only at the close.
     if (::close(fd) != 0 && ok) ok = Fail("cannot write " + path_);
-    if (ok && ::rename(tempPath_.c_str(), path_.c_str()) != 0) ok = Fail("cannot replace " + path_);
+    if (ok && ::rename(tempPath_.c_str(), target_.c_str()) != 0)
+        ok = Fail("cannot replace " + path_);
     if (ok) {
         tempPath_.clear();
     } else {
@@ -126,8 +163,9 @@ bool AtomicFile::Commit() {
     return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why) {
-    AtomicFile file(path);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* why,
+                         FileContent content) {
+    AtomicFile file(path, content);
     const bool ok = file.Open() && file.Write(bytes) && file.Commit();
     if (!ok && why != nullptr) *why = file.Error();
     return ok;

@@ -1,6 +1,8 @@
 // Every file the program writes goes to a new file of its own beside the target and replaces
 // the target in one rename when it is complete, so that a failed or interrupted write (a full
 // disk, a read-only folder, a crash) never leaves a truncated file: the old file stays whole.
+// The new file keeps the mode of the one it replaces, and a symbolic link is written through:
+// the file it points to is replaced (the temporary file lies beside that one), the link stays.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +11,25 @@
 
 namespace platform {
 
+// What a new file holds decides its mode: connection data (connection files, the INI file with
+// its list map) is the user's alone (0600); anything else gets the mode the umask leaves.
+enum class FileContent { Plain, ConnectionData };
+
+// The file a path names once every symbolic link on its last part is followed (relative links
+// from the folder that holds them); the path itself when it is no link.
+std::string FinalTarget(const std::string& path);
+
 class AtomicFile {
   public:
     // Nothing is created until Open.
-    explicit AtomicFile(std::string path);
+    explicit AtomicFile(std::string path, FileContent content = FileContent::Plain);
     // Discards an uncommitted write: the temporary file goes, the target is untouched.
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside the target (exclusively, mode 0666 before the umask).
+    // Creates the temporary file beside the target (exclusively; with the target's mode, or
+    // the new file's).
     // Each step returns false on failure, with Error() saying why.
     bool Open();
     bool Write(const char* data, std::size_t size);
@@ -39,6 +50,8 @@ class AtomicFile {
     bool Flush();
 
     std::string path_;
+    FileContent content_;
+    std::string target_;
     std::string tempPath_;
     int fd_ = -1;
     std::string buffer_;
@@ -49,6 +62,6 @@ class AtomicFile {
 // The whole of `bytes` as the new content of `path`, through an AtomicFile. On failure the
 // result is false and `why`, when given, holds AtomicFile::Error().
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
-                         std::string* why = nullptr);
+                         std::string* why = nullptr, FileContent content = FileContent::Plain);
 
 }  // namespace platform

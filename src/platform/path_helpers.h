@@ -17,5 +17,3 @@ std::string GetDirectoryOfPath(std::string_view path);
 // `path` with "." + extension appended when its file name has no extension: what a save-as
 // dialog does with a name typed without one.
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
-// The connection string without its PWD and Password pieces.
-std::string StripPasswordPair(std::string_view connectionString);

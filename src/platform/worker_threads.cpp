@@ -4,7 +4,28 @@
 
 namespace platform {
 
-CWorkerThreads::~CWorkerThreads() {
+CWorkerThreads::~CWorkerThreads() { EndKept(); }
+
+CWorkerThreads& CWorkerThreads::OfProgram() {
+    static CWorkerThreads threads;
+    return threads;
+}
+
+CWorkerThreads::KeepScope::KeepScope(CWorkerThreads& threads) : threads_(threads) {
+    std::lock_guard<std::mutex> lock(threads_.mutex_);
+    ++threads_.keepers_;
+}
+
+CWorkerThreads::KeepScope::~KeepScope() {
+    bool last;
+    {
+        std::lock_guard<std::mutex> lock(threads_.mutex_);
+        last = --threads_.keepers_ == 0;
+    }
+    if (last) threads_.EndKept();
+}
+
+void CWorkerThreads::EndKept() {
     std::vector<std::shared_ptr<Slot>> all;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -12,19 +33,16 @@ CWorkerThreads::~CWorkerThreads() {
         idle_.clear();
     }
     for (const auto& slot : all) {
+        bool join;
         {
             std::lock_guard<std::mutex> lock(slot->mutex);
-            slot->quit = true;
+            join = !slot->running;
+            // One at work ends after it, and the Wait for that work joins it.
+            (join ? slot->quit : slot->once) = true;
         }
         slot->signal.notify_all();
-        slot->thread.join();
+        if (join) slot->thread.join();
     }
-}
-
-CWorkerThreads& CWorkerThreads::OfProgram() {
-    // Made on first use, so it ends before anything made earlier that its work may touch.
-    static CWorkerThreads threads;
-    return threads;
 }
 
 std::size_t CWorkerThreads::Kept() {
@@ -34,9 +52,11 @@ std::size_t CWorkerThreads::Kept() {
 
 CWorkerThreads::Job CWorkerThreads::Run(std::function<void()> work) {
     std::shared_ptr<Slot> slot;
+    bool keep;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!idle_.empty()) {
+        keep = keepers_ > 0;
+        if (keep && !idle_.empty()) {
             slot = std::move(idle_.back());
             idle_.pop_back();
         }
@@ -55,8 +75,9 @@ CWorkerThreads::Job CWorkerThreads::Run(std::function<void()> work) {
     slot = std::make_shared<Slot>();
     slot->work = std::move(work);
     slot->running = true;
+    slot->once = !keep;
     number = slot->number = 1;
-    {
+    if (keep) {
         std::lock_guard<std::mutex> lock(mutex_);
         all_.push_back(slot);
     }
@@ -77,8 +98,7 @@ void CWorkerThreads::Loop(const std::shared_ptr<Slot>& slot) {
         work = nullptr;
         lock.lock();
         slot->running = false;
-        // A thread that left is owned by whoever joins it, not by these.
-        if (slot->leave || slot->quit) {
+        if (slot->leave || slot->once || slot->quit) {
             slot->signal.notify_all();
             return;
         }
@@ -94,10 +114,13 @@ void CWorkerThreads::Loop(const std::shared_ptr<Slot>& slot) {
 
 void CWorkerThreads::Job::Wait() {
     if (!slot_) return;
+    bool join;
     {
         std::unique_lock<std::mutex> lock(slot_->mutex);
         slot_->signal.wait(lock, [&] { return !slot_->running || slot_->number != number_; });
+        join = slot_->once && slot_->number == number_;
     }
+    if (join) slot_->thread.join();
     slot_.reset();
 }
 
@@ -105,15 +128,23 @@ std::thread CWorkerThreads::Job::Leave() {
     std::thread thread;
     if (!slot_) return thread;
     std::shared_ptr<Slot> slot = std::move(slot_);
+    bool kept;
     {
         std::lock_guard<std::mutex> lock(slot->mutex);
-        if (!slot->running || slot->number != number_) return thread;
+        if (!slot->running || slot->number != number_) {
+            // Returned already: a thread that ends with its work is joined here.
+            if (slot->once && slot->thread.joinable()) thread = std::move(slot->thread);
+            return thread;
+        }
+        kept = !slot->once;
         slot->leave = true;
         thread = std::move(slot->thread);
     }
-    std::lock_guard<std::mutex> lock(threads_->mutex_);
-    threads_->all_.erase(std::remove(threads_->all_.begin(), threads_->all_.end(), slot),
-                         threads_->all_.end());
+    if (kept) {
+        std::lock_guard<std::mutex> lock(threads_->mutex_);
+        threads_->all_.erase(std::remove(threads_->all_.begin(), threads_->all_.end(), slot),
+                             threads_->all_.end());
+    }
     return thread;
 }
 

@@ -74,6 +74,12 @@ void CPresentationBatch::ReplayOnto(CPresentation& target) {
                     }
                     target.RowEnd();
                     break;
+                case Kind::Whole:
+                    target.WholeCell(op.number, static_cast<int>(op.count), next());
+                    break;
+                case Kind::Null:
+                    target.NullCell(op.number, static_cast<int>(op.count));
+                    break;
                 case Kind::Finish:
                     target.Finish();
                     break;
@@ -162,6 +168,10 @@ void CWorkRun::Side::NextStatement(std::string label) {
 }
 
 void CWorkRun::Side::CountRow() { state_.rows.fetch_add(1, std::memory_order_relaxed); }
+
+void CWorkRun::Side::CountRows(std::uint64_t rows) {
+    state_.rows.fetch_add(rows, std::memory_order_relaxed);
+}
 
 bool CWorkRun::Side::StopRequested() const { return state_.stop.load(std::memory_order_relaxed); }
 

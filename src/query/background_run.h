@@ -38,6 +38,15 @@ class CPresentationBatch {
         ++ops_.back().count;
     }
     void EndRow() { ++rows_; }
+    // The values behind a row's texts (see CPresentation::KeepsValues), after its cells.
+    void WholeCell(int row, int column, std::string_view text) {
+        texts_.append(text);
+        ends_.push_back(texts_.size());
+        ops_.push_back({Kind::Whole, row, static_cast<std::size_t>(column)});
+    }
+    void NullCell(int row, int column) {
+        ops_.push_back({Kind::Null, row, static_cast<std::size_t>(column)});
+    }
     void Finish() { ops_.push_back({Kind::Finish, 0, 0}); }
     // A step of the work's own (CPresentation::Mark).
     void Mark(int code, std::string_view text);
@@ -53,11 +62,11 @@ class CPresentationBatch {
     void Clear();
 
   private:
-    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Finish, Mark };
+    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Whole, Null, Finish, Mark };
     struct Op {
         Kind kind;
         int number;         // column index, row number or a mark's code
-        std::size_t count;  // cells of a row
+        std::size_t count;  // cells of a row; the column of Whole and Null
     };
     std::vector<Op> ops_;
     std::string texts_;              // column names and cells, one after the other
@@ -102,6 +111,7 @@ class CWorkRun {
         // user answers before the work goes on), or until the run is stopped or given up.
         void HandAndWait(CPresentationBatch& batch);
         void CountRow();
+        void CountRows(std::uint64_t rows);
         bool StopRequested() const;
         // True once a Stop past its deadline has cut the link.
         bool LinkCut() const;

@@ -83,3 +83,34 @@ void FitCellText(std::string& text, std::uint32_t limit) {
     }
     ShowNulBytes(text);
 }
+
+std::string_view ListShownPart(std::string_view text, bool& cut) {
+    cut = false;
+    if (text.size() <= kListTextLimit) return text;  // at most one byte a character
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A character starts at every byte that does not continue a UTF-8 sequence.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters == kListTextLimit) {
+            cut = true;
+            return text.substr(0, i);
+        }
+        ++characters;
+    }
+    return text;
+}
+
+std::string ListShownText(std::string_view text) {
+    bool cut = false;
+    std::string shown(ListShownPart(text, cut));
+    if (cut) shown += kEllipsis;
+    return shown;
+}
+
+void RepairCellText(std::string& text) {
+    if (PlainAscii(text) || Fit(text, UINT32_MAX, true)) return;
+    std::string repaired;
+    repaired.reserve(text.size() + 8);
+    ado::AppendUtf8(repaired, text);
+    text.swap(repaired);
+}

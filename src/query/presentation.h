@@ -24,4 +24,14 @@ class CPresentation {
     // statements tells its window: a report line, an error, the next statement); `code` and
     // `text` are the work's.
     virtual void Mark(int /*code*/, const std::string& /*text*/) {}
+
+    // A presentation that keeps the values behind its texts (the result list, for Copy, sort
+    // and Export) answers true; the runner then adds the two steps below for each row, after
+    // the row's last Cell and before the next RowStart.
+    virtual bool KeepsValues() const { return false; }
+    // The cell's text is not all of its value (the value-length limit cut it, or a zero byte
+    // shows as a symbol): `whole` is the value, valid UTF-8, zero bytes as they are.
+    virtual void WholeCell(int /*row*/, int /*column*/, const std::string& /*whole*/) {}
+    // The cell, shown as "NULL", is the database's NULL.
+    virtual void NullCell(int /*row*/, int /*column*/) {}
 };

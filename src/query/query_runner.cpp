@@ -10,6 +10,7 @@
 #include "query/cell_text.h"
 #include "query/execute_report.h"
 #include "query/result_presentations.h"
+#include "query/rows_presentation.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presenta
     stopped_ = false;
     lost_ = false;
     loss_ = ado::ConnectionLoss::None;
+    moreRows_ = false;
+    headerReached_ = false;
     const int rows = RunShowingErrors(statement, presentation, errors);
     return rows;
 }
@@ -52,20 +55,23 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
         if (watcher_ != nullptr) return RunWatched(statement, presentation);
         // Compared as unsigned, so a negative limit means no limit.
         const Limits limits{static_cast<std::uint32_t>(m_nMaxRecords),
-                            static_cast<std::uint32_t>(m_nMaxDataLength)};
+                            static_cast<std::uint32_t>(m_nMaxDataLength),
+                            presentation.KeepsValues()};
         std::vector<ColumnDesc> descs;
         bool headerDone = false;
         struct Keep {
             std::vector<ColumnDesc>& from;
             std::vector<ColumnDesc>& to;
             bool& done;
+            bool& reached;
             ~Keep() {
                 if (done) to = std::move(from);
+                reached = done;
             }
-        } keep{descs, m_pColumns, headerDone};
+        } keep{descs, m_pColumns, headerDone, headerReached_};
         if (IsBlank(statement)) return 0;
         ado::ConnectionLease lease = session_.LeaseConnection();
-        return Run(*lease, statement, presentation, limits, descs, headerDone, nullptr);
+        return Run(*lease, statement, presentation, limits, descs, headerDone, moreRows_, nullptr);
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
@@ -109,11 +115,15 @@ int CQueryRunner::RunQuery(const std::string& statement, const CResultTarget& ta
         case OutputDevice::Text: {
             if (target.text == nullptr) return -1;
             CTextPresentation text(*target.text, target.showText);
-            return RunQuery(statement, text, errors);
+            if (target.alsoTo == nullptr) return RunQuery(statement, text, errors);
+            CTeePresentation both(text, *target.alsoTo);
+            return RunQuery(statement, both, errors);
         }
         case OutputDevice::File: {
             CFilePresentation file(target.programDirectory, target.autoShowText, target.shell);
-            return RunQuery(statement, file, errors);
+            if (target.alsoTo == nullptr) return RunQuery(statement, file, errors);
+            CTeePresentation both(file, *target.alsoTo);
+            return RunQuery(statement, both, errors);
         }
     }
     return -1;
@@ -138,6 +148,10 @@ class CBatchingPresentation final : public CPresentation {
     void Cell(int /*row*/, int /*column*/, const std::string& text) override {
         batch_.AddCell(text);
     }
+    void WholeCell(int row, int column, const std::string& whole) override {
+        batch_.WholeCell(row, column, whole);
+    }
+    void NullCell(int row, int column) override { batch_.NullCell(row, column); }
     void RowEnd() override {
         batch_.EndRow();
         run_.CountRow();
@@ -169,18 +183,19 @@ class CBatchingPresentation final : public CPresentation {
 int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presentation) {
     if (IsBlank(statement)) return 0;
     const Limits limits{static_cast<std::uint32_t>(m_nMaxRecords),
-                        static_cast<std::uint32_t>(m_nMaxDataLength)};
+                        static_cast<std::uint32_t>(m_nMaxDataLength), presentation.KeepsValues()};
     auto descs = std::make_shared<std::vector<ColumnDesc>>();
     auto headerDone = std::make_shared<bool>(false);
+    auto moreRows = std::make_shared<bool>(false);
     CWorkRun run(statement);
     run.SetPresentation(&presentation);
     // The work holds nothing of the runner's: past the deadline of a Stop it may go on alone.
     run.GiveUpAfterDeadline(kConnectionLostText);
     run.SetGivenUpWorkers(session_.GivenUpWorkers());
-    run.Start(session_.LeaseConnection(), [statement, limits, descs, headerDone](
+    run.Start(session_.LeaseConnection(), [statement, limits, descs, headerDone, moreRows](
                                               CWorkRun::Side& self, ado::Connection& connection) {
         CBatchingPresentation batching(self);
-        return Run(connection, statement, batching, limits, *descs, *headerDone, &self);
+        return Run(connection, statement, batching, limits, *descs, *headerDone, *moreRows, &self);
     });
     watcher_->Watch(run);
     int rows;
@@ -189,6 +204,7 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     } catch (...) {
         // A given-up worker may still be filling the descriptions.
         if (!run.GivenUp() && *headerDone) m_pColumns = std::move(*descs);
+        headerReached_ = !run.GivenUp() && *headerDone;
         if (run.UserStopped()) stopped_ = true;
         if (run.LinkCut() || run.GivenUp()) {
             lost_ = true;
@@ -197,12 +213,14 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
         throw;
     }
     if (*headerDone) m_pColumns = std::move(*descs);
+    headerReached_ = *headerDone;
+    moreRows_ = *moreRows;
     return rows;
 }
 
 int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
                       CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
-                      bool& headerDone, CWorkRun::Side* run) {
+                      bool& headerDone, bool& moreRows, CWorkRun::Side* run) {
     if (IsBlank(statement)) return 0;
     // A Stop that came before the statement started: it does not start.
     if (run != nullptr && run->StopRequested()) {
@@ -253,15 +271,45 @@ int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
     const std::uint32_t maxLength = limits.maxLength;
     std::uint32_t counter = 0;
     std::string cell;
+    // The values behind a row's texts, handed on after its cells.
+    std::vector<std::pair<int, std::string>> wholes;
+    std::vector<int> nulls;
+    std::size_t wholeCount = 0;
     while (!eof && counter < maxRecords) {
         const int row = static_cast<int>(counter);
         presentation.RowStart(row);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             cell.clear();
             columns[i].AppendText(cell);
+            if (!limits.keepValues) {
+                FitCellText(cell, maxLength);
+                presentation.Cell(row, static_cast<int>(i), cell);
+                continue;
+            }
+            const int column = static_cast<int>(i);
+            if (cell == ado::kNullText && columns[i].Value().IsNull()) nulls.push_back(column);
+            const bool zeroByte = cell.find('\0') != std::string::npos;
+            const bool whole = zeroByte || cell.size() > maxLength;
+            if (whole) {
+                if (wholeCount == wholes.size()) wholes.emplace_back();
+                wholes[wholeCount].first = column;
+                wholes[wholeCount].second.assign(cell);
+            }
             FitCellText(cell, maxLength);
-            presentation.Cell(row, static_cast<int>(i), cell);
+            presentation.Cell(row, column, cell);
+            if (whole) {
+                std::string& value = wholes[wholeCount].second;
+                RepairCellText(value);
+                // Cut, or its zero bytes shown as symbols: the shown text is not the value.
+                if (zeroByte || value.size() != cell.size()) ++wholeCount;
+            }
         }
+        for (std::size_t w = 0; w < wholeCount; ++w) {
+            presentation.WholeCell(row, wholes[w].first, wholes[w].second);
+        }
+        for (int column : nulls) presentation.NullCell(row, column);
+        wholeCount = 0;
+        nulls.clear();
         presentation.RowEnd();
         ++counter;
         // A stop that came after the provider's own work: the rows read so far stay.
@@ -271,6 +319,8 @@ int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
         recordset->MoveNext();
         eof = recordset->IsEOF();
     }
+    // Stopped at the limit with a row still to come.
+    moreRows = !eof;
 
     presentation.Finish();
     recordset->Close();

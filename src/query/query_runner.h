@@ -44,6 +44,8 @@ struct CResultTarget {
     std::string programDirectory;
     int autoShowText = 0;
     IShell* shell = nullptr;
+    // TEXT and FILE: also gets every step, when given (the rows kept as values, for Export).
+    CPresentation* alsoTo = nullptr;
 };
 
 // The caption of the box that says why the result file could not be written.
@@ -79,6 +81,11 @@ class CQueryRunner {
     bool LostConnection() const { return lost_ || loss_ != ado::ConnectionLoss::None; }
     // What went with a link that the server side lost; None for one that the deadline cut.
     ado::ConnectionLoss Loss() const { return loss_; }
+    // True when the last run stopped at the record limit with more rows to come: the runner
+    // reads one row past the last it presents, and that row was there.
+    bool MoreRowsExist() const { return moreRows_; }
+    // True when the last run reached the end of its header: the result on show is its own.
+    bool HeaderReached() const { return headerReached_; }
 
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
@@ -87,22 +94,25 @@ class CQueryRunner {
     struct Limits {
         std::uint32_t maxRecords;
         std::uint32_t maxLength;
+        // The presentation keeps the values behind its texts (CPresentation::KeepsValues).
+        bool keepValues;
     };
-    // The limits as the next run reads them (negative numbers as unsigned: no limit).
-    Limits CurrentLimits() const {
+    // The limits as the next run reads them (negative numbers as unsigned: no limit), for a
+    // presentation that keeps the values behind its texts or not.
+    Limits CurrentLimits(bool keepValues) const {
         return {static_cast<std::uint32_t>(m_nMaxRecords),
-                static_cast<std::uint32_t>(m_nMaxDataLength)};
+                static_cast<std::uint32_t>(m_nMaxDataLength), keepValues};
     }
     // The columns of a result that work of its own presented (an SQL file run on the worker).
     void KeepColumns(std::vector<ColumnDesc> columns) { m_pColumns = std::move(columns); }
 
     // Runs `statement` on `connection` (the thread that holds its lease) and presents it: the
-    // rows within `limits`, `descs` filled and `headerDone` set once the header is complete.
-    // `run`, when given, is asked whether to stop after each row and counts the rows. Raises
-    // the provider's failure.
+    // rows within `limits`, `descs` filled and `headerDone` set once the header is complete,
+    // `moreRows` whether the record limit left rows unread. `run`, when given, is asked
+    // whether to stop after each row and counts the rows. Raises the provider's failure.
     static int Run(ado::Connection& connection, const std::string& statement,
                    CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
-                   bool& headerDone, CWorkRun::Side* run);
+                   bool& headerDone, bool& moreRows, CWorkRun::Side* run);
 
   private:
     int RunShowingErrors(const std::string& statement, CPresentation& presentation,
@@ -115,4 +125,6 @@ class CQueryRunner {
     bool stopped_ = false;
     bool lost_ = false;
     ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
+    bool moreRows_ = false;
+    bool headerReached_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "query/cell_text.h"
 #include "query/type_names.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
@@ -82,8 +83,10 @@ int ShowTableInfo(wxListCtrl& list, const TableColumns& columns) {
 
 void FillColumnList(wxListCtrl& list, const std::vector<ColumnDesc>& columns) {
     for (std::size_t j = 0; j < columns.size(); ++j) {
-        const long row = list.InsertItem(static_cast<long>(j), wxString::FromUTF8(columns[j].name));
-        list.SetItem(row, 1, wxString::FromUTF8(columns[j].type));
+        // A name of megabytes shows its start and an ellipsis.
+        const long row = list.InsertItem(static_cast<long>(j),
+                                         wxString::FromUTF8(ListShownText(columns[j].name)));
+        list.SetItem(row, 1, wxString::FromUTF8(ListShownText(columns[j].type)));
         list.SetItem(row, 2, wxString::FromUTF8(columns[j].size));
     }
 }

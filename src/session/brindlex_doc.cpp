@@ -1,7 +1,5 @@
 #include "session/brindlex_doc.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -9,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ado/connection_secrets.h"
 #include "ado/connection_string.h"
 #include "platform/text_compare.h"
 #include "query/background_run.h"
 #include "session/connect_prompts.h"
 
 int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& userId,
-                              const std::string& password) {
+                              const platform::SecretText& password) {
     m_strLastOpenError.clear();
     m_bLost = false;
     m_givenUpWorkers.JoinEnded();
@@ -41,15 +40,21 @@ int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& 
 }
 
 void CBrindlexDoc::OpenOnWorker(const std::string& connection, const std::string& userId,
-                                const std::string& password) {
+                                const platform::SecretText& password) {
     // The worker opens a connection object of its own: one that is given up stays the
-    // worker's alone and goes when its open has ended.
+    // worker's alone and goes when its open has ended. Its copy of the password is a secret
+    // of its own, wiped as soon as its open has ended.
     CWorkRun run(kOpeningText);
     run.GiveUpOnStop(kOpenGivenUpText);
     run.SetGivenUpWorkers(&m_givenUpWorkers);
+    auto secret = std::make_shared<platform::SecretText>(password);
     run.Start(m_pConnection.Lease(),
-              [connection, userId, password](CWorkRun::Side&, ado::Connection& opening) {
-                  opening.Open(connection, userId, password, 0);
+              [connection, userId, secret](CWorkRun::Side&, ado::Connection& opening) {
+                  struct WipeAfter {
+                      platform::SecretText& text;
+                      ~WipeAfter() { text.Wipe(); }
+                  } wipe{*secret};
+                  opening.Open(connection, userId, *secret, 0);
                   return 1;
               });
     m_pWatcher->Watch(run);
@@ -104,7 +109,7 @@ bool CBrindlexDoc::CloseBeforeConnect() {
 }
 
 int CBrindlexDoc::OpenWithBusy(const std::string& connection, const std::string& userId,
-                               const std::string& password) {
+                               const platform::SecretText& password) {
     struct Busy {
         ConnectPrompts* prompts;
         explicit Busy(ConnectPrompts* p) : prompts(p) {
@@ -138,21 +143,28 @@ int CBrindlexDoc::Connect() {
         m_strDataSource = description.providerName;
         connection = ProviderConnectionString(description.providerName, description.dataSource);
     }
-    return OpenWithBusy(connection, description.userId, description.password);
+    const int opened = OpenWithBusy(connection, description.userId, description.password);
+    // The connection is open (or refused): the typed password is no longer needed.
+    description.password.Wipe();
+    return opened;
 }
 
-int CBrindlexDoc::ConnectTo(const std::string& connection) {
+int CBrindlexDoc::ConnectTo(const std::string& connection,
+                            const platform::SecretText& passwordOfString) {
     m_bOpenFailed = false;
     if (!CloseBeforeConnect()) return 0;
     std::string userId;
-    std::string password;
+    platform::SecretText password;
     if (m_pPrompts == nullptr || !m_pPrompts->ShowUserPasswordPrompt(userId, password)) {
         // Cancel: the user ID and password of the string or of the DSN apply.
         userId.clear();
-        password.clear();
+        password.Wipe();
     }
     m_strDataSource = DataSourceNameOf(connection);
-    return OpenWithBusy(connection, userId, password);
+    const int opened =
+        OpenWithBusy(connection, userId, password.empty() ? passwordOfString : password);
+    password.Wipe();
+    return opened;
 }
 
 std::string ProviderConnectionString(const std::string& provider, const std::string& dataSource) {
@@ -189,86 +201,11 @@ std::vector<ado::ConnectionString::Pair> LoosePairs(const std::string& connectio
     return pairs;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// A value of a rebuilt conninfo, quoted as libpq reads it back.
-std::string ConninfoValue(const char* value) {
-    std::string_view text(value);
-    if (!text.empty() && text.find_first_of(" \t\r\n\v\f'\\") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "'";
-}
-
-// A libpq conninfo or postgresql:// URI as libpq itself reads it. With a password among its
-// options it comes back rebuilt as a conninfo of the other options; without one, as typed.
-// Nothing when libpq does not take it for either form.
-std::optional<std::string> LibpqFormWithoutPassword(const std::string& dataSource) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(dataSource.c_str(), &error);
-    if (error != nullptr) PQfreemem(error);
-    if (options == nullptr) return std::nullopt;
-    bool hasPassword = false;
-    std::string rebuilt;
-    for (const PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
-        if (o->val == nullptr) continue;
-        if (platform::EqualsNoCase(o->keyword, "password")) {
-            hasPassword = true;
-            continue;
-        }
-        if (!rebuilt.empty()) rebuilt += ' ';
-        rebuilt += o->keyword;
-        rebuilt += '=';
-        rebuilt += ConninfoValue(o->val);
-    }
-    PQconninfoFree(options);
-    return hasPassword ? rebuilt : dataSource;
-}
-
-bool MentionsPassword(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("pwd") != std::string::npos || lower.find("pass") != std::string::npos;
-}
-
-// The data source as the title may show it: without the password of a libpq conninfo or URI,
-// and without the PWD and Password pairs of an ODBC driver string. Nothing when a password
-// might remain that neither form can find, so that the caller names the connection otherwise.
-std::optional<std::string> DataSourceWithoutPassword(const std::string& dataSource) {
-    const bool uri =
-        StartsWith(dataSource, "postgresql://") || StartsWith(dataSource, "postgres://");
-    if (!uri && dataSource.find('=') == std::string::npos) return dataSource;  // a path or a name
-    std::optional<std::string> libpq = LibpqFormWithoutPassword(dataSource);
-    if (uri) return libpq;
-    const std::string text = libpq.value_or(dataSource);
-    try {
-        ado::ConnectionString pairs = ado::ConnectionString::Parse(text);
-        if (pairs.Has("PWD") || pairs.Has("Password")) {
-            pairs.Remove("PWD");
-            pairs.Remove("Password");
-            const std::string rest = pairs.ToString();
-            if (libpq || !MentionsPassword(rest)) return rest;
-            return std::nullopt;
-        }
-    } catch (const ado::DataAccessError&) {
-        // Not a driver string either.
-    }
-    if (libpq || !MentionsPassword(text)) return text;
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string DataSourceNameOf(const std::string& connection) {
-    auto pairs = LoosePairs(connection);
+    // Named from the string without its secrets, whatever form they took in it.
+    auto pairs = LoosePairs(ado::StripPasswordPair(connection));
     auto find = [&](std::string_view keyword) -> const std::string* {
         for (const auto& pair : pairs)
             if (platform::EqualsNoCase(pair.first, keyword)) return &pair.second;
@@ -276,7 +213,7 @@ std::string DataSourceNameOf(const std::string& connection) {
     };
     if (const std::string* dsn = find("DSN")) return *dsn;
     if (const std::string* dataSource = find("Data Source")) {
-        if (auto shown = DataSourceWithoutPassword(*dataSource)) return *shown;
+        if (!dataSource->empty()) return *dataSource;
     }
     if (const std::string* provider = find("Provider")) return *provider;
     return "ODBC";

@@ -17,7 +17,11 @@ class CBrindlexDoc : public IConnectionSource {
 
     // 1 when the connection was opened, 0 otherwise; shows nothing either way.
     int OpenSession(const std::string& connection, const std::string& userId,
-                    const std::string& password);
+                    const platform::SecretText& password);
+    int OpenSession(const std::string& connection, const std::string& userId,
+                    const std::string& password) {
+        return OpenSession(connection, userId, platform::SecretText(password));
+    }
     // A failure while closing reaches the caller as ado::DataAccessError.
     void Disconnect();
     // After a failed statement: when the connection lost its link to the server, the session
@@ -38,8 +42,10 @@ class CBrindlexDoc : public IConnectionSource {
     // connection is closed before the dialog is shown.
     int Connect();
     // With a connection string from elsewhere, after the user ID and password prompt: 1 when
-    // the connection was opened, 0 otherwise. An open connection is closed first.
-    int ConnectTo(const std::string& connection);
+    // the connection was opened, 0 otherwise. An open connection is closed first. A password
+    // that came with the string (Quick DSN's) applies when the prompt gives none.
+    int ConnectTo(const std::string& connection,
+                  const platform::SecretText& passwordOfString = platform::SecretText());
 
     // Why the last OpenSession failed (the provider's description), for the caller to tell
     // the user; empty after a successful open.
@@ -77,9 +83,9 @@ class CBrindlexDoc : public IConnectionSource {
     // and the old connection is still open.
     bool CloseBeforeConnect();
     void OpenOnWorker(const std::string& connection, const std::string& userId,
-                      const std::string& password);
+                      const platform::SecretText& password);
     int OpenWithBusy(const std::string& connection, const std::string& userId,
-                     const std::string& password);
+                     const platform::SecretText& password);
 
     ConnectPrompts* m_pPrompts = nullptr;
     IWorkWatcher* m_pWatcher = nullptr;
@@ -99,5 +105,5 @@ inline constexpr const char* kOpeningText = "Opening the connection";
 std::string ProviderConnectionString(const std::string& provider, const std::string& dataSource);
 
 // The name a connection string is announced by: its DSN, else its data source, else its
-// provider ("ODBC" without one). A password inside a data source is left out.
+// provider ("ODBC" without one). No secret of the string is part of it (StripPasswordPair).
 std::string DataSourceNameOf(const std::string& connection);

@@ -14,7 +14,7 @@ class ConnectPrompts {
     // The Connect dialog: true for OK with `description` filled, false for Cancel.
     virtual bool ShowConnectDialog(ConnectionDescription& description) = 0;
     // The user ID and password prompt: true for OK with the two texts as typed.
-    virtual bool ShowUserPasswordPrompt(std::string& userId, std::string& password) = 0;
+    virtual bool ShowUserPasswordPrompt(std::string& userId, platform::SecretText& password) = 0;
     // A message box with the information icon and an OK button.
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
     // The Quick DSN dialog: true for OK.

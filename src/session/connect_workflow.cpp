@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "ado/variant.h"
 #include "files/quick_dsn.h"
 #include "platform/clock.h"
 #include "platform/path_helpers.h"
+#include "platform/secret_text.h"
 #include "query/background_run.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_prompts.h"
@@ -45,9 +47,13 @@ void ConnectWorkflow::OnNewConnection() {
 }
 
 void ConnectWorkflow::AnnounceConnection(const std::tm& start) {
-    std::string line = "Connected to : " + doc_.m_strDataSource + " at : " + FormatClockTime(start);
+    // A name in another encoding (a path in a connection file written elsewhere) is shown with
+    // its bad bytes replaced, not as nothing.
+    std::string name;
+    ado::AppendUtf8(name, doc_.m_strDataSource);
+    std::string line = "Connected to : " + name + " at : " + FormatClockTime(start);
     frame_.SetStatusText(line);
-    frame_.SetTitle("Connected to : " + doc_.m_strDataSource + " - TARVOLENT");
+    frame_.SetTitle("Connected to : " + name + " - TARVOLENT");
     frame_.AppendInfo("\r\n\r\n" + line);
     frame_.FillTableTree();
     frame_.LoadMappedQueryList(doc_.m_strConnection);
@@ -91,9 +97,10 @@ void ConnectWorkflow::ReportConnectionLost(ado::ConnectionLoss loss) {
     frame_.SetTitle(kNotConnectedTitle);
 }
 
-int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start) {
+int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start,
+                                 const platform::SecretText& passwordOfString) {
     DisconnectBeforeConnect();
-    if (doc_.ConnectTo(connection) != 1) {
+    if (doc_.ConnectTo(connection, passwordOfString) != 1) {
         if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
         return 0;
     }
@@ -115,5 +122,8 @@ void ConnectWorkflow::OnQuickDsn() {
         return;
     }
     if (answer.connectAfterSave != 1) return;
-    ConnectWith(answer.connectionString, start);
+    // The password goes to the open beside the string, so that the string the session keeps
+    // does not hold it.
+    ConnectWith(answer.connectionString, start, answer.password);
+    answer.password.Wipe();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ado/ado.h"
+#include "platform/secret_text.h"
 
 class CBrindlexDoc;
 class ConnectPrompts;
@@ -88,8 +89,10 @@ class ConnectWorkflow {
     // Command 32797.
     void OnQuickDsn();
     // Connects with a connection string from elsewhere (a connection file, Quick DSN) through
-    // the user ID and password prompt, and announces it with `start`; 1 on success.
-    int ConnectWith(const std::string& connection, const std::tm& start);
+    // the user ID and password prompt, and announces it with `start`; 1 on success. A password
+    // that came with the string applies when the prompt gives none.
+    int ConnectWith(const std::string& connection, const std::tm& start,
+                    const platform::SecretText& passwordOfString = platform::SecretText());
 
     std::tm Now() const { return clock_(); }
 

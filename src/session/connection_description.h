@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/secret_text.h"
+
 enum class ConnectionKind : int {
     Provider = 0,  // the "Data sources" tab
     Dsn = 1,       // the "DSN" tab
@@ -14,5 +16,6 @@ struct ConnectionDescription {
     std::string dsnName;
     std::string dataSource;
     std::string userId;
-    std::string password;
+    // Kept out of core dumps and wiped once the connection is open.
+    platform::SecretText password;
 };

@@ -1,19 +1,27 @@
 #include "view/brindlex_view.h"
 
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "dialogs/save_file_dialog.h"
 #include "dialogs/sql_editor_style.h"
 #include "files/ini_profile.h"
 #include "files/settings.h"
 #include "query/output_device.h"
+#include "query/result_copy.h"
+#include "query/result_export.h"
 #include "query/result_presentations.h"
+#include "query/result_texts.h"
+#include "query/rows_presentation.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
 #include "session/brindlex_doc.h"
@@ -82,6 +90,13 @@ void MoveTextIntoBox(wxStyledTextCtrl& box, CTextBlocks& text) {
     if (heldCr) box.AppendTextRaw("\r", 1);
 }
 
+// Plain text on the clipboard; when the clipboard cannot be had, nothing is copied.
+void PutOnClipboard(const std::string& text) {
+    if (!wxTheClipboard->Open()) return;
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+    wxTheClipboard->Close();
+}
+
 // A page with nothing on it: the view draws nothing of its own.
 class CEmptyPrintout final : public wxPrintout {
   public:
@@ -125,7 +140,12 @@ CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
       m_pFrame(frame),
       m_document(document),
       m_programDirectory(std::move(programDirectory)),
-      m_runner(document) {
+      m_runner(document),
+      m_idCopy(wxWindow::NewControlId()),
+      m_idCopyValues(wxWindow::NewControlId()),
+      m_idSelectAll(wxWindow::NewControlId()),
+      m_idExportCsv(wxWindow::NewControlId()),
+      m_idExportTsv(wxWindow::NewControlId()) {
     using namespace resources;
     m_runner.SetWatcher(&frame->RunWatcher());
     m_info = WelcomeBanner();
@@ -153,6 +173,10 @@ CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
         e.Skip();
     });
     Bind(wxEVT_MENU, &CBrindlexView::OnFilePrint, this, ToWindowId(ID_FILE_PRINT));
+    // The result list's keys come before the frame's accelerators, which would send Ctrl+C to
+    // the text field that had the focus last.
+    m_pResultList->Bind(wxEVT_CHAR_HOOK, &CBrindlexView::OnResultListKey, this);
+    m_pResultList->Bind(wxEVT_CONTEXT_MENU, &CBrindlexView::OnResultListMenu, this);
 }
 
 CBrindlexView::~CBrindlexView() = default;
@@ -193,6 +217,11 @@ void CBrindlexView::SetUpResultText() {
     // Nothing listens to the box's changes: without the notices, a big result is not copied
     // once more into each notice's text.
     box->SetModEventMask(0);
+    // The box's right-click menu is the result's own: copy, select all and export.
+    box->UsePopUp(wxSTC_POPUP_NEVER);
+    box->Bind(wxEVT_CONTEXT_MENU, &CBrindlexView::OnResultTextMenu, this);
+    // Its copy keys come before the frame's accelerators, as the result list's do.
+    box->Bind(wxEVT_CHAR_HOOK, &CBrindlexView::OnResultTextKey, this);
 }
 
 // The Extended information box is the editor component too, read-only, in the window's font
@@ -241,12 +270,16 @@ void CBrindlexView::OnInitialUpdate() {
     m_pFrame->SetTitle("TARVOLENT - not connected");
     // The view reads its two limits from the settings file itself.
     int records = 0, length = 0;
-    ReadLimits(IniProfile(GetIniFilePath(m_programDirectory)), records, length);
+    const IniProfile ini(GetIniFilePath(m_programDirectory));
+    ReadLimits(ini, records, length);
     m_runner.SetMaxRecords(records);
     m_runner.SetMaxDataLength(length);
     ShowOutputDevice(m_pFrame->OutputDeviceSetting());
     ApplyFont(m_pFrame->FontTypeSetting());
     UpdateData(false);
+    // A settings file that is there and cannot be read (a folder, a FIFO, one over its cap):
+    // the defaults apply, and the user is told why.
+    if (!ini.ReadError().empty()) AppendInfo(ini.ReadError());
     m_pInfoBox->ShowPosition(0);
     // The statement is what the user types first.
     m_pSqlEditor->SetFocus();
@@ -265,6 +298,12 @@ int CBrindlexView::RunQuery(const std::string& statement) {
     CListPresentation list(*m_pResultList);
     CResultTarget target;
     target.device = static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting());
+    // The text and the file cannot be read back as values: for a statement that Export cannot
+    // run again, the rows are kept beside them.
+    CResultRows rowsRead;
+    CRowsPresentation keep(rowsRead);
+    const bool keepRows = target.device != OutputDevice::List && !ExportRunsAgain(statement);
+    if (keepRows) target.alsoTo = &keep;
     target.list = &list;
     target.text = &m_strResult;
     target.showText = [this] { UpdateData(false); };
@@ -278,26 +317,99 @@ int CBrindlexView::RunQuery(const std::string& statement) {
         m_pResultList->SetItemCount(m_pResultList->RowCount());
         m_pResultList->Refresh();
     }
+    if (m_runner.HeaderReached()) {
+        // The result on show is this statement's.
+        m_resultStatement = statement;
+        m_resultDevice = target.device;
+        m_rowsRead = CResultRows();
+        m_rowsReadKept = keepRows && keep.HeaderDone();
+        if (m_rowsReadKept) m_rowsRead = std::move(rowsRead);
+    } else if (target.device == OutputDevice::List) {
+        // The list's rows were removed before the run: no result is on show.
+        m_resultStatement.clear();
+        m_rowsRead = CResultRows();
+        m_rowsReadKept = false;
+    }
     return rows;
 }
 
-std::unique_ptr<CPresentation> CBrindlexView::NewResultPresentation() {
-    switch (static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting())) {
+namespace {
+
+// The result text and the rows kept beside it, as one presentation that owns both.
+class CTextAndRows final : public CPresentation {
+  public:
+    CTextAndRows(CTextBlocks& text, std::function<void()> showEmptied, CResultRows& rows)
+        : text_(text, std::move(showEmptied)), rows_(rows), both_(text_, rows_) {}
+    const CRowsPresentation& Rows() const { return rows_; }
+
+    void Start() override { both_.Start(); }
+    void Column(int index, const std::string& name) override { both_.Column(index, name); }
+    void EndHeader() override { both_.EndHeader(); }
+    void RowStart(int row) override { both_.RowStart(row); }
+    void Cell(int row, int column, const std::string& text) override {
+        both_.Cell(row, column, text);
+    }
+    void RowEnd() override { both_.RowEnd(); }
+    void Finish() override { both_.Finish(); }
+    void ShowRowsSoFar() override { both_.ShowRowsSoFar(); }
+    bool KeepsValues() const override { return both_.KeepsValues(); }
+    void WholeCell(int row, int column, const std::string& whole) override {
+        both_.WholeCell(row, column, whole);
+    }
+    void NullCell(int row, int column) override { both_.NullCell(row, column); }
+
+  private:
+    CTextPresentation text_;
+    CRowsPresentation rows_;
+    CTeePresentation both_;
+};
+
+}  // namespace
+
+std::unique_ptr<CPresentation> CBrindlexView::NewResultPresentation(const std::string& statement) {
+    const auto device = static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting());
+    m_stepStatement = statement;
+    m_stepDevice = device;
+    m_stepRows = CResultRows();
+    m_stepKeeper = nullptr;
+    // As in RunQuery: the text cannot be read back as values, so for a statement that Export
+    // cannot run again the rows are kept beside it.
+    m_stepKeep = device != OutputDevice::List && !ExportRunsAgain(statement);
+    switch (device) {
         case OutputDevice::List:
             return std::make_unique<CListPresentation>(*m_pResultList);
-        case OutputDevice::Text:
-            return std::make_unique<CTextPresentation>(m_strResult, [this] { UpdateData(false); });
+        case OutputDevice::Text: {
+            auto showEmptied = [this] { UpdateData(false); };
+            if (!m_stepKeep) return std::make_unique<CTextPresentation>(m_strResult, showEmptied);
+            auto both = std::make_unique<CTextAndRows>(m_strResult, showEmptied, m_stepRows);
+            m_stepKeeper = &both->Rows();
+            return both;
+        }
         case OutputDevice::File:
             break;
     }
     return nullptr;
 }
 
-void CBrindlexView::ShowPresentedRows() {
-    if (static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting()) == OutputDevice::List) {
+void CBrindlexView::ShowPresentedRows(bool headerReached) {
+    // Rows presented before a failure stay on screen.
+    if (m_stepDevice == OutputDevice::List) {
         m_pResultList->SetItemCount(m_pResultList->RowCount());
         m_pResultList->Refresh();
     }
+    if (headerReached) {
+        m_resultStatement = m_stepStatement;
+        m_resultDevice = m_stepDevice;
+        m_rowsRead = CResultRows();
+        m_rowsReadKept = m_stepKeep && m_stepKeeper != nullptr && m_stepKeeper->HeaderDone();
+        if (m_rowsReadKept) m_rowsRead = std::move(m_stepRows);
+    } else if (m_stepDevice == OutputDevice::List) {
+        // The list's rows were removed before the run: no result is on show.
+        m_resultStatement.clear();
+        m_rowsRead = CResultRows();
+        m_rowsReadKept = false;
+    }
+    m_stepKeeper = nullptr;
 }
 
 bool CBrindlexView::ShowsErrors() const { return m_pFrame->DisplayErrorsSetting() == 1; }
@@ -308,6 +420,150 @@ void CBrindlexView::ShowStatementError(const std::string& text, const std::strin
     } catch (...) {
         // A display that cannot show the box does not change the run.
     }
+}
+
+// ---- the result's own commands ----
+
+void CBrindlexView::ShowStatus(const std::string& text) {
+    m_pFrame->SetStatusText(wxString::FromUTF8(text));
+}
+
+void CBrindlexView::CopyResultRows(bool header) {
+    const std::vector<long> rows = m_pResultList->SelectedRows();
+    if (rows.empty()) return;
+    const CopiedRows copied = CopyRows(m_pResultList->Rows(), rows, header);
+    PutOnClipboard(copied.text);
+    if (copied.cut) ShowStatus(kCopyCutText);
+}
+
+void CBrindlexView::SelectAllResultRows() { m_pResultList->SelectAllRows(); }
+
+const CResultRows* CBrindlexView::ResultRowsRead() const {
+    if (m_resultDevice == OutputDevice::List) return &m_pResultList->Rows();
+    return m_rowsReadKept ? &m_rowsRead : nullptr;
+}
+
+void CBrindlexView::ExportResult(ExportFormat format) {
+    if (m_resultStatement.empty()) {
+        ShowStatus(kNothingToExportText);
+        return;
+    }
+    const bool csv = format == ExportFormat::Csv;
+    std::string path;
+    if (!AskSaveFilePath(this, csv ? kExportCsvFilter : kExportTsvFilter, csv ? "csv" : "tsv",
+                         csv ? kExportCsvFileName : kExportTsvFileName, path)) {
+        return;
+    }
+    ExportRequest request;
+    request.statement = m_resultStatement;
+    if (m_document.m_bConnected == 1) request.source = &m_document;
+    request.rowsRead = ResultRowsRead();
+    request.path = path;
+    request.format = format;
+    request.watcher = &m_pFrame->RunWatcher();
+    ExportOutcome outcome;
+    {
+        wxBusyCursor busy;
+        outcome = ::ExportResult(request);
+    }
+    const std::string text = ExportOutcomeText(outcome);
+    AppendInfo(text);
+    ShowStatus(text);
+    if (!outcome.failure.empty()) m_errorDisplay.ShowError(outcome.failure, kExportFailedCaption);
+}
+
+void CBrindlexView::OnResultListKey(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (event.GetModifiers() == wxMOD_CONTROL) {
+        if (key == 'A') {
+            SelectAllResultRows();
+            return;
+        }
+        if (key == 'C' || key == WXK_INSERT) {
+            CopyResultRows(true);
+            return;
+        }
+    }
+    event.Skip();
+}
+
+void CBrindlexView::OnResultTextKey(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (event.GetModifiers() == wxMOD_CONTROL && m_pResultText != nullptr) {
+        if (key == 'A') {
+            m_pResultText->SelectAll();
+            return;
+        }
+        if (key == 'C' || key == WXK_INSERT) {
+            m_pResultText->Copy();
+            return;
+        }
+    }
+    event.Skip();
+}
+
+void CBrindlexView::OnResultListMenu(wxContextMenuEvent& event) {
+    // A right click on a line not yet selected brings a second request once the list has
+    // selected it; the menu comes once, after the click, for the line it selected.
+    if (m_resultMenuPending) return;
+    m_resultMenuPending = true;
+    const wxPoint at = event.GetPosition();
+    CallAfter([this, at] {
+        ShowResultListMenu(at);
+        m_resultMenuPending = false;
+    });
+}
+
+void CBrindlexView::ShowResultListMenu(wxPoint at) {
+    wxMenu menu;
+    menu.Append(m_idCopy, wxString::FromUTF8(kMenuCopy));
+    menu.Append(m_idCopyValues, wxString::FromUTF8(kMenuCopyValuesOnly));
+    menu.Append(m_idSelectAll, wxString::FromUTF8(kMenuSelectAll));
+    menu.AppendSeparator();
+    menu.Append(m_idExportCsv, wxString::FromUTF8(kMenuExportCsv));
+    menu.Append(m_idExportTsv, wxString::FromUTF8(kMenuExportTsv));
+    const bool selected = m_pResultList->GetSelectedItemCount() > 0;
+    menu.Enable(m_idCopy, selected);
+    menu.Enable(m_idCopyValues, selected);
+    menu.Enable(m_idSelectAll, m_pResultList->GetItemCount() > 0);
+    menu.Enable(m_idExportCsv, !m_resultStatement.empty());
+    menu.Enable(m_idExportTsv, !m_resultStatement.empty());
+    if (at != wxDefaultPosition) at = m_pResultList->ScreenToClient(at);
+    const int chosen = m_pResultList->GetPopupMenuSelectionFromUser(menu, at);
+    if (chosen == m_idCopy) CopyResultRows(true);
+    if (chosen == m_idCopyValues) CopyResultRows(false);
+    if (chosen == m_idSelectAll) SelectAllResultRows();
+    if (chosen == m_idExportCsv) ExportResult(ExportFormat::Csv);
+    if (chosen == m_idExportTsv) ExportResult(ExportFormat::Tsv);
+}
+
+void CBrindlexView::OnResultTextMenu(wxContextMenuEvent& event) {
+    if (m_resultMenuPending) return;
+    m_resultMenuPending = true;
+    const wxPoint at = event.GetPosition();
+    CallAfter([this, at] {
+        ShowResultTextMenu(at);
+        m_resultMenuPending = false;
+    });
+}
+
+void CBrindlexView::ShowResultTextMenu(wxPoint at) {
+    wxStyledTextCtrl* box = ResultText();
+    wxMenu menu;
+    menu.Append(m_idCopy, wxString::FromUTF8(kMenuCopy));
+    menu.Append(m_idSelectAll, wxString::FromUTF8(kMenuSelectAll));
+    menu.AppendSeparator();
+    menu.Append(m_idExportCsv, wxString::FromUTF8(kMenuExportCsv));
+    menu.Append(m_idExportTsv, wxString::FromUTF8(kMenuExportTsv));
+    menu.Enable(m_idCopy, !box->GetSelectionEmpty());
+    menu.Enable(m_idExportCsv, !m_resultStatement.empty());
+    menu.Enable(m_idExportTsv, !m_resultStatement.empty());
+    if (at != wxDefaultPosition) at = box->ScreenToClient(at);
+    const int chosen = box->GetPopupMenuSelectionFromUser(menu, at);
+    if (chosen == m_idCopy) box->Copy();
+    if (chosen == m_idSelectAll) box->SelectAll();
+    if (chosen == m_idExportCsv) ExportResult(ExportFormat::Csv);
+    if (chosen == m_idExportTsv) ExportResult(ExportFormat::Tsv);
 }
 
 void CBrindlexView::AppendInfo(const std::string& line) {

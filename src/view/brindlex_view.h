@@ -11,15 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "query/delimited_text.h"
 #include "query/query_runner.h"
+#include "query/result_rows.h"
 #include "query/text_blocks.h"
 #include "view/desktop.h"
 
+class wxContextMenuEvent;
+class wxKeyEvent;
 class wxStyledTextCtrl;
 class wxStaticText;
 class CBrindlexDoc;
 class CViewFrame;
 class CResultList;
+class CRowsPresentation;
 
 // The first line of the banner and of the About box.
 inline constexpr const char* kVersionLine = "TARVOLENT Version 1.0";
@@ -49,18 +54,32 @@ class CBrindlexView final : public wxPanel {
     void SetMaxDataLength(int n) { m_runner.SetMaxDataLength(n); }
     int MaxRecords() const { return m_runner.m_nMaxRecords; }
     int MaxDataLength() const { return m_runner.m_nMaxDataLength; }
+    // True when the last run stopped at the record limit with more rows to come.
+    bool MoreRowsExist() const { return m_runner.MoreRowsExist(); }
+
+    // The result's own commands, from the right-click menus and keys of the result list and
+    // the result text box. Copy puts the list's selected rows on the clipboard as
+    // tab-separated text, with the column names first when `header` is set.
+    void CopyResultRows(bool header);
+    void SelectAllResultRows();
+    // Asks for a file, then exports the result on show (see ExportResult in the core).
+    void ExportResult(ExportFormat format);
+    // The statement whose result is on show; empty when none is.
+    const std::string& ResultStatement() const { return m_resultStatement; }
 
     // For a run whose results reach this thread as steps (an SQL file's): a new presentation
-    // of one result where the frame's outputDevice says, or null for FILE, whose SQL.TXT the
-    // runner writes itself (RunQuery).
-    std::unique_ptr<CPresentation> NewResultPresentation();
-    // After each such result: the rows presented stay on screen, as after RunQuery.
-    void ShowPresentedRows();
+    // of the result of `statement` where the frame's outputDevice says, keeping its rows for
+    // Export as RunQuery does, or null for FILE, whose SQL.TXT the runner writes itself
+    // (RunQuery).
+    std::unique_ptr<CPresentation> NewResultPresentation(const std::string& statement);
+    // After each such result: the rows presented stay on screen, and a result whose header
+    // was reached is the one on show, as after RunQuery.
+    void ShowPresentedRows(bool headerReached);
     // A failing statement's box, as RunQuery shows it when the frame shows errors.
     bool ShowsErrors() const;
     void ShowStatementError(const std::string& text, const std::string& caption);
     // The limits each result is read with, and the columns of a result presented as steps.
-    CQueryRunner::Limits ResultLimits() const { return m_runner.CurrentLimits(); }
+    CQueryRunner::Limits ResultLimits() const { return m_runner.CurrentLimits(true); }
     void KeepColumns(std::vector<ColumnDesc> columns) { m_runner.KeepColumns(std::move(columns)); }
 
     // Adds "\r\n" and `line` to the Extended information box and shows the start of its last
@@ -119,6 +138,16 @@ class CBrindlexView final : public wxPanel {
     void PushInfo();
     void ShowLastInfoLine();
     void OnFilePrint(wxCommandEvent& event);
+    void OnResultListKey(wxKeyEvent& event);
+    void OnResultTextKey(wxKeyEvent& event);
+    void OnResultListMenu(wxContextMenuEvent& event);
+    void OnResultTextMenu(wxContextMenuEvent& event);
+    void ShowResultListMenu(wxPoint at);
+    void ShowResultTextMenu(wxPoint at);
+    // Pane 0 of the status bar.
+    void ShowStatus(const std::string& text);
+    // The rows the window keeps of the result on show, as values; null when it keeps none.
+    const CResultRows* ResultRowsRead() const;
 
     CViewFrame* m_pFrame;
     CBrindlexDoc& m_document;
@@ -141,4 +170,22 @@ class CBrindlexView final : public wxPanel {
     // What the editor was last given or last read, so that a push writes it only when
     // m_strSql changed on purpose.
     std::string m_editorSql;
+
+    // The result on show: its statement and the output device it went to; for TEXT and FILE
+    // the rows as values when the statement is not a plain read (Export cannot run it again).
+    std::string m_resultStatement;
+    OutputDevice m_resultDevice = OutputDevice::List;
+    CResultRows m_rowsRead;
+    bool m_rowsReadKept = false;
+    // The result a run presents as steps, until ShowPresentedRows: its statement, where it
+    // goes, and its rows kept for Export (by `m_stepKeeper`, part of its presentation).
+    std::string m_stepStatement;
+    OutputDevice m_stepDevice = OutputDevice::List;
+    CResultRows m_stepRows;
+    bool m_stepKeep = false;
+    const CRowsPresentation* m_stepKeeper = nullptr;
+    // A right-click menu is asked for and not yet shown.
+    bool m_resultMenuPending = false;
+    // The popup menus' items.
+    int m_idCopy, m_idCopyValues, m_idSelectAll, m_idExportCsv, m_idExportTsv;
 };

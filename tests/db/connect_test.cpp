@@ -159,22 +159,50 @@ TEST_F(ConnectServers, ConnectToPromptAnswerGoesToOpen) {
 TEST_F(ConnectServers, QuickDsnWritesTheFileAndConnects) {
     REQUIRE_TEST_SERVERS();
     const std::string dsn = Env("TARVOLENT_ODBC_SQLITE_DSN");
-    QuickDsnAnswer answer{dsn, "scott", "tiger", "", 1, ""};
-    answer.connectionString = BuildQuickDsnConnectionString(dsn, "scott", "tiger", "");
+    QuickDsnAnswer answer{dsn, "scott", platform::SecretText("tiger"), "", 1, ""};
+    answer.connectionString = QuickDsnConnectionString(answer);
     prompts.quickDsnAnswers = {answer};
     prompts.savePaths = {dir.File("quick")};
     prompts.passwordAnswers = {std::nullopt};
     workflow.OnQuickDsn();
     EXPECT_EQ(test_support::ReadFile(dir.File("quick.CNN")), "DSN=" + dsn + ";UID=scott");
     ExpectAnswers();
-    EXPECT_EQ(doc.m_strConnection, "DSN=" + dsn + ";UID=scott;PWD=tiger");
+    // The password went to the open beside the string: the string the session keeps, and
+    // looks the mapped list up by, does not hold it.
+    EXPECT_EQ(doc.m_strConnection, "DSN=" + dsn + ";UID=scott");
     EXPECT_EQ(doc.m_strDataSource, dsn);
     ASSERT_FALSE(frame.events.empty());
     EXPECT_EQ(frame.events[0], "status:Connected to : " + dsn + " at : 01:05:09");
-    // The mapped list is looked up by the string opened; nothing shown holds the password.
-    for (const auto& event : frame.events) {
-        if (event.starts_with("load-list:")) continue;
+    for (const auto& event : frame.events)
         EXPECT_EQ(event.find("tiger"), std::string::npos) << event;
+}
+
+// The Quick DSN password is the one that logs in when the prompt is cancelled, and the one
+// typed at the prompt wins over it; a password holding ";" and "}" arrives whole.
+TEST_F(ConnectServers, QuickDsnPasswordLogsInThroughTheDriver) {
+    REQUIRE_TEST_SERVERS();
+    test_support::PgRole role("quick_secret", "p;w}d {x");
+    const std::string extra = "Servername=127.0.0.1;Port=" + Env("TARVOLENT_PG_PORT");
+    for (bool promptGivesIt : {false, true}) {
+        SCOPED_TRACE(promptGivesIt ? "typed at the prompt" : "from Quick DSN");
+        QuickDsnAnswer answer{Env("TARVOLENT_ODBC_PG_DSN"),
+                              role.Name(),
+                              platform::SecretText(promptGivesIt ? "wrong" : role.Password()),
+                              extra,
+                              1,
+                              ""};
+        answer.connectionString = QuickDsnConnectionString(answer);
+        prompts.quickDsnAnswers = {answer};
+        prompts.savePaths = {dir.File("quick")};
+        if (promptGivesIt) {
+            prompts.passwordAnswers = {std::pair<std::string, std::string>{"", role.Password()}};
+        } else {
+            prompts.passwordAnswers = {std::nullopt};
+        }
+        workflow.OnQuickDsn();
+        EXPECT_EQ(doc.m_bConnected, 1) << doc.LastOpenError();
+        EXPECT_EQ(doc.m_strConnection.find("p;w"), std::string::npos) << doc.m_strConnection;
+        workflow.OnDisconnect();
     }
 }
 

@@ -56,10 +56,14 @@ class WorkerRecordingTarget final : public authoring::ISqlFileTarget {
     bool TakesCopyData() override {
         return doc_.m_pConnection && doc_.m_pConnection->TakesCopyData();
     }
-    std::unique_ptr<CPresentation> ResultPresentation() override {
+    std::unique_ptr<CPresentation> ResultPresentation(const std::string& statement) override {
+        if (!statement.empty()) presented.push_back(statement);
         return std::make_unique<OntoKeptRows>(presentation);
     }
-    void ResultShown() override { ++shown; }
+    void ResultShown(bool headerReached) override {
+        ++shown;
+        headers += headerReached ? 1 : 0;
+    }
     bool ShowsErrors() override { return showErrors; }
     void ShowError(const std::string& text, const std::string&) override {
         events.push_back("box");
@@ -72,6 +76,8 @@ class WorkerRecordingTarget final : public authoring::ISqlFileTarget {
     std::vector<std::string> events;
     std::vector<std::string> boxes;
     int shown = 0;
+    int headers = 0;
+    std::vector<std::string> presented;
     std::uint64_t lastDone = 0, lastTotal = 0;
     KeptRows presentation;
 
@@ -203,6 +209,10 @@ TEST_F(SqlFileOnWorker, SqliteReportsAndRowsAsAStatementAtATime) {
               (std::vector<std::vector<std::string>>{{"x;y", "3"}, {"z", "1"}}));
     EXPECT_EQ(std::count(onWorker.events.begin(), onWorker.events.end(), "refresh"), 1);
     EXPECT_EQ(onWorker.shown, 10);
+    // Each result is told its statement, as the database got it, and whether its header came
+    // (the result on show for Export is the last one whose header did).
+    EXPECT_EQ(onWorker.presented, byStatement.statements);
+    EXPECT_EQ(onWorker.headers, 2);
 }
 
 // With the error box on, each failing statement's box comes before its report line, in the
@@ -234,7 +244,10 @@ TEST_F(SqlFileOnWorker, TheMessagesOfTheStart) {
     WorkerRecordingTarget missing(doc);
     EXPECT_EQ(authoring::RunSqlFile(dir_.File("missing.sql"), true, missing, doc, watcher),
               authoring::SqlFileRunResult::OpenError);
-    EXPECT_EQ(missing.events, (std::vector<std::string>{"message 32789"}));
+    authoring_test::RecordingSqlFileTarget byStatement(doc);
+    authoring::RunSqlFileStatements(dir_.File("missing.sql"), true, byStatement);
+    EXPECT_EQ(missing.events, byStatement.events);
+    EXPECT_EQ(missing.events.front(), "message 32789");
     EXPECT_FALSE(doc.m_pConnection.Lent());
     WorkerRecordingTarget disconnected(doc);
     EXPECT_EQ(authoring::RunSqlFile(Write("select 1;"), false, disconnected, doc, watcher),

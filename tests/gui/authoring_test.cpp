@@ -484,7 +484,8 @@ TEST_F(AuthoringTest, RunSqlFileMessagesInTheirOrder) {
     const std::string connected = InfoText();
     wxTEST_DIALOG(frame_->RunSqlFile("NULL"),
                   Message("There was an error while opening the file !"));
-    EXPECT_EQ(InfoText(), connected);
+    // The report says which file and why.
+    EXPECT_EQ(InfoText(), connected + "\ncould not read NULL: No such file or directory");
 }
 
 TEST_F(AuthoringTest, NewTableWhileDisconnectedShowsTheMessageAfterTheDialog) {

@@ -170,7 +170,7 @@ TEST(ConnectDialog, DsnTabWithNoDsnSelectedHandsBackAnEmptyName) {
     EXPECT_EQ(description.dsnName, "");
     EXPECT_EQ(description.providerName, "");
     EXPECT_EQ(description.userId, "scott");
-    EXPECT_EQ(description.password, "tiger");
+    EXPECT_EQ(description.password.View(), "tiger");
 }
 
 TEST(ConnectDialog, ProviderListKeepsOnlyDataProviders) {
@@ -230,8 +230,7 @@ TEST(ConnectDialog, DataSourceOver255CharactersKeepsTheDialogOpen) {
     OdbcConfig odbc("");
     CConnectDlg dialog;
     dialog.InitDialog();
-    // What the browse button can put there; typing stops at 255.
-    dialog.m_pDataSourceEdit->SetMaxLength(0);
+    // What the browse button, typing or a paste can put there.
     dialog.m_pDataSourceEdit->ChangeValue(wxString('x', 256));
     bool accepted = true;
     wxTEST_DIALOG(accepted = dialog.TransferDataFromWindow(),
@@ -292,7 +291,7 @@ TEST(UserPasswordDialog, EmptyMaskedFieldsAndTheTextsAsTyped) {
     password->ChangeValue("ti;ger%");
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_EQ(dialog.m_strUserId, "scott");
-    EXPECT_EQ(dialog.m_strPassword, "ti;ger%");
+    EXPECT_EQ(dialog.m_strPassword.View(), "ti;ger%");
 }
 
 TEST(UserPasswordDialog, FocusStartsInUserId) {
@@ -317,7 +316,9 @@ TEST(QuickDsnDialog, BuildsTheStringAtOk) {
     dialog.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     QuickDsnAnswer answer = dialog.Answer();
-    EXPECT_EQ(answer.connectionString, "DSN=Sales;UID=scott;PWD=tiger;ReadOnly=1");
+    // The password goes to the open beside the string, never into it.
+    EXPECT_EQ(dialog.connectionString, "DSN=Sales;UID=scott;ReadOnly=1");
+    EXPECT_EQ(answer.password.View(), "tiger");
     EXPECT_EQ(answer.connectAfterSave, 1);
     Click(dialog.Control(CQuickDsnDlg::ID_HELP_BUTTON));
     EXPECT_EQ(topics, std::vector<int>{7});

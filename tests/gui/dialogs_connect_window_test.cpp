@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
@@ -10,6 +11,7 @@
 #include <wx/stc/stc.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -96,6 +98,64 @@ TEST_F(ConnectWindow, SqliteProviderThenDisconnect) {
     EXPECT_TRUE(TreeTables().empty());
     EXPECT_EQ(view_->SqlEditor()->GetText(), "");
     EXPECT_EQ(frame_->currentListFile, "NULL");
+}
+
+// A data source of 274 characters, typed with real keys and pasted: the field takes it whole,
+// OK says that no more than 255 characters are allowed and keeps the dialog open, and nothing
+// is connected, with the whole text or a shortened one (the SQLite provider would make the
+// file of a shortened path).
+TEST_F(ConnectWindow, ADataSourceOverTheLimitIsToldAndNothingConnects) {
+    const std::string folder = dir_->File("sources");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/" + std::string(274 - folder.size() - 4, 'k') + ".db";
+    ASSERT_EQ(path.size(), 274u);
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "pasted" : "typed");
+        std::vector<std::string> told;
+        std::string inField;
+        wxTEST_DIALOG(
+            SendCommand(resources::ID_NEW_CONNECTION),
+            ExpectDialog<CConnectDlg>([&](CConnectDlg* d) {
+                // Shown and made the active window, as the desktop does with a new dialog.
+                d->Show();
+                d->Raise();
+                d->m_pProviderList->SetStringSelection("SQLite");
+                wxTextCtrl* field = d->m_pDataSourceEdit;
+                EXPECT_TRUE(gui_test::PumpUntil([&] { return field->IsShownOnScreen(); }));
+                wxUIActionSimulator sim;
+                sim.MouseMove(field->GetScreenPosition() + wxPoint(10, field->GetSize().y / 2));
+                sim.MouseClick();
+                EXPECT_TRUE(gui_test::PumpUntil([&] { return wxWindow::FindFocus() == field; }));
+                if (paste) {
+                    EXPECT_TRUE(wxTheClipboard->Open());
+                    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(path)));
+                    wxTheClipboard->Close();
+                    sim.Char('v', wxMOD_CONTROL);
+                } else {
+                    sim.Text(path.c_str());
+                }
+                EXPECT_TRUE(gui_test::PumpUntil(
+                    [&] { return field->GetLastPosition() >= static_cast<long>(path.size()); },
+                    30000));
+                inField = field->GetValue().utf8_string();
+                // OK: the message, and the dialog stays.
+                bool accepted = true;
+                wxTEST_DIALOG(accepted = d->Validate() && d->TransferDataFromWindow(),
+                              ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase* box) {
+                                  told.push_back(box->GetMessage().utf8_string());
+                                  return static_cast<int>(wxID_OK);
+                              }));
+                EXPECT_FALSE(accepted);
+                d->Hide();
+                return static_cast<int>(wxID_CANCEL);  // the user gives up
+            }));
+        gui_test::Pump();
+        EXPECT_EQ(inField, path);
+        EXPECT_EQ(told, std::vector<std::string>{"Please enter no more than 255 characters."});
+        EXPECT_EQ(doc_->m_bConnected, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a shortened path was opened";
+        EXPECT_EQ(Title(), "TARVOLENT - not connected");
+    }
 }
 
 TEST_F(ConnectWindow, FailedOpenSaysSoAndKeepsTheTitle) {

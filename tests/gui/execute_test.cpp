@@ -389,6 +389,38 @@ TEST_F(ExecuteTest, HistoryFocusMakesItTheCopyTarget) {
     EXPECT_EQ(ClipboardText(), "select id from people");
 }
 
+// A column name of a megabyte (a generated view's): the list's header and the table information
+// list show its first 4096 characters and an ellipsis; a cell over 4096 characters too; the
+// text output and Copy Record keep them whole. (One of 20 MB cost the list 2.3 GB.)
+TEST_F(ExecuteTest, AHugeNameOrValueIsCutInTheListsOnly) {
+    const std::string name(1 << 20, 'n');
+    const std::string value(5000, 'v');
+    RunOnConnection("create view huge as select '" + value + "' as \"" + name + "\"");
+    frame_->maxDataLength = 9999;
+    view_->SetMaxDataLength(9999);
+    ExecuteInEditor("select * from huge");
+    ASSERT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
+    const std::string ellipsis = "\xE2\x80\xA6";
+    CResultList* list = view_->ResultList();
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(0, heading);
+    EXPECT_EQ(heading.GetText().utf8_string(), std::string(4096, 'n') + ellipsis);
+    EXPECT_EQ(list->GetItemText(0, 0).utf8_string(), std::string(4096, 'v') + ellipsis);
+    ASSERT_EQ(TableInfoRows().size(), 1u);
+    EXPECT_EQ(TableInfoRows()[0][0], std::string(4096, 'n') + ellipsis);
+    // Copy Record takes the cell whole.
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SendCommand(ID_COPY_RECORD);
+    EXPECT_EQ(ClipboardText().find(value), 0u);
+    // The text output holds the name and the value whole.
+    frame_->outputDevice = 2;
+    view_->ShowOutputDevice(2);
+    ExecuteInEditor("select * from huge");
+    EXPECT_EQ(view_->ResultString().rfind(name + "\t\r\n", 0), 0u);
+    EXPECT_NE(view_->ResultString().find(value), std::string::npos);
+}
+
 TEST_F(ExecuteTest, TextOutputShowsTheTextBox) {
     frame_->outputDevice = 2;
     view_->ShowOutputDevice(2);

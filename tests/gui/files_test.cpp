@@ -1,5 +1,8 @@
 // The file commands in the real window: Settings, the history's list files and their map,
 // connection files, table definition files, File Open and the Save command.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
@@ -10,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "dialog_answers.h"
@@ -21,6 +25,7 @@
 #include "frame/history_list.h"
 #include "gui_test_support.h"
 #include "platform/clock.h"
+#include "platform/input_file.h"
 #include "resources/command_table.h"
 #include "session/connect_workflow.h"
 #include "view/result_list.h"
@@ -548,6 +553,115 @@ TEST_F(FilesTest, CommandLineFileOpensAsFileOpenOpensIt) {
     WriteBytes(dir_->File("l.lst"), "a");
     wxTEST_DIALOG(frame_->OpenCommandLineFile(dir_->File("l.lst")), Message(kConnectFirst));
 }
+
+// ---- Hostile files ----
+
+// A folder, a FIFO and a file over its reader's cap, of each kind File Open and the command
+// line open: each is refused at once with the message of its kind and a line that says which
+// file and why; the program goes on, with the session, the editor and the history as they were.
+TEST_F(FilesTest, HostileFilesOfEveryKindAreRefusedAndTheWindowGoesOn) {
+    ConnectSqlite();
+    view_->m_strSql = "keep me";
+    view_->UpdateData(false);
+    frame_->InsertHistoryEntry("kept");
+    const struct {
+        const char* extension;
+        std::uint64_t cap;
+    } kinds[] = {{"cnn", platform::kSmallFileCap},
+                 {"tbl", platform::kTableDefinitionCap},
+                 {"lst", platform::kListFileCap},
+                 {"sql", platform::SqlFileCap()}};
+    for (const auto& kind : kinds) {
+        const std::string folder = dir_->File(std::string("folder.") + kind.extension);
+        std::filesystem::create_directory(folder);
+        const std::string fifo = dir_->File(std::string("fifo.") + kind.extension);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string big = dir_->File(std::string("big.") + kind.extension);
+        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kind.cap + 1)), 0);
+        ::close(fd);
+        const struct {
+            std::string path;
+            std::string reason;
+        } files[] = {{folder, "it is a folder, not a file"},
+                     {fifo, "it is not a regular file"},
+                     {big, "it is larger than " + platform::CapText(kind.cap)}};
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.path);
+            const std::string kind_(kind.extension);
+            if (kind_ == "lst") {
+                // The history goes, as the loader always empties it; no box.
+                wxTEST_DIALOG(frame_->OpenChosenFile(file.path, CurrentLocalTime()), NoMessage());
+                frame_->InsertHistoryEntry("kept");
+            } else if (kind_ == "sql") {
+                wxTEST_DIALOG(frame_->OpenChosenFile(file.path, CurrentLocalTime()),
+                              ExpectDialog<wxMessageDialogBase>(
+                                  [](wxMessageDialogBase*) { return static_cast<int>(wxID_YES); }),
+                              Message(kOpenError));
+            } else {
+                wxTEST_DIALOG(frame_->OpenChosenFile(file.path, CurrentLocalTime()),
+                              Message(kOpenError));
+            }
+            EXPECT_EQ(LastInfoLine(), platform::CouldNotReadText(file.path, file.reason));
+            EXPECT_EQ(doc_->m_bConnected, 1);
+            EXPECT_EQ(Editor(), "keep me");
+        }
+        // The command line's file: the same, and /dev/zero too.
+        wxTEST_DIALOG(frame_->OpenCommandLineFile(fifo), Message(kOpenError));
+        EXPECT_EQ(LastInfoLine(), platform::CouldNotReadText(fifo, "it is not a regular file"));
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+    wxTEST_DIALOG(frame_->OpenCommandLineFile("/dev/zero"), Message(kOpenError));
+    EXPECT_EQ(LastInfoLine(), platform::CouldNotReadText("/dev/zero", "it is not a regular file"));
+
+    // A zero byte in a line of a connection or table definition file refuses it: the text after
+    // it would be lost on the way, and another file or source opened.
+    for (const char* name : {"zero.cnn", "zero.tbl"}) {
+        const std::string path = dir_->File(name);
+        static constexpr char kZero[] = "Provider=SQLite;Data Source=/tmp/a\0.db;";
+        WriteBytes(path, std::string(kZero, sizeof kZero - 1));
+        wxTEST_DIALOG(frame_->OpenChosenFile(path, CurrentLocalTime()), Message(kOpenError));
+        EXPECT_EQ(LastInfoLine(), platform::CouldNotReadText(path, "line 1 holds a zero byte"));
+        EXPECT_EQ(Editor(), "keep me");
+    }
+
+    // The SQL file dialog is no exception.
+    CSqlFileDlg dialog(frame_, nullptr, dir_->path().string());
+    dialog.path = dir_->File("fifo.sql");
+    dialog.loadFile = 1;
+    wxTEST_DIALOG(dialog.InitDialog(), Message(kOpenError));
+    EXPECT_EQ(doc_->m_bConnected, 1);
+}
+
+// The settings file as a folder or a FIFO: the window starts with the defaults and says why,
+// and a Settings OK leaves the folder or FIFO where it is.
+class HostileSettingsFile : public FilesTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    CMainFrame* MakeFrame(CBrindlexDoc& doc, const std::string& dir,
+                          const std::string& help) override {
+        const std::string ini = dir + "/TARVOLENT.INI";
+        if (GetParam()) {
+            std::filesystem::create_directory(ini);
+        } else {
+            ::mkfifo(ini.c_str(), 0600);
+        }
+        return FilesTest::MakeFrame(doc, dir, help);
+    }
+};
+
+TEST_P(HostileSettingsFile, StartsWithTheDefaultsAndSaysWhy) {
+    const std::string ini = dir_->File("TARVOLENT.INI");
+    EXPECT_EQ(frame_->maxRecords, 70);
+    EXPECT_EQ(frame_->outputDevice, 1);
+    EXPECT_EQ(LastInfoLine(),
+              platform::CouldNotReadText(
+                  ini, GetParam() ? "it is a folder, not a file" : "it is not a regular file"));
+    frame_->SaveSettings();
+    EXPECT_EQ(std::filesystem::is_directory(ini), GetParam());
+    EXPECT_EQ(std::filesystem::is_fifo(ini), !GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderOrFifo, HostileSettingsFile, ::testing::Bool());
 
 // ---- Save ----
 

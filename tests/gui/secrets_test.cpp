@@ -14,7 +14,9 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,38 @@ constexpr char kPassword[] = "Pw-K7q;x}{Zr9";
 // Each half on its own must never appear: its first six and its last six characters, which
 // the halves of 6 + 7 and of 7 + 6 characters contain.
 const std::string kHalves[] = {"Pw-K7q", "x}{Zr9"};
+
+// The password as a libpq conninfo value, as a URI's user information, and as an ODBC value.
+std::string ConninfoQuoted(const std::string& value) {
+    std::string out = "'";
+    for (char c : value) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+std::string PercentEncoded(const std::string& value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+std::string OdbcBraced(const std::string& value) {
+    std::string out = "{";
+    for (char c : value) {
+        out += c;
+        if (c == '}') out += '}';
+    }
+    return out + "}";
+}
 // Every text of a window and its children as the user sees it: labels, field values (not
 // those of masked fields), list cells, tree items, the title and the status bar.
 void CollectTexts(wxWindow* window, std::string& out) {
@@ -133,11 +167,16 @@ class Secrets : public gui_test::MainWindowTest {
     void Seen() { CollectTexts(frame_, shown_); }
 
     // Connects through the Connect dialog, then runs a statement with its result in SQL.TXT.
+    // A data source that holds the password shows it in the field it was typed into: that
+    // field's own text is what the user typed, not something the program shows.
     void ConnectAndRun(const std::function<void(CConnectDlg&)>& fill) {
         wxTEST_DIALOG(SendCommand(resources::ID_NEW_CONNECTION),
                       PressOk<CConnectDlg>([&](CConnectDlg& d) {
                           fill(d);
+                          const wxString typed = d.m_pDataSourceEdit->GetValue();
+                          d.m_pDataSourceEdit->ChangeValue("");
                           CollectTexts(&d, shown_);
+                          d.m_pDataSourceEdit->ChangeValue(typed);
                       }));
         gui_test::Pump();
         Seen();
@@ -196,6 +235,14 @@ class Secrets : public gui_test::MainWindowTest {
         d.m_pPasswordEdit->ChangeValue(wxString::FromUTF8(kPassword));
         return role_;
     }
+    // The password inside the data source itself, the fields left empty.
+    void DataSourceOnly(CConnectDlg& d, const std::string& provider,
+                        const std::string& dataSource) {
+        d.m_pProviderList->SetStringSelection(wxString::FromUTF8(provider));
+        d.m_pDataSourceEdit->ChangeValue(wxString::FromUTF8(dataSource));
+        d.m_pUserIdEdit->ChangeValue("");
+        d.m_pPasswordEdit->ChangeValue("");
+    }
 
     std::string role_;
     int roads_ = 0;
@@ -232,6 +279,29 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
         d.m_pDsnList->SetStringSelection(wxString::FromUTF8(Env("TARVOLENT_ODBC_PG_DSN")));
         PgUserPassword(d);
     });
+    // The password inside the connection text itself, in each form a data source holds one:
+    // a libpq conninfo, a URI, the client key's passphrase, a braced ODBC value.
+    ConnectAndRun([&](CConnectDlg& d) {
+        DataSourceOnly(d, "PostgreSQL",
+                       tcp + " user=" + role_ + " password=" + ConninfoQuoted(kPassword));
+    });
+    ConnectAndRun([&](CConnectDlg& d) {
+        DataSourceOnly(d, "PostgreSQL",
+                       "postgresql://" + role_ + ":" + PercentEncoded(kPassword) +
+                           "@127.0.0.1:" + port + "/tarvolent_test?sslmode=disable");
+    });
+    ConnectAndRun([&](CConnectDlg& d) {
+        // Used only with a client key; the server takes the login from the fields.
+        DataSourceOnly(d, "PostgreSQL", tcp + " sslpassword=" + ConninfoQuoted(kPassword));
+        PgUserPassword(d);
+    });
+    ConnectAndRun([&](CConnectDlg& d) {
+        DataSourceOnly(d, "ODBC",
+                       "Driver={PostgreSQL Unicode};Servername=127.0.0.1;Port=" + port +
+                           ";Database=tarvolent_test;UID=" + role_ +
+                           ";PWD=" + OdbcBraced(kPassword));
+    });
+
     // A refused connect with the password: the error the window shows.
     wxTEST_DIALOG(
         SendCommand(resources::ID_NEW_CONNECTION), PressOk<CConnectDlg>([&](CConnectDlg& d) {
@@ -255,9 +325,8 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     SaveEverything("prompt");
 
     // Quick DSN: the password in its dialog, the file saved, then the user ID and password
-    // prompt of the connect after saving. Its fields are joined without escaping, so the ";"
-    // of this password makes the connection string malformed and the connect fails; what the
-    // failure says is checked like everything else.
+    // prompt of the connect after saving. The ";" and braces of the password stay inside its
+    // value, so the connect goes through.
     const std::string quickFile = dir_->File("quick");
     wxTEST_DIALOG(SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([&](CQuickDsnDlg& d) {
                       d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_DSN)
@@ -274,7 +343,29 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
                   AnswerUserPasswordPrompt());
     gui_test::Pump();
     Seen();
+    EXPECT_EQ(doc_->m_bConnected, 1) << InfoText();
     RunToFile();
+    // Quick DSN once more, the prompt cancelled: its own password logs in.
+    wxTEST_DIALOG(SendCommand(resources::ID_QUICK_DSN), PressOk<CQuickDsnDlg>([&](CQuickDsnDlg& d) {
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_DSN)
+                          ->ChangeValue(wxString::FromUTF8(Env("TARVOLENT_ODBC_PG_DSN")));
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_USER_NAME)
+                          ->ChangeValue(wxString::FromUTF8(role_));
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_PASSWORD)->ChangeValue(kPassword);
+                      d.ControlAs<wxTextCtrl>(CQuickDsnDlg::IDC_EXTRA)
+                          ->ChangeValue(wxString::FromUTF8("Servername=127.0.0.1;Port=" + port));
+                      d.ControlAs<wxCheckBox>(CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE)->SetValue(true);
+                  }),
+                  SaveAs(dir_->File("quick2.CNN")), gui_test::PressCancel<CUserPasswordDlg>());
+    gui_test::Pump();
+    Seen();
+    EXPECT_EQ(doc_->m_bConnected, 1) << InfoText();
+    RunToFile();
+    SaveEverything("afterquick");
+    // The history saved through its own command: no list file yet, so it asks where, and maps
+    // this connection to it.
+    frame_->currentListFile = "NULL";
+    wxTEST_DIALOG(frame_->SaveHistory(), SaveAs(dir_->File("history.LST")));
 
     SendCommand(resources::ID_DISCONNECT);
     gui_test::Pump();
@@ -297,6 +388,10 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
     places.push_back({"stdout", out});
     places.push_back({"stderr", err});
     places.push_back({"the window's texts", shown_});
+    std::string environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment += *entry + std::string("\n");
+    places.push_back({"the environment", environment});
 
     // What the scenario printed (failures of its steps among it), for the reader of the run.
     std::fputs(out.c_str(), stdout);
@@ -304,14 +399,25 @@ TEST_F(Secrets, NoHalfOfThePasswordIsFoundAnywhere) {
 
     ASSERT_TRUE(std::filesystem::exists(dir_->File("SQL.TXT")));
     ASSERT_TRUE(std::filesystem::exists(dir_->File("TARVOLENT.INI")));
-    for (const char* saved : {"road1.LST", "road2.TBL", "road3.CNN", "prompt-last.LST"})
+    for (const char* saved :
+         {"road1.LST", "road2.TBL", "road3.CNN", "road5.CNN", "road6.CNN", "road7.CNN", "road8.CNN",
+          "prompt-last.LST", "afterquick.LST", "history.LST"})
         ASSERT_TRUE(std::filesystem::exists(dir_->File(saved))) << saved;
     ASSERT_TRUE(std::filesystem::exists(quickFile + ".CNN"));
     EXPECT_NE(shown_.find(role_), std::string::npos) << "the texts were not collected";
+    // Each half as typed, and in the forms a connection text holds it: percent-encoded (a URI)
+    // and with "}" doubled (a braced ODBC value).
+    std::vector<std::string> needles;
+    for (const auto& half : kHalves) {
+        needles.push_back(half);
+        needles.push_back(PercentEncoded(half));
+        const std::string braced = OdbcBraced(half);
+        needles.push_back(braced.substr(1, braced.size() - 2));
+    }
     for (const auto& place : places) {
-        for (const auto& half : kHalves) {
-            EXPECT_EQ(place.content.find(half), std::string::npos)
-                << "\"" << half << "\" found in " << place.where;
+        for (const auto& needle : needles) {
+            EXPECT_EQ(place.content.find(needle), std::string::npos)
+                << "\"" << needle << "\" found in " << place.where;
         }
     }
 }

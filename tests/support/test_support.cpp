@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ado/ado.h"
+
 namespace test_support {
 
 TempDir::TempDir() {
@@ -40,6 +42,41 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+namespace {
+
+void AsAdmin(const std::string& statement) {
+    ado::ConnectionPtr admin = ado::Connection::Create();
+    admin->Open("Provider=PostgreSQL;Data Source={" + Env("TARVOLENT_PG_CONNINFO") + "};", "", "");
+    admin->Execute(statement, nullptr, -1);
+    admin->Close();
+}
+
+std::string Literal(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+PgRole::PgRole(const std::string& stem, std::string password)
+    : name_(UniqueName(stem)), password_(std::move(password)) {
+    AsAdmin("CREATE ROLE " + name_ + " LOGIN PASSWORD " + Literal(password_));
+    AsAdmin("GRANT ALL ON SCHEMA public TO " + name_);
+}
+
+PgRole::~PgRole() {
+    try {
+        AsAdmin("DROP OWNED BY " + name_);
+        AsAdmin("DROP ROLE " + name_);
+    } catch (...) {
+        // A server gone at the end of a run drops it with itself.
+    }
 }
 
 int RunProgram(const std::vector<std::string>& args, std::string& out) {

@@ -41,6 +41,22 @@ std::string ReadFile(const std::string& path);
 // `out`. Returns its exit status, -1 when it did not run or end normally.
 int RunProgram(const std::vector<std::string>& args, std::string& out);
 
+// A role of its own on the test server that logs in with `password` over TCP, with the rights
+// on the public schema; dropped with everything it owns at the end.
+class PgRole {
+  public:
+    PgRole(const std::string& stem, std::string password);
+    ~PgRole();
+    PgRole(const PgRole&) = delete;
+    PgRole& operator=(const PgRole&) = delete;
+    const std::string& Name() const { return name_; }
+    const std::string& Password() const { return password_; }
+
+  private:
+    std::string name_;
+    std::string password_;
+};
+
 }  // namespace test_support
 
 #define REQUIRE_TEST_SERVERS()                                                           \

@@ -13,6 +13,7 @@
 #include "ado/connection_string.h"
 #include "ado/providers/odbc_internal.h"
 #include "ado/providers/providers.h"
+#include "ado/variant.h"
 
 namespace ado::detail {
 
@@ -154,6 +155,57 @@ void LearnDriver(odbc::Link& link, const std::string& library) {
     }
 }
 
+// The code point of the UTF-8 sequence at text[i] and its length; U+FFFD and one byte for an
+// invalid one.
+char32_t CodePointAt(std::string_view text, std::size_t i, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    length = lead < 0x80 ? 1 : Utf8SequenceLength(text, i);
+    if (length == 0) {
+        length = 1;
+        return 0xFFFD;
+    }
+    if (length == 1) return lead;
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return c;
+}
+
+// The string with a password in it as zero-terminated UTF-16 for the wide calls, and as valid
+// UTF-8 for a driver without them, straight into secret memory: no copy of it in the heap.
+platform::SecretText SecretUtf16(std::string_view text) {
+    platform::SecretText out;
+    out.Reserve((text.size() + 1) * 2 * sizeof(SQLWCHAR));
+    auto* wide = reinterpret_cast<SQLWCHAR*>(out.data());
+    std::size_t units = 0;
+    for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+        char32_t c = CodePointAt(text, i, length);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            wide[units++] = static_cast<SQLWCHAR>(0xD800 + (c >> 10));
+            wide[units++] = static_cast<SQLWCHAR>(0xDC00 + (c & 0x3FF));
+        } else {
+            wide[units++] = static_cast<SQLWCHAR>(c);
+        }
+    }
+    wide[units] = 0;
+    out.Resize(units * sizeof(SQLWCHAR));
+    return out;
+}
+
+platform::SecretText SecretValidUtf8(std::string_view text) {
+    platform::SecretText out;
+    out.Reserve(text.size() * 3 + 1);
+    for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+        if (CodePointAt(text, i, length) == 0xFFFD && text.substr(i, 3) != "\xEF\xBF\xBD") {
+            out.Append("\xEF\xBF\xBD");
+        } else {
+            out.Append(text.substr(i, length));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 OdbcDriverFamily OdbcDriverFamilyOfLibrary(std::string_view libraryPath) {
@@ -173,11 +225,12 @@ std::string OdbcDriverLibrary(const std::string& odbcString) {
     return LibraryOf(ConnectionString::Parse(odbcString));
 }
 
-std::string OdbcConnectionString(const std::string& odbcString, const std::string& userId,
-                                 const std::string& password) {
+platform::SecretText OdbcConnectionSecret(const std::string& odbcString, const std::string& userId,
+                                          const platform::SecretText& password) {
     ConnectionString cs = ConnectionString::Parse(odbcString);
     if (!userId.empty()) cs.Set("UID", userId);
-    if (!password.empty()) cs.Set("PWD", password);
+    // A password given replaces the string's own; it is added last, straight into the secret.
+    if (!password.empty()) cs.Remove("PWD");
     switch (OdbcDriverFamilyOfLibrary(LibraryOf(cs))) {
         case OdbcDriverFamily::PostgreSQL:
             // A server-side cursor, read 2000 rows at a time: a big result streams in
@@ -194,13 +247,39 @@ std::string OdbcConnectionString(const std::string& odbcString, const std::strin
         case OdbcDriverFamily::Other:
             break;
     }
-    return cs.ToString();
+    const std::string rest = cs.ToString();
+    platform::SecretText text;
+    // Room for the braces and every "}" doubled, so that the text never moves.
+    text.Reserve(rest.size() + 2 * password.size() + 8);
+    text.Append(rest);
+    if (!password.empty()) {
+        if (!rest.empty()) text.Append(';');
+        text.Append("PWD=");
+        // Braced, as BracedValue does, so that a password cannot add pairs of its own.
+        const std::string_view value = password.View();
+        const bool braces = ValueNeedsBraces(value);
+        if (braces) text.Append('{');
+        for (char c : value) {
+            text.Append(c);
+            if (braces && c == '}') text.Append('}');
+        }
+        if (braces) text.Append('}');
+    }
+    return text;
+}
+
+std::string OdbcConnectionString(const std::string& odbcString, const std::string& userId,
+                                 const std::string& password) {
+    return std::string(
+        OdbcConnectionSecret(odbcString, userId, platform::SecretText(password)).View());
 }
 
 std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::string& userId,
-                                  const std::string& password) {
-    const std::string connectString = OdbcConnectionString(odbcString, userId, password);
-    const std::string libraryPath = OdbcDriverLibrary(connectString);
+                                  const platform::SecretText& password) {
+    // The string with the password is built, and converted for the driver, in secret memory
+    // only; the driver is the same whoever logs in.
+    const platform::SecretText connectString = OdbcConnectionSecret(odbcString, userId, password);
+    const std::string libraryPath = OdbcDriverLibrary(odbcString);
     DriverLibrary library(libraryPath);
     auto link = std::make_shared<odbc::Link>();
     link->wide = library.HasWideCalls();
@@ -229,12 +308,11 @@ std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::stri
     }
     SQLRETURN rc;
     if (link->wide) {
-        odbc::WideText text = odbc::Widen(connectString);
-        rc = SQLDriverConnectW(link->dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT);
+        platform::SecretText text = SecretUtf16(connectString.View());
+        rc = SQLDriverConnectW(link->dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                               SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     } else {
-        std::string text;
-        AppendUtf8(text, connectString);
+        platform::SecretText text = SecretValidUtf8(connectString.View());
         rc = SQLDriverConnect(link->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/secret_text.h"
+
 namespace ado::detail {
 
 // The drivers whose streaming option the provider knows.
@@ -20,6 +22,10 @@ std::string OdbcDriverLibrary(const std::string& odbcString);
 // The string for SQLDriverConnect: a user ID and password given (non-empty) replace UID and
 // PWD, and the driver's streaming option is added unless the string or the DSN sets it, so
 // that rows are fetched as they are read instead of the whole result at once.
+// The password goes last, braced as the ODBC rules say, straight into secret memory.
+platform::SecretText OdbcConnectionSecret(const std::string& odbcString, const std::string& userId,
+                                          const platform::SecretText& password);
+// The same as a plain text, for a string whose password need not be kept secret.
 std::string OdbcConnectionString(const std::string& odbcString, const std::string& userId,
                                  const std::string& password);
 

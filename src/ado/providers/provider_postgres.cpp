@@ -1052,7 +1052,7 @@ class PgBackend final : public detail::Backend {
 namespace detail {
 
 std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::string& userId,
-                                      const std::string& password) {
+                                      const platform::SecretText& password) {
     std::string dataSource(TrimBlanks(cs.Get("Data Source").value_or("")));
     if (dataSource.empty()) {
         throw DataAccessError(kErrUnspecified,
@@ -1068,6 +1068,7 @@ std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::str
         values.push_back(userId.c_str());
     }
     if (!password.empty()) {
+        // libpq keeps a copy of its own for the connection's life (PQpass).
         keys.push_back("password");
         values.push_back(password.c_str());
     }

@@ -391,7 +391,7 @@ class SqliteBackend final : public detail::Backend {
 namespace detail {
 
 std::unique_ptr<Backend> OpenSqlite(const ConnectionString& cs, const std::string& /*userId*/,
-                                    const std::string& /*password*/) {
+                                    const platform::SecretText& /*password*/) {
     std::string path = cs.Get("Data Source").value_or("");
     if (path.empty()) {
         throw DataAccessError(kErrUnspecified,

@@ -24,12 +24,12 @@ namespace detail {
 // Each provider opens a backend from the parsed connection string and the user ID and
 // password given to Open; all of them raise DataAccessError on failure.
 std::unique_ptr<Backend> OpenSqlite(const ConnectionString& cs, const std::string& userId,
-                                    const std::string& password);
+                                    const platform::SecretText& password);
 std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::string& userId,
-                                      const std::string& password);
+                                      const platform::SecretText& password);
 // `odbcString` is the string for the driver manager (a DSN is already "DSN=name").
 std::unique_ptr<Backend> OpenOdbc(const std::string& odbcString, const std::string& userId,
-                                  const std::string& password);
+                                  const platform::SecretText& password);
 
 // The rows an ODBC fetch brings at once into bound buffers, where the driver allows it. 0
 // reads value by value without bound buffers, as for a driver that allows no SQLGetData on a

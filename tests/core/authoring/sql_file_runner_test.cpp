@@ -243,7 +243,11 @@ TEST_F(SqlFileRunOnSqlite, NotConnectedComesBeforeTheOpenError) {
               authoring::SqlFileRunResult::OpenError);
     EXPECT_EQ(authoring::RunSqlFileStatements("NULL", true, target_),
               authoring::SqlFileRunResult::OpenError);
-    EXPECT_EQ(target_.events, (std::vector<std::string>{"message 32789", "message 32789"}));
+    // The message, then which file and why.
+    EXPECT_EQ(target_.events,
+              (std::vector<std::string>{
+                  "message 32789", "could not read " + missing + ": No such file or directory",
+                  "message 32789", "could not read NULL: No such file or directory"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -124,6 +125,56 @@ TEST(IniFile, MissingReadOnlyAndUnwritableFiles) {
         EXPECT_EQ(readOnly.GetString("S", "K", "d"), "old");
         ::chmod(dir.File("ro").c_str(), 0755);
     }
+}
+
+// Two running copies of the program, each saving its own keys at the same moment: every key
+// of both is there afterwards, and the file's other lines are kept.
+TEST(IniFile, TwoCopiesWritingAtOnceKeepEachOthersKeys) {
+    test_support::TempDir dir;
+    const std::string path = dir.File("TARVOLENT.INI");
+    Write(path, "; kept\r\n[SETTINGS]\r\nMAX_RECORDS=70\r\n");
+    constexpr int kKeys = 200;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t children[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        children[copy] = ::fork();
+        ASSERT_GE(children[copy], 0);
+        if (children[copy] == 0) {
+            // Both start writing when the parent says so, not one after the other.
+            char byte;
+            if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+            IniProfile ini(path);
+            for (int i = 0; i < kKeys; ++i) {
+                const std::string key = "COPY" + std::to_string(copy) + "_" + std::to_string(i);
+                if (!ini.WriteString("CONNECTION_LIST_MAP", key, "/lists/" + key)) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+    }
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const IniProfile ini(path);
+    int found = 0;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string key = "COPY" + std::to_string(copy) + "_" + std::to_string(i);
+            if (ini.GetString("CONNECTION_LIST_MAP", key, "NULL") == "/lists/" + key) ++found;
+        }
+    }
+    EXPECT_EQ(found, 2 * kKeys);
+    EXPECT_EQ(ini.GetString("SETTINGS", "MAX_RECORDS", "d"), "70");
+    EXPECT_TRUE(test_support::ReadFile(path).starts_with("; kept\r\n"));
+    // Nothing is left beside the file: no temporary file, no lock file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "ado/connection_string.h"
+#include "ado/providers/odbc_connect.h"
 #include "core/session/scripted_prompts.h"
 #include "session/connect_workflow.h"
 #include "support/test_support.h"
@@ -19,38 +21,59 @@ namespace {
 
 QuickDsnAnswer Answer(const std::string& dsn, const std::string& user, const std::string& password,
                       const std::string& extra, int connectAfterSave = 0) {
-    QuickDsnAnswer answer{dsn, user, password, extra, connectAfterSave, ""};
-    answer.connectionString = BuildQuickDsnConnectionString(dsn, user, password, extra);
+    QuickDsnAnswer answer{dsn, user, platform::SecretText(password), extra, connectAfterSave, ""};
+    answer.connectionString = QuickDsnConnectionString(answer);
     return answer;
+}
+
+// The string handed to the driver manager: the session's string with the password added by
+// the open.
+std::string DriverString(const QuickDsnAnswer& answer) {
+    return ado::detail::OdbcConnectionString(QuickDsnConnectionString(answer), "",
+                                             std::string(answer.password.View()));
 }
 
 TEST(QuickDsnText, StringAndFileOfTheFields) {
     struct Case {
         const char* name;
         QuickDsnAnswer answer;
-        const char* connection;
+        const char* connection;  // what the session keeps
+        const char* driver;      // what the driver manager gets
         const char* file;
     };
     const Case cases[] = {
-        {"plain", Answer("Sales", "scott", "tiger", ""), "DSN=Sales;UID=scott;PWD=tiger",
-         "DSN=Sales;UID=scott"},
+        {"plain", Answer("Sales", "scott", "tiger", ""), "DSN=Sales;UID=scott",
+         "DSN=Sales;UID=scott;PWD=tiger", "DSN=Sales;UID=scott"},
         {"extra", Answer("Sales", "scott", "tiger", "Port=5432;ReadOnly=1"),
-         "DSN=Sales;UID=scott;PWD=tiger;Port=5432;ReadOnly=1",
+         "DSN=Sales;UID=scott;Port=5432;ReadOnly=1",
+         "DSN=Sales;UID=scott;Port=5432;ReadOnly=1;PWD=tiger",
          "DSN=Sales;UID=scott;Port=5432;ReadOnly=1"},
-        {"all empty", Answer("", "", "", ""), "DSN=;UID=;PWD=", "DSN=;UID="},
-        {"separators typed", Answer("Sa;les", "sc=ott", "", "A=1"),
-         "DSN=Sa;les;UID=sc=ott;PWD=;A=1", "DSN=Sa;les;UID=sc=ott;A=1"},
+        {"all empty", Answer("", "", "", ""), "DSN=;UID=", "DSN=;UID=", "DSN=;UID="},
+        // The ODBC rules: a value holding ";", a brace or a blank at an end is braced, "}"
+        // doubled, so that it stays the one value typed.
+        {"separators typed", Answer("Sa;les", "sc=ott", "", "A=1"), "DSN={Sa;les};UID=sc=ott;A=1",
+         "DSN={Sa;les};UID=sc=ott;A=1", "DSN={Sa;les};UID=sc=ott;A=1"},
+        {"path with a separator", Answer("/data/a;b.db", " u ", "", ""),
+         "DSN={/data/a;b.db};UID={ u }", "DSN={/data/a;b.db};UID={ u }",
+         "DSN={/data/a;b.db};UID={ u }"},
         {"password in extra", Answer("Sales", "u", "p", "Password=other;X=1"),
-         "DSN=Sales;UID=u;PWD=p;Password=other;X=1", "DSN=Sales;UID=u;X=1"},
-        // A password holding ";" ends up as a separator in the string used, but no piece of
-        // it reaches the file.
-        {"password with separator", Answer("Sales", "u", "ab;cd", ""), "DSN=Sales;UID=u;PWD=ab;cd",
-         "DSN=Sales;UID=u"},
+         "DSN=Sales;UID=u;Password=other;X=1", "DSN=Sales;UID=u;Password=other;X=1;PWD=p",
+         "DSN=Sales;UID=u;X=1"},
+        {"password with separator and braces", Answer("Sales", "u", "ab;c}d{", ""),
+         "DSN=Sales;UID=u", "DSN=Sales;UID=u;PWD={ab;c}}d{}", "DSN=Sales;UID=u"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.answer.connectionString, c.connection);
+        EXPECT_EQ(QuickDsnConnectionString(c.answer), c.connection);
+        EXPECT_EQ(DriverString(c.answer), c.driver);
         EXPECT_EQ(QuickDsnFileText(c.answer), c.file);
+        // What was typed comes back from the parser unchanged.
+        const auto pairs = ado::ConnectionString::Parse(DriverString(c.answer));
+        EXPECT_EQ(pairs.Get("DSN"), c.answer.dataSourceName);
+        EXPECT_EQ(pairs.Get("UID"), c.answer.userName);
+        if (!c.answer.password.empty()) {
+            EXPECT_EQ(pairs.Get("PWD"), c.answer.password.View());
+        }
     }
 }
 

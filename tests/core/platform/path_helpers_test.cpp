@@ -51,25 +51,4 @@ TEST(GetStringLength, CountsCharactersNotBytes) {
               5u);  // "Grüße"
 }
 
-struct StripCase {
-    const char* in;
-    const char* out;
-};
-
-class StripPassword : public ::testing::TestWithParam<StripCase> {};
-
-TEST_P(StripPassword, DropsEveryPasswordPieceAndKeepsTheRestInOrder) {
-    EXPECT_EQ(StripPasswordPair(GetParam().in), GetParam().out);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StripPassword,
-    ::testing::Values(StripCase{"DSN=Sales;UID=scott;PWD=tiger", "DSN=Sales;UID=scott"},
-                      StripCase{"PWD=tiger;DSN=Sales", "DSN=Sales"},
-                      StripCase{"DSN=Sales; pwd =x;Password=y;UID=a", "DSN=Sales;UID=a"},
-                      StripCase{"DSN=Sales;UID=scott;", "DSN=Sales;UID=scott;"},  // final ";"
-                      StripCase{"DSN=Sales;PWD=x;", "DSN=Sales;"},
-                      StripCase{"DSN=Sales;PWDX=1", "DSN=Sales;PWDX=1"},  // another keyword
-                      StripCase{"", ""}));
-
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -13,40 +14,95 @@
 using namespace std::chrono_literals;
 using platform::CWorkerThreads;
 
-// One piece after the other runs on one kept thread; pieces at the same time get threads of
-// their own.
-TEST(WorkerThreads, OneThreadServesPiecesInTurnAndBusyOnesGetMore) {
-    CWorkerThreads threads;
-    std::set<std::thread::id> seen;
-    for (int i = 0; i < 50; ++i) {
-        std::thread::id id;
-        CWorkerThreads::Job job = threads.Run([&id] { id = std::this_thread::get_id(); });
-        job.Wait();
-        EXPECT_FALSE(job.Valid());
-        seen.insert(id);
-    }
-    EXPECT_EQ(seen.size(), 1u);
-    EXPECT_EQ(threads.Kept(), 1u);
+namespace {
 
-    std::promise<void> go;
-    std::shared_future<void> started = go.get_future().share();
-    std::atomic<int> running{0};
-    std::vector<CWorkerThreads::Job> jobs;
-    for (int i = 0; i < 3; ++i) {
-        jobs.push_back(threads.Run([&running, started] {
-            ++running;
-            started.wait();
-        }));
+std::thread::id RunAndWait(CWorkerThreads& threads) {
+    std::thread::id id;
+    CWorkerThreads::Job job = threads.Run([&id] { id = std::this_thread::get_id(); });
+    job.Wait();
+    EXPECT_FALSE(job.Valid());
+    return id;
+}
+
+// A joined thread may still be listed for a moment while the system reaps it: waits until at
+// most `count` threads are listed, with a bound that only a thread that never ends reaches.
+bool ThreadsDownTo(int count) {
+    const auto bound = std::chrono::steady_clock::now() + 10s;
+    while (test_support::ThreadCount() > count) {
+        if (std::chrono::steady_clock::now() > bound) return false;
+        std::this_thread::sleep_for(1ms);
     }
+    return true;
+}
+
+}  // namespace
+
+// Outside a series each piece has a thread of its own that has ended when Wait returns. (The
+// counts allow for threads of other cases that end meanwhile.)
+TEST(WorkerThreads, APieceOutsideASeriesEndsWithItsThread) {
+    CWorkerThreads threads;
+    const int before = test_support::ThreadCount();
+    for (int i = 0; i < 20; ++i) {
+        RunAndWait(threads);
+        EXPECT_EQ(threads.Kept(), 0u);
+        EXPECT_TRUE(ThreadsDownTo(before));
+    }
+}
+
+// Within a series, one piece after the other runs on one kept thread; pieces at the same time
+// get threads of their own; the threads end with the series.
+TEST(WorkerThreads, ASeriesKeepsItsThreadsAndEndsThem) {
+    CWorkerThreads threads;
+    const int before = test_support::ThreadCount();
+    {
+        CWorkerThreads::KeepScope keep(threads);
+        std::set<std::thread::id> seen;
+        for (int i = 0; i < 50; ++i) seen.insert(RunAndWait(threads));
+        EXPECT_EQ(seen.size(), 1u);
+        EXPECT_EQ(threads.Kept(), 1u);
+
+        std::promise<void> go;
+        std::shared_future<void> started = go.get_future().share();
+        std::atomic<int> running{0};
+        std::vector<CWorkerThreads::Job> jobs;
+        for (int i = 0; i < 3; ++i) {
+            jobs.push_back(threads.Run([&running, started] {
+                ++running;
+                started.wait();
+            }));
+        }
+        go.set_value();
+        for (auto& job : jobs) job.Wait();
+        EXPECT_EQ(running.load(), 3);
+        EXPECT_EQ(threads.Kept(), 3u);
+    }
+    EXPECT_EQ(threads.Kept(), 0u);
+    EXPECT_TRUE(ThreadsDownTo(before));
+}
+
+// A series that ends while a piece still works: that piece's thread ends after it, and the
+// Wait for it joins it.
+TEST(WorkerThreads, ASeriesEndingUnderAPieceAtWork) {
+    CWorkerThreads threads;
+    const int before = test_support::ThreadCount();
+    std::promise<void> go;
+    std::shared_future<void> release = go.get_future().share();
+    CWorkerThreads::Job job;
+    {
+        CWorkerThreads::KeepScope keep(threads);
+        RunAndWait(threads);
+        job = threads.Run([release] { release.wait(); });
+    }
+    EXPECT_EQ(threads.Kept(), 0u);
     go.set_value();
-    for (auto& job : jobs) job.Wait();
-    EXPECT_EQ(running.load(), 3);
-    EXPECT_EQ(threads.Kept(), 3u);
+    job.Wait();
+    EXPECT_TRUE(ThreadsDownTo(before));
 }
 
 // What a piece holds is let go on its thread before Wait returns.
 TEST(WorkerThreads, WaitReturnsAfterThePieceAndWhatItHeld) {
     CWorkerThreads threads;
+    CWorkerThreads::KeepScope keep(threads);
     auto held = std::make_shared<int>(7);
     std::weak_ptr<int> watch = held;
     CWorkerThreads::Job job = threads.Run([held = std::move(held)] {});
@@ -54,48 +110,28 @@ TEST(WorkerThreads, WaitReturnsAfterThePieceAndWhatItHeld) {
     EXPECT_TRUE(watch.expired());
 }
 
-// A piece that goes on alone takes its thread out of the kept ones; the thread ends after the
-// piece and is joined by whoever took it. A piece already returned leaves nothing to join.
+// A piece that goes on alone takes its thread along, kept or not; the thread ends after the
+// piece and is joined by whoever took it.
 TEST(WorkerThreads, ALeftPieceTakesItsThreadAlong) {
-    CWorkerThreads threads;
-    std::atomic<bool> release{false};
-    std::atomic<bool> ended{false};
-    CWorkerThreads::Job job = threads.Run([&] {
-        while (!release) std::this_thread::sleep_for(1ms);
-        ended = true;
-    });
-    std::thread left = job.Leave();
-    ASSERT_TRUE(left.joinable());
-    EXPECT_FALSE(job.Valid());
-    EXPECT_EQ(threads.Kept(), 0u);
-    // The next piece gets a thread of its own.
-    std::thread::id next;
-    CWorkerThreads::Job other = threads.Run([&next] { next = std::this_thread::get_id(); });
-    other.Wait();
-    EXPECT_NE(next, left.get_id());
-    release = true;
-    left.join();
-    EXPECT_TRUE(ended);
-
-    CWorkerThreads::Job done = threads.Run([] {});
-    done.Wait();
-    CWorkerThreads::Job again = threads.Run([] {});
-    again.Wait();
-    EXPECT_FALSE(again.Leave().joinable());
-}
-
-// The kept threads end with their owner.
-TEST(WorkerThreads, KeptThreadsEndWithTheirOwner) {
-    const int before = test_support::ThreadCount();
-    {
+    for (const bool series : {false, true}) {
+        SCOPED_TRACE(series ? "in a series" : "alone");
         CWorkerThreads threads;
-        std::promise<void> go;
-        std::shared_future<void> started = go.get_future().share();
-        std::vector<CWorkerThreads::Job> jobs;
-        for (int i = 0; i < 4; ++i) jobs.push_back(threads.Run([started] { started.wait(); }));
-        EXPECT_GE(test_support::ThreadCount(), before + 4);
-        go.set_value();
-        for (auto& job : jobs) job.Wait();
+        std::optional<CWorkerThreads::KeepScope> keep;
+        if (series) keep.emplace(threads);
+        std::atomic<bool> release{false};
+        std::atomic<bool> ended{false};
+        CWorkerThreads::Job job = threads.Run([&] {
+            while (!release) std::this_thread::sleep_for(1ms);
+            ended = true;
+        });
+        std::thread left = job.Leave();
+        ASSERT_TRUE(left.joinable());
+        EXPECT_FALSE(job.Valid());
+        EXPECT_EQ(threads.Kept(), 0u);
+        // The next piece gets a thread of its own.
+        EXPECT_NE(RunAndWait(threads), left.get_id());
+        release = true;
+        left.join();
+        EXPECT_TRUE(ended);
     }
-    EXPECT_EQ(test_support::ThreadCount(), before);
 }

@@ -73,4 +73,26 @@ TEST(FitCellText, AMegabyteValueIsCutOrKeptWhole) {
     EXPECT_EQ(whole, huge);
 }
 
+// A list shows at most 4096 characters of a cell or a name, and says that there is more.
+TEST(ListShownText, AtMostTheLimitWithAnEllipsis) {
+    const std::string e = "\xC3\xA9";  // two bytes, one character
+    std::string wide;
+    for (int i = 0; i < 4097; ++i) wide += e;
+    const struct {
+        const char* name;
+        std::string input;
+        std::string shown;
+    } cases[] = {
+        {"short", "abc", "abc"},
+        {"exactly the limit", std::string(4096, 'x'), std::string(4096, 'x')},
+        {"one over", std::string(4097, 'x'), std::string(4096, 'x') + "\xE2\x80\xA6"},
+        {"characters, not bytes", wide, wide.substr(0, 2 * 4096) + "\xE2\x80\xA6"},
+        {"4096 two-byte characters stay whole", wide.substr(0, 2 * 4096), wide.substr(0, 2 * 4096)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListShownText(c.input), c.shown) << c.name;
+    // A 20 MB column name costs the list 4 KiB.
+    const std::string name(20 << 20, 'n');
+    EXPECT_EQ(ListShownText(name).size(), 4096u + 3);
+}
+
 }  // namespace

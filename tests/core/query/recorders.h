@@ -35,7 +35,25 @@ class RecordingPresentation final : public CPresentation {
     }
     void RowEnd() override { steps.push_back("end"); }
     void Finish() override { steps.push_back("finish"); }
+    // With keepValues set, the values behind the texts too: "whole 0 1 <text>", "null 0 1".
+    bool KeepsValues() const override { return keepValues; }
+    void WholeCell(int row, int column, const std::string& whole) override {
+        steps.push_back("whole " + std::to_string(row) + " " + std::to_string(column) + " " +
+                        whole);
+    }
+    void NullCell(int row, int column) override {
+        steps.push_back("null " + std::to_string(row) + " " + std::to_string(column));
+    }
+    // The steps that start with `prefix`.
+    std::vector<std::string> StepsOf(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const auto& step : steps) {
+            if (step.rfind(prefix, 0) == 0) found.push_back(step);
+        }
+        return found;
+    }
 
+    bool keepValues = false;
     std::vector<std::string> steps;
     std::vector<std::string> columns;
     std::vector<std::vector<std::string>> rows;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -288,6 +289,33 @@ TEST_P(QueryRunnerCases, TheRecordLimitCutsTheRows) {
     }
 }
 
+TEST_P(QueryRunnerCases, TheRunnerTellsWhetherTheRecordLimitLeftRows) {
+    InsertRows(100);
+    struct MoreCase {
+        int limit;
+        bool more;
+    };
+    // It reads one row past the last it shows: only a row that is there counts.
+    const MoreCase cases[] = {{70, true},   {99, true}, {100, false},
+                              {101, false}, {0, true},  {-1, false}};
+    for (const auto& c : cases) {
+        runner_.SetMaxRecords(c.limit);
+        RecordingPresentation list;
+        runner_.RunQuery(Select("order by n"), list, nullptr);
+        EXPECT_EQ(runner_.MoreRowsExist(), c.more) << "limit " << c.limit;
+    }
+    // No rows at all, a failure: nothing more either.
+    runner_.SetMaxRecords(0);
+    RecordingPresentation list;
+    EXPECT_EQ(runner_.RunQuery(Select("where n > 1000"), list, nullptr), 0);
+    EXPECT_FALSE(runner_.MoreRowsExist());
+    runner_.SetMaxRecords(70);
+    EXPECT_EQ(runner_.RunQuery(Select("order by n"), list, nullptr), 70);
+    EXPECT_TRUE(runner_.MoreRowsExist());
+    EXPECT_EQ(runner_.RunQuery("select * from no_such_table_here", list, nullptr), -1);
+    EXPECT_FALSE(runner_.MoreRowsExist());
+}
+
 // ---- the value limit --------------------------------------------------------------------
 
 TEST_P(QueryRunnerCases, TheValueLimitCutsEveryValueInCharacters) {
@@ -311,6 +339,49 @@ TEST_P(QueryRunnerCases, TheValueLimitCutsEveryValueInCharacters) {
         EXPECT_EQ(runner_.RunQuery(Select("order by n desc"), list, nullptr), 2);
         EXPECT_EQ(list.rows, c.rows) << "limit " << c.limit;
     }
+}
+
+// A presentation that keeps values gets the whole text of each cut cell and the NULL cells,
+// after the row's cells; a text "NULL" is no NULL, and a cell the limit did not cut (however
+// many bytes its characters take) has nothing more to give.
+TEST_P(QueryRunnerCases, AKeepingPresentationGetsWholeValuesAndNulls) {
+    Exec("insert into " + table_ + " (n, s) values (1, 'abcdefghij')");
+    Exec("insert into " + table_ + " (n, s) values (2, NULL)");
+    Exec("insert into " + table_ + " (n, s) values (NULL, 'NULL')");
+    Exec("insert into " + table_ + " (n, s) values (4, '\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4x')");
+    Exec("insert into " + table_ + " (n, s) values (123456, 'abcde')");
+    runner_.SetMaxDataLength(5);
+    RecordingPresentation list;
+    list.keepValues = true;
+    ASSERT_EQ(runner_.RunQuery(Select("order by s, n"), list, nullptr), 5);
+    // Ordered by s: NULL sorts first on SQLite and last on PostgreSQL; compare by row text.
+    std::vector<std::string> extras;
+    for (std::size_t r = 0; r < list.rows.size(); ++r) {
+        for (const auto& step : list.StepsOf("whole " + std::to_string(r) + " ")) {
+            extras.push_back(list.rows[r][0] + ": " + step.substr(step.find(' ', 6) + 1));
+        }
+        for (const auto& step : list.StepsOf("null " + std::to_string(r) + " ")) {
+            extras.push_back(list.rows[r][0] + ": null " + step.substr(step.rfind(' ') + 1));
+        }
+    }
+    std::sort(extras.begin(), extras.end());
+    EXPECT_EQ(extras, (std::vector<std::string>{"12345: 0 123456", "1: 1 abcdefghij", "2: null 1",
+                                                "NULL: null 0"}));
+    // The extras of a row come after all its cells and before the next row.
+    int row = -1, cells = 0;
+    for (const auto& step : list.steps) {
+        if (step.rfind("row ", 0) == 0) row = std::stoi(step.substr(4)), cells = 0;
+        if (step.rfind("cell ", 0) == 0) ++cells;
+        if (step.rfind("whole ", 0) == 0 || step.rfind("null ", 0) == 0) {
+            EXPECT_EQ(std::stoi(step.substr(step.find(' ') + 1)), row) << step;
+            EXPECT_EQ(cells, 2) << step;
+        }
+    }
+    // A presentation that keeps no values gets none.
+    RecordingPresentation plain;
+    ASSERT_EQ(runner_.RunQuery(Select("order by s, n"), plain, nullptr), 5);
+    EXPECT_TRUE(plain.StepsOf("whole").empty());
+    EXPECT_TRUE(plain.StepsOf("null").empty());
 }
 
 TEST_P(QueryRunnerCases, NullIsPresentedAsNull) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -152,6 +153,16 @@ TEST_F(Workflow, ConnectWithAnnouncesTheNameOfTheString) {
         frame.events,
         (Events{"status:" + line, "title:Connected to : " + dir.File("file.db") + " - TARVOLENT",
                 "info:\r\n\r\n" + line, "fill-tree", "load-list:" + connection}));
+
+    // A path in another encoding opens as the bytes it is, and is shown with them replaced.
+    frame.events.clear();
+    const std::string latin1 = SqliteString("caf\xe9.db");
+    prompts.passwordAnswers = {std::nullopt};
+    EXPECT_EQ(workflow.ConnectWith(latin1, FixedTime(22, 0, 1)), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("caf\xe9.db")));
+    const std::string title =
+        "title:Connected to : " + dir.File("caf\xEF\xBF\xBD.db") + " - TARVOLENT";
+    EXPECT_NE(std::find(frame.events.begin(), frame.events.end(), title), frame.events.end());
 }
 
 // While connected, every road to a new connection first runs the disconnect steps, the save

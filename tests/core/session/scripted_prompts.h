@@ -33,7 +33,7 @@ class ScriptedPrompts : public ConnectPrompts {
         Log("connect-dialog");
         return Take(connectAnswers, description);
     }
-    bool ShowUserPasswordPrompt(std::string& userId, std::string& password) override {
+    bool ShowUserPasswordPrompt(std::string& userId, platform::SecretText& password) override {
         Log("password-prompt");
         std::pair<std::string, std::string> answer;
         if (!Take(passwordAnswers, answer)) return false;

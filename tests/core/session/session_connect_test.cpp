@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "core/session/scripted_prompts.h"
 #include "ado/connection_string.h"
+#include "core/session/scripted_prompts.h"
 #include "session/brindlex_doc.h"
 #include "support/test_support.h"
 
@@ -204,11 +204,14 @@ TEST(DataSourceName, LeavesOutEveryPassword) {
          "user=u dbname=s host=db"},
         {"Provider=PostgreSQL;Data Source=postgresql://u:nosuchoption@db/s?x=1;", "nosuchoption",
          "PostgreSQL"},
+        // The pieces that are no secret stay as they were typed, braces and all.
         {"Provider=ODBC;Data Source={Driver={SQLite3}};Database=/d.db;PWD={a;b}};UID=u};", "a;b",
-         "Driver=SQLite3;Database=/d.db;UID=u"},
+         "Driver={SQLite3};Database=/d.db;UID=u"},
         {"Provider=ODBC;Data Source={Driver=X;password=odbcsecret;Server=h};", "odbcsecret",
          "Driver=X;Server=h"},
-        {"Provider=ODBC;Data Source={Driver=X;pwd=odbc;secret};", "secret", "ODBC"},
+        {"Provider=ODBC;Data Source={Driver=X;pwd=odbc;secret};", "secret", "Driver=X"},
+        {"Provider=PostgreSQL;Data Source=host=db sslpassword=keysecret sslkey=/k;", "keysecret",
+         "host=db sslkey=/k"},
         {"DSN=Sales;UID=u;PWD=semi;colon", "colon", "Sales"},
     };
     for (const Case& c : cases) {
