@@ -367,6 +367,17 @@ bool CWorkRun::StopRequested() const { return state_->stop.load(std::memory_orde
 std::uint64_t CWorkRun::RowsSoFar() const { return state_->rows.load(std::memory_order_relaxed); }
 
 bool CWorkRun::Pump(bool showRows) {
+    if (pumping_) {
+        // A step being replayed runs a loop of its own (a message box of the work's): the
+        // steps after it wait for it, in their order.
+        if (userStop_) CarryStopOn();
+        return false;
+    }
+    pumping_ = true;
+    struct Over {
+        bool& pumping;
+        ~Over() { pumping = false; }
+    } over{pumping_};
     std::uint64_t taken;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);

@@ -252,6 +252,8 @@ class CWorkRun {
     std::chrono::steady_clock::time_point cancelledAt_;
     std::exception_ptr presentError_;
     CPresentationBatch replaying_;
+    // Pump is under way (a step it replays may run an event loop that pumps again).
+    bool pumping_ = false;
 };
 
 // The workers of runs that were given up: each goes on until its work ends and is joined then
