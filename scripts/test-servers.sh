@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command with real database servers for the tests: a throwaway PostgreSQL server in a
 # temporary directory (socket there, a free port on 127.0.0.1), a streaming standby of it (on a
-# port of its own, its socket in the same directory) and a temporary ODBC
-# configuration with the SQLite3 and PostgreSQL (Unicode and ANSI) drivers and a few DSNs. Everything is
+# port of its own, its socket in the same directory), a throwaway MariaDB server (its own data
+# folder and socket there, a free port on 127.0.0.1) and a temporary ODBC configuration with the
+# SQLite3, PostgreSQL (Unicode and ANSI) and MariaDB drivers and a few DSNs. Everything is
 # removed afterwards.
 #
 #   scripts/test-servers.sh COMMAND [ARGS...]
@@ -22,6 +23,14 @@
 #   TARVOLENT_ODBC_SQLITE_DSN, TARVOLENT_ODBC_SQLITE_DB   DSN of an SQLite file and that file
 #   TARVOLENT_ODBC_PG_DSN       DSN of the PostgreSQL test database (the Unicode driver)
 #   TARVOLENT_ODBC_PG_ANSI_DSN  DSN of the same database through psqlODBC's ANSI driver
+#   TARVOLENT_MARIADB_SOCKET, TARVOLENT_MARIADB_PORT   the MariaDB server (socket: its root
+#                               logs in without a password; TCP: passwords only)
+#   TARVOLENT_MARIADB_DATABASE  its test database
+#   TARVOLENT_MARIADB_USER / TARVOLENT_MARIADB_PASSWORD   a user that logs in with a password
+#                               over TCP (made afresh for each run), owner of that database
+#                               and of any database named tarvolent_... that a test makes
+#   TARVOLENT_ODBC_MARIADB_DSN  DSN of that database through MariaDB's ODBC driver, over TCP;
+#                               it holds no login: add UID and PWD of the user above
 #   TARVOLENT_TEST_SERVERS=1
 set -euo pipefail
 
@@ -44,7 +53,12 @@ if [ "$(id -u)" -eq 0 ]; then
   as_pg=(runuser -u postgres --)
 fi
 
+mariadb_pid=
 cleanup() {
+  if [ -n "$mariadb_pid" ]; then
+    kill -KILL "$mariadb_pid" 2>/dev/null || true
+    wait "$mariadb_pid" 2>/dev/null || true
+  fi
   "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/standby" -m immediate stop >/dev/null 2>&1 || true
   "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pgdata" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$work"
@@ -103,7 +117,58 @@ while [ "$standby_port" = "$port" ]; do standby_port=$(free_port); done
   -o "-k $work -p $standby_port -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
   start >/dev/null || { cat "$work/standby.log" >&2; exit 1; }
 
-# ODBC: the two drivers and a DSN for each. Their files are where the driver packages
+# MariaDB: a data folder of its own, the socket, log and process id beside it. The server
+# refuses to run as root, so as root it runs as the mysql user of the server package (it
+# changes to that user itself), in a folder that user owns. Durability is off: it is thrown away.
+# Its packets may be 256 MB, so that the load tests' value of 100 MB goes through (16 MB by
+# default).
+mariadbd=$(command -v mariadbd || echo /usr/sbin/mariadbd)
+if [ ! -x "$mariadbd" ] || ! command -v mariadb-install-db >/dev/null; then
+  echo "MariaDB server programs not found; run scripts/setup.sh" >&2
+  exit 1
+fi
+mariadb_port=$(free_port)
+while [ "$mariadb_port" = "$port" ] || [ "$mariadb_port" = "$standby_port" ]; do
+  mariadb_port=$(free_port)
+done
+mariadb_dir="$work/mariadb"
+mkdir -p "$mariadb_dir"
+mariadb_as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown mysql: "$mariadb_dir"
+  mariadb_as=(--user=mysql)
+fi
+mariadb_options=(--no-defaults "${mariadb_as[@]}" --datadir="$mariadb_dir/data"
+  --innodb-buffer-pool-size=32M --innodb-log-file-size=8M --innodb-flush-method=nosync
+  --innodb-doublewrite=0 --innodb-flush-log-at-trx-commit=0 --skip-name-resolve --skip-log-bin
+  --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci)
+mariadb-install-db "${mariadb_options[@]}" --auth-root-authentication-method=normal \
+  --skip-test-db >"$work/mariadb-install.log" 2>&1 || { cat "$work/mariadb-install.log" >&2; exit 1; }
+"$mariadbd" "${mariadb_options[@]}" --socket="$mariadb_dir/mariadb.sock" --port="$mariadb_port" \
+  --bind-address=127.0.0.1 --pid-file="$mariadb_dir/mariadb.pid" \
+  --log-error="$mariadb_dir/mariadb.log" --max-connections=200 --max-allowed-packet=256M \
+  >/dev/null 2>&1 &
+mariadb_pid=$!
+mariadb_root=(mariadb --no-defaults --socket="$mariadb_dir/mariadb.sock" -uroot)
+# Ready once it answers on its socket; it is given up when the server process has ended, or after
+# a minute.
+for _ in $(seq 1 600); do
+  if mariadb-admin --no-defaults --socket="$mariadb_dir/mariadb.sock" -uroot ping \
+    >/dev/null 2>&1; then
+    break
+  fi
+  if ! kill -0 "$mariadb_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+mariadb_password="tarvolent-test-$RANDOM$RANDOM$RANDOM"
+mariadb_user=tarvolent_login
+"${mariadb_root[@]}" <<SQL || { cat "$mariadb_dir/mariadb.log" >&2; exit 1; }
+CREATE DATABASE tarvolent_test CHARACTER SET utf8mb4;
+CREATE USER '$mariadb_user'@'127.0.0.1' IDENTIFIED BY '$mariadb_password';
+GRANT ALL ON \`tarvolent_%\`.* TO '$mariadb_user'@'127.0.0.1';
+SQL
+
+# ODBC: the drivers and a DSN for each. Their files are where the driver packages
 # registered them in the system configuration; a name without a directory is looked up among
 # the package's files.
 driver_file() { # PACKAGE DRIVER-NAME KEY
@@ -121,8 +186,11 @@ pg_driver=$(driver_file odbc-postgresql "PostgreSQL Unicode" Driver)
 pg_setup=$(driver_file odbc-postgresql "PostgreSQL Unicode" Setup)
 pg_ansi_driver=$(driver_file odbc-postgresql "PostgreSQL ANSI" Driver)
 pg_ansi_setup=$(driver_file odbc-postgresql "PostgreSQL ANSI" Setup)
-if [ -z "$sqlite_driver" ] || [ -z "$pg_driver" ] || [ -z "$pg_ansi_driver" ]; then
-  echo "ODBC drivers SQLite3, PostgreSQL Unicode and ANSI not registered; run scripts/setup.sh" >&2
+mariadb_driver=$(driver_file odbc-mariadb "MariaDB Unicode" Driver)
+if [ -z "$sqlite_driver" ] || [ -z "$pg_driver" ] || [ -z "$pg_ansi_driver" ] ||
+  [ -z "$mariadb_driver" ]; then
+  echo "ODBC drivers SQLite3, PostgreSQL Unicode and ANSI, MariaDB Unicode not registered;" \
+    "run scripts/setup.sh" >&2
   exit 1
 fi
 mkdir -p "$work/odbc"
@@ -143,6 +211,11 @@ UsageCount=1
 Description=PostgreSQL ODBC driver (ANSI version)
 Driver=$pg_ansi_driver
 Setup=${pg_ansi_setup:-$pg_ansi_driver}
+UsageCount=1
+
+[MariaDB Unicode]
+Description=MariaDB Connector/ODBC (Unicode)
+Driver=$mariadb_driver
 UsageCount=1
 INI
 cat > "$work/odbc/odbc.ini" <<INI
@@ -166,6 +239,13 @@ Servername=$work
 Port=$port
 Database=tarvolent_test
 Username=$superuser
+
+[TarvolentMariaDB]
+Description=Tarvolent test MariaDB database
+Driver=MariaDB Unicode
+Server=127.0.0.1
+Port=$mariadb_port
+Database=tarvolent_test
 INI
 chmod -R a+rwX "$work/odbc"
 
@@ -185,6 +265,12 @@ export TARVOLENT_ODBC_SQLITE_DSN=TarvolentSQLite
 export TARVOLENT_ODBC_SQLITE_DB="$work/odbc/odbc-test.db"
 export TARVOLENT_ODBC_PG_DSN=TarvolentPG
 export TARVOLENT_ODBC_PG_ANSI_DSN=TarvolentPGAnsi
+export TARVOLENT_ODBC_MARIADB_DSN=TarvolentMariaDB
+export TARVOLENT_MARIADB_SOCKET="$mariadb_dir/mariadb.sock"
+export TARVOLENT_MARIADB_PORT="$mariadb_port"
+export TARVOLENT_MARIADB_DATABASE=tarvolent_test
+export TARVOLENT_MARIADB_USER="$mariadb_user"
+export TARVOLENT_MARIADB_PASSWORD="$mariadb_password"
 export TARVOLENT_TEST_SERVERS=1
 
 set +e

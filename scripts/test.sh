@@ -34,7 +34,8 @@ fuzz_pid=$!
 # system libraries keep no frame pointers and a short stack would hide where a leak came from.
 # The window's load cases run in the normal build only, where their figures mean something.
 # A ThreadSanitizer report fails the test that made it; in the window tests, tests/gui/tsan.supp
-# leaves out what GLib and the toolkit do on threads of their own.
+# leaves out what GLib and the toolkit do on threads of their own, and tests/db/tsan.supp what
+# an ODBC driver does with its own locks.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The SQL file run of a 20,000-statement dump allocates millions of times; a full unwind of
 # each makes it run for many minutes. Under AddressSanitizer it runs on its own with the short
@@ -51,7 +52,8 @@ scripts/test-servers.sh bash -c '
     GTEST_FILTER=-WindowLoad.*:'"$long_gui_cases"' ctest --test-dir build-asan --output-on-failure -L gui
   ASAN_OPTIONS=detect_leaks=0 scripts/with-display.sh build-asan/tests/gui/tarvolent_gui_tests \
     --gtest_filter='"$long_gui_cases"'
-  TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j '"$jobs"' -L "core|db"
+  TSAN_OPTIONS=second_deadlock_stack=1:suppressions='"$PWD"'/tests/db/tsan.supp \
+    ctest --test-dir build-tsan --output-on-failure -j '"$jobs"' -L "core|db"
   TSAN_OPTIONS=second_deadlock_stack=1:suppressions='"$PWD"'/tests/gui/tsan.supp \
     GTEST_FILTER=-WindowLoad.* ctest --test-dir build-tsan --output-on-failure -L gui
 '

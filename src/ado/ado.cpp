@@ -279,6 +279,19 @@ ConnectionLoss Connection::Loss() const {
     return backend_ ? backend_->Loss() : ConnectionLoss::None;
 }
 
+bool Connection::InTransaction() { return backend_ != nullptr && backend_->InTransaction(); }
+
+void Connection::EndTransaction(bool commit) { OpenBackend().EndTransaction(commit); }
+
+std::vector<ServerNotice> Connection::TakeNotices() {
+    if (!backend_) return {};
+    try {
+        return backend_->TakeNotices();
+    } catch (...) {
+        return {};
+    }
+}
+
 void Connection::Abort() {
     std::lock_guard<std::mutex> lock(cancelGuard_);
     if (backend_) backend_->Abort();

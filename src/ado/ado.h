@@ -84,6 +84,12 @@ class CopyInSource {
 // that was under way, whose outcome the client cannot know (`Commit`).
 enum class ConnectionLoss : std::uint8_t { None, Idle, Transaction, Commit };
 
+// What the server said beside a statement's results: a NOTICE or WARNING it raised.
+struct ServerNotice {
+    std::string severity;  // as the server names it ("NOTICE", "WARNING", ...)
+    std::string message;   // its primary message
+};
+
 namespace detail {
 
 // A provider's forward-only result. Columns are known once the cursor exists; Fetch moves to
@@ -132,6 +138,14 @@ class Backend {
     virtual void SetCopyInSource(std::shared_ptr<CopyInSource> /*source*/) {}
     // After a failure: whether the link to the server is gone, and what went with it.
     virtual ConnectionLoss Loss() const { return ConnectionLoss::None; }
+    // What the server said beside the results of the last statement, in its order; each
+    // notice is handed out once. A new statement starts an empty list.
+    virtual std::vector<ServerNotice> TakeNotices() { return {}; }
+    // Whether the data source holds a transaction of this connection open, as the driver
+    // knows it (never guessed from the statements' text).
+    virtual bool InTransaction() { return false; }
+    // Ends the open transaction: its work is kept (`commit`) or undone.
+    virtual void EndTransaction(bool commit) = 0;
     // Cuts the link to the server, so that a statement waiting for it on another thread fails
     // at once and the backend is lost. Safe from any thread while the backend is open.
     // Without a link of its own to cut, a backend cancels.
@@ -297,6 +311,14 @@ class Connection {
     // After a failed operation: whether the link to the server was lost (None on a closed
     // connection, and for a provider without a link).
     ConnectionLoss Loss() const;
+    // What the server said beside the last statement's results (see ServerNotice), each once;
+    // empty on a closed connection.
+    std::vector<ServerNotice> TakeNotices();
+    // Whether a transaction of this connection is open (PostgreSQL's transaction status,
+    // SQLite's autocommit mode, ODBC's autocommit attribute off); false on a closed connection.
+    bool InTransaction();
+    // Commits (`commit`) or rolls back the open transaction; a failure raises.
+    void EndTransaction(bool commit);
     // Cuts the link to the server: what waits for it on another thread fails at once, and the
     // connection is lost (only Close is left to do). For a statement that a Cancel did not
     // stop in time; safe from any thread as Cancel is.

@@ -42,4 +42,10 @@ DataAccessError::DataAccessError(std::uint32_t code, std::string description)
       code_(code),
       description_(std::move(description)) {}
 
+DataAccessError::DataAccessError(std::uint32_t code, std::string description,
+                                 ErrorDiagnostics diagnostics)
+    : DataAccessError(code, std::move(description)) {
+    diagnostics_ = std::move(diagnostics);
+}
+
 }  // namespace ado

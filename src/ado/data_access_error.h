@@ -31,16 +31,28 @@ inline bool IsProviderRange(std::uint32_t code) {
 // The system's text for a code, or the fall-back text for codes without one.
 std::string ErrorMessageForCode(std::uint32_t code);
 
+// What a server says about an error beside its primary message.
+struct ErrorDiagnostics {
+    std::string detail;  // PostgreSQL's DETAIL
+    std::string hint;    // PostgreSQL's HINT
+    // Where in the statement text given to Execute the error is: a character offset from 0
+    // (characters, not bytes), or -1 when the provider names no place.
+    long position = -1;
+};
+
 class DataAccessError : public std::runtime_error {
   public:
     DataAccessError(std::uint32_t code, std::string description);
+    DataAccessError(std::uint32_t code, std::string description, ErrorDiagnostics diagnostics);
     std::uint32_t Code() const { return code_; }
     const std::string& Description() const { return description_; }
     std::string Message() const { return ErrorMessageForCode(code_); }
+    const ErrorDiagnostics& Diagnostics() const { return diagnostics_; }
 
   private:
     std::uint32_t code_;
     std::string description_;
+    ErrorDiagnostics diagnostics_;
 };
 
 }  // namespace ado

@@ -13,6 +13,7 @@
 #include "platform/input_file.h"
 #include "platform/worker_threads.h"
 #include "query/execute_report.h"
+#include "query/server_words.h"
 #include "sql/script_splitter.h"
 #include "sql/statement_text.h"
 
@@ -291,11 +292,13 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
         std::vector<ColumnDesc> descs;
         bool headerDone = false;
         bool moreRows = false;
+        // What the server says beside a file's statements is not shown, as before.
+        std::vector<ado::ServerNotice> notices;
         bool wait = false;
         int rows;
         try {
             rows = CQueryRunner::Run(connection_, statement, *this, settings_.limits, descs,
-                                     headerDone, moreRows, &side_);
+                                     headerDone, moreRows, notices, &side_);
         } catch (const ado::DataAccessError& error) {
             // Whatever the code: a lost connection or a server error is a failure like a
             // faulty statement, never a success.
@@ -308,7 +311,7 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
                                 side_.LinkCut() ? kConnectionLostText : error.Description());
                     batch_.Mark(kStepErrorCaption, kTextQueryStopped);
                 } else {
-                    batch_.Mark(kStepErrorText, error.Description());
+                    batch_.Mark(kStepErrorText, ErrorBoxText(error));
                     batch_.Mark(kStepErrorCaption, error.Message());
                 }
                 wait = true;

@@ -30,11 +30,11 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
     auto size = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
     const wxSize pictureSize = size(51, 155);
-    new wxStaticBitmap(this, wxID_ANY, resources::AboutPicture(pictureSize.x, pictureSize.y),
+    new wxStaticBitmap(this, wxID_ANY, resources::AboutPictures(pictureSize.x, pictureSize.y),
                        at(1, 1), pictureSize);
     const wxSize iconSize = size(21, 20);
     const int side = std::min(iconSize.x, iconSize.y);
-    new wxStaticBitmap(this, wxID_ANY, resources::ProgramPicture(side), at(61, 2),
+    new wxStaticBitmap(this, wxID_ANY, resources::ProgramPictures(side), at(61, 2),
                        wxSize(side, side));
     new wxStaticText(this, wxID_ANY, kVersionLine, at(90, 7));
     m_pThanks = new wxTextCtrl(this, resources::IDC_THANKS, wxString(), at(60, 25), size(162, 111),

@@ -89,10 +89,9 @@ void TemplateDialog::Build(const std::vector<ControlTemplate>& table) {
                 new wxStaticBox(this, c.id, text, pos, size);
                 break;
             case ControlKind::Icon: {
-                wxBitmap picture = IconPicture(c.resource);
-                new wxStaticBitmap(
-                    this, c.id, picture, pos,
-                    c.w > 0 ? size : wxSize(picture.GetWidth(), picture.GetHeight()));
+                const wxBitmapBundle picture = IconPicture(c.resource);
+                new wxStaticBitmap(this, c.id, picture, pos,
+                                   c.w > 0 ? size : picture.GetDefaultSize());
                 break;
             }
             case ControlKind::CheckBox:
@@ -128,14 +127,15 @@ wxString TemplateDialog::FromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
 }
 
-wxBitmap IconPicture(int resource) {
+wxBitmapBundle IconPicture(int resource) {
     switch (resource) {
         case 135:
-            return resources::ProgramPicture(32);
+            return resources::ProgramPictures(32);
         case 143:
-            return resources::ServerCabinetPicture();
+            return resources::ServerCabinetPictures();
         default:
-            return wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX, wxSize(32, 32));
+            return wxArtProvider::GetBitmapBundle(wxART_QUESTION, wxART_MESSAGE_BOX,
+                                                  wxSize(32, 32));
     }
 }
 

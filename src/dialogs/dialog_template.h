@@ -2,6 +2,7 @@
 // units, converted with the dialog font's metrics. Buttons 1 and 2 act as OK and Cancel.
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/dialog.h>
 
 #include <map>
@@ -73,6 +74,6 @@ class TemplateDialog : public wxDialog {
 };
 
 // The picture of icon `resource` (135 the program, 143 the server cabinet, 160 the key).
-wxBitmap IconPicture(int resource);
+wxBitmapBundle IconPicture(int resource);
 
 }  // namespace dialogs

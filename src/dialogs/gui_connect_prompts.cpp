@@ -8,6 +8,7 @@
 #include "dialogs/information_box.h"
 #include "dialogs/quick_dsn_dlg.h"
 #include "dialogs/user_password_dlg.h"
+#include "session/connect_workflow.h"
 
 GuiConnectPrompts::GuiConnectPrompts(wxWindow* owner, std::function<void(int)> showHelp)
     : m_pOwner(owner), m_showHelp(std::move(showHelp)) {}
@@ -31,6 +32,22 @@ bool GuiConnectPrompts::ShowUserPasswordPrompt(std::string& userId,
 
 void GuiConnectPrompts::ShowMessage(const std::string& text, const std::string& caption) {
     ShowInformationBox(text, caption);
+}
+
+OpenTransactionChoice GuiConnectPrompts::AskOpenTransaction(const std::string& text,
+                                                            const std::string& caption) {
+    wxMessageDialog box(m_pOwner, wxString::FromUTF8(text), wxString::FromUTF8(caption),
+                        wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
+    box.SetYesNoCancelLabels(wxString::FromUTF8(kCommitChoiceText),
+                             wxString::FromUTF8(kRollBackChoiceText), wxID_CANCEL);
+    switch (box.ShowModal()) {
+        case wxID_YES:
+            return OpenTransactionChoice::Commit;
+        case wxID_NO:
+            return OpenTransactionChoice::RollBack;
+        default:
+            return OpenTransactionChoice::Cancel;
+    }
 }
 
 bool GuiConnectPrompts::ShowQuickDsnDialog(QuickDsnAnswer& answer) {

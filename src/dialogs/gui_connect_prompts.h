@@ -19,6 +19,8 @@ class GuiConnectPrompts : public ConnectPrompts {
     bool ShowQuickDsnDialog(QuickDsnAnswer& answer) override;
     bool AskSavePath(const std::string& filter, const std::string& defaultExtension,
                      const std::string& defaultName, std::string& path) override;
+    OpenTransactionChoice AskOpenTransaction(const std::string& text,
+                                             const std::string& caption) override;
     void BeginBusy() override;
     void EndBusy() override;
 

@@ -31,8 +31,8 @@ const std::vector<dialogs::ControlTemplate>& Template() {
 
 }  // namespace
 
-wxBitmap NewConnectionPicture() {
-    return resources::PaintPicture(32, 32, [](wxDC& dc) {
+wxBitmapBundle NewConnectionPicture() {
+    return resources::PaintPictures(32, 32, [](wxDC& dc) {
         // A server cabinet with a plug on its cable.
         dc.SetPen(wxPen(wxColour(40, 40, 40)));
         dc.SetBrush(wxBrush(wxColour(170, 170, 180)));
@@ -53,8 +53,8 @@ wxBitmap NewConnectionPicture() {
     });
 }
 
-wxBitmap NewTablePicture() {
-    return resources::PaintPicture(32, 32, [](wxDC& dc) {
+wxBitmapBundle NewTablePicture() {
+    return resources::PaintPictures(32, 32, [](wxDC& dc) {
         // A grid with a coloured header row.
         dc.SetPen(wxPen(wxColour(40, 60, 110)));
         dc.SetBrush(wxBrush(wxColour(255, 255, 255)));
@@ -67,8 +67,8 @@ wxBitmap NewTablePicture() {
     });
 }
 
-wxBitmap NewSqlFilePicture() {
-    return resources::PaintPicture(32, 32, [](wxDC& dc) {
+wxBitmapBundle NewSqlFilePicture() {
+    return resources::PaintPictures(32, 32, [](wxDC& dc) {
         // A page with a folded corner and lines of text.
         dc.SetPen(wxPen(wxColour(60, 60, 60)));
         dc.SetBrush(wxBrush(wxColour(255, 255, 240)));
@@ -91,7 +91,7 @@ CNewDlg::CNewDlg(wxWindow* parent) : TemplateDialog(parent, "Tarvolent", 186, 13
         int id;
         int value;
         int y;
-        wxBitmap picture;
+        wxBitmapBundle picture;
         wxBitmapButton** button;
     };
     const Choice choices[] = {

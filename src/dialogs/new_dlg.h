@@ -27,7 +27,7 @@ class CNewDlg : public dialogs::TemplateDialog {
     void OnInitDialog(wxInitDialogEvent& event);
 };
 
-// The chooser's pictures (icons 145, 138 and 146), 32 x 32.
-wxBitmap NewConnectionPicture();
-wxBitmap NewTablePicture();
-wxBitmap NewSqlFilePicture();
+// The chooser's pictures (icons 145, 138 and 146), 32 x 32 and larger for a scaled screen.
+wxBitmapBundle NewConnectionPicture();
+wxBitmapBundle NewTablePicture();
+wxBitmapBundle NewSqlFilePicture();

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -24,6 +25,37 @@ constexpr std::chrono::milliseconds kBatchYield{30};
 void ServeWindow() {
     if (wxTheApp != nullptr) wxTheApp->Yield(true);
 }
+
+// While the window waits for the first moment of a run, the keys and clicks stay queued. Once
+// the run is long enough for the indicator, they are taken before the other windows are
+// disabled (which would drop them unseen): an Escape among them stops the run, as Escape does
+// in the indicator; the rest go, as they would into the disabled windows.
+class CQueuedStopKeys final : public wxEventFilter {
+  public:
+    explicit CQueuedStopKeys(CWorkRun& run) : run_(run) {}
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT) return Event_Skip;
+        const wxEventType type = event.GetEventType();
+        if ((type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) &&
+            static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE) {
+            run_.RequestStop();
+        }
+        return Event_Processed;
+    }
+    static void Take(CWorkRun& run) {
+        // Outside a running loop (a command sent before the main loop runs) a loop of its own.
+        std::optional<wxGUIEventLoop> own;
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop == nullptr) loop = &own.emplace();
+        CQueuedStopKeys filter(run);
+        wxEvtHandler::AddFilter(&filter);
+        loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+        wxEvtHandler::RemoveFilter(&filter);
+    }
+
+  private:
+    CWorkRun& run_;
+};
 
 }  // namespace
 
@@ -169,6 +201,7 @@ void CWindowWorkWatcher::WatchAlone(CWorkRun& run) {
             if (std::chrono::steady_clock::now() >= deadline) break;
         }
     }
+    if (!run.Done()) CQueuedStopKeys::Take(run);
     if (!run.Done()) {
         CRunningDlg indicator(parent_, run);
         indicator_ = &indicator;

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "query/execute_report.h"
 #include "query/result_texts.h"
+#include "query/server_words.h"
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
 #include "resources/pictures.h"
@@ -53,6 +54,8 @@ int ToWxKey(int key) {
             return WXK_F6;
         case kKeyF1:
             return WXK_F1;
+        case kKeyF5:
+            return WXK_F5;
         default:
             return key;
     }
@@ -131,7 +134,7 @@ bool CMainFrame::Create() {
     }
     // The program's icon is drawn once the window shows: the window manager takes a later icon
     // as well, and drawing it first holds the first window back.
-    CallAfter([this] { SetIcon(ProgramIcon()); });
+    CallAfter([this] { SetIcons(ProgramIcons()); });
     m_pView = new CBrindlexView(this, m_document, m_programDirectory);
 
     // The rebar: the toolbar and the SQL history bar as two bands in one row, the second
@@ -183,14 +186,13 @@ bool CMainFrame::Create() {
 bool CMainFrame::CreateToolBar(wxWindow* parent) {
     m_pToolBar = new wxToolBar(parent, ToWindowId(ID_VIEW_TOOLBAR), wxDefaultPosition,
                                wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
-    m_pToolBar->SetToolBitmapSize(wxSize(16, 16));
     int picture = 0;
     for (int command : MainToolbar()) {
         if (command == 0) {
             m_pToolBar->AddSeparator();
             continue;
         }
-        m_pToolBar->AddTool(ToWindowId(command), wxString(), ToolbarPicture(picture++),
+        m_pToolBar->AddTool(ToWindowId(command), wxString(), ToolbarPictures(picture++),
                             wxString::FromUTF8(Tooltip(command)), wxITEM_NORMAL);
         m_pToolBar->SetToolLongHelp(ToWindowId(command), wxString::FromUTF8(StatusPrompt(command)));
     }
@@ -377,7 +379,12 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // An open transaction is asked about first; the window stays when the user keeps it.
     OnDisconnect();
+    if (m_pWorkflow->SessionKept() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     Destroy();
 }
 
@@ -433,13 +440,17 @@ void CMainFrame::OnSqlExecute() {
         elapsed = platform::NowSeconds() - start;
     }
 
+    for (const ado::ServerNotice& notice : view->Notices()) view->AppendInfo(NoticeLine(notice));
+    std::string status;
     if (rows == -1) {
-        SetStatusText(Text(kIdsMalformedQuery));
+        const std::optional<ErrorPlace> place = view->SelectErrorPlace(statement);
+        status = place ? ErrorPlaceMessage(LoadString(kIdsMalformedQuery), *place)
+                       : LoadString(kIdsMalformedQuery);
         view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
                                             : LoadString(kIdsMalformedQuery));
         if (view->LostConnection()) m_pWorkflow->ReportConnectionLost(view->ConnectionLoss());
     } else {
-        SetStatusText(Text(kIdsQueryCompleted));
+        status = LoadString(kIdsQueryCompleted);
         lastQuery = statement;
         AddToHistory(statement);
         FillColumnList(*TableInfoList(), view->GetColumnDescs());
@@ -447,8 +458,11 @@ void CMainFrame::OnSqlExecute() {
         if (MayChangeTables(lastQuery, dialect)) FillTableTree();
         view->AppendInfo(ExecuteReportLine(rows, elapsed));
         // The report stays as it is; the status pane tells that the record limit cut it.
-        if (view->MoreRowsExist()) SetStatusText(wxString::FromUTF8(LimitCutText(rows)));
+        if (view->MoreRowsExist()) status = LimitCutText(rows);
     }
+    // Read from the driver after every statement, so that the note goes with the transaction.
+    if (GetActiveDocument().TransactionOpen()) status = WithOpenTransactionNote(status);
+    SetStatusText(wxString::FromUTF8(status));
     view->UpdateData(false);
 }
 
@@ -492,6 +506,7 @@ int CMainFrame::FillTableTree() {
         // No connection object at all: the tree is rebuilt with its root alone.
         ado::Connection none;
         ::FillTableTree(*TableTree(), none, failure);
+        document.Completion().Clear();
     } else {
         TableNames tables;
         try {
@@ -507,12 +522,17 @@ int CMainFrame::FillTableTree() {
         }
         failure = tables.failure;
         ShowTableTree(*TableTree(), tables);
+        // The editor completes what the tree shows; the columns read before may have changed.
+        document.Completion().SetCatalog(tables.entries, document.NameRulesOfSource());
     }
     if (!failure.empty()) GetActiveView()->AppendInfo(failure);
     return 1;
 }
 
-void CMainFrame::ClearTableTree() { ::ClearTableTree(*TableTree()); }
+void CMainFrame::ClearTableTree() {
+    ::ClearTableTree(*TableTree());
+    GetActiveDocument().Completion().Clear();
+}
 
 int CMainFrame::FillTableInfo(const std::string& table) {
     CBrindlexDoc& document = GetActiveDocument();

@@ -11,6 +11,7 @@
 #include "query/execute_report.h"
 #include "query/result_presentations.h"
 #include "query/rows_presentation.h"
+#include "query/server_words.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ int CQueryRunner::RunQuery(const std::string& statement, CPresentation& presenta
     stopped_ = false;
     lost_ = false;
     loss_ = ado::ConnectionLoss::None;
+    errorPosition_ = -1;
+    notices_.clear();
     moreRows_ = false;
     headerReached_ = false;
     const int rows = RunShowingErrors(statement, presentation, errors);
@@ -71,11 +74,13 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
         } keep{descs, m_pColumns, headerDone, headerReached_};
         if (IsBlank(statement)) return 0;
         ado::ConnectionLease lease = session_.LeaseConnection();
-        return Run(*lease, statement, presentation, limits, descs, headerDone, moreRows_, nullptr);
+        return Run(*lease, statement, presentation, limits, descs, headerDone, moreRows_, notices_,
+                   nullptr);
     } catch (const ado::DataAccessError& error) {
         // Whatever the code: a lost connection or a server error is a failure like a faulty
         // statement, never a success.
         loss_ = session_.NoteConnectionLoss();
+        if (!stopped_) errorPosition_ = error.Diagnostics().position;
         if (errors != nullptr) {
             try {
                 if (stopped_) {
@@ -83,7 +88,7 @@ int CQueryRunner::RunShowingErrors(const std::string& statement, CPresentation& 
                     errors->ShowError(lost_ ? kConnectionLostText : error.Description(),
                                       std::string(kTextQueryStopped));
                 } else {
-                    errors->ShowError(error.Description(), error.Message());
+                    errors->ShowError(ErrorBoxText(error), error.Message());
                 }
             } catch (...) {
                 // A display that cannot show the box does not change the result.
@@ -186,16 +191,18 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
                         static_cast<std::uint32_t>(m_nMaxDataLength), presentation.KeepsValues()};
     auto descs = std::make_shared<std::vector<ColumnDesc>>();
     auto headerDone = std::make_shared<bool>(false);
+    auto notices = std::make_shared<std::vector<ado::ServerNotice>>();
     auto moreRows = std::make_shared<bool>(false);
     CWorkRun run(statement);
     run.SetPresentation(&presentation);
     // The work holds nothing of the runner's: past the deadline of a Stop it may go on alone.
     run.GiveUpAfterDeadline(kConnectionLostText);
     run.SetGivenUpWorkers(session_.GivenUpWorkers());
-    run.Start(session_.LeaseConnection(), [statement, limits, descs, headerDone, moreRows](
+    run.Start(session_.LeaseConnection(), [statement, limits, descs, headerDone, moreRows, notices](
                                               CWorkRun::Side& self, ado::Connection& connection) {
         CBatchingPresentation batching(self);
-        return Run(connection, statement, batching, limits, *descs, *headerDone, *moreRows, &self);
+        return Run(connection, statement, batching, limits, *descs, *headerDone, *moreRows,
+                   *notices, &self);
     });
     watcher_->Watch(run);
     int rows;
@@ -204,6 +211,7 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     } catch (...) {
         // A given-up worker may still be filling the descriptions.
         if (!run.GivenUp() && *headerDone) m_pColumns = std::move(*descs);
+        if (!run.GivenUp()) notices_ = std::move(*notices);
         headerReached_ = !run.GivenUp() && *headerDone;
         if (run.UserStopped()) stopped_ = true;
         if (run.LinkCut() || run.GivenUp()) {
@@ -213,6 +221,7 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
         throw;
     }
     if (*headerDone) m_pColumns = std::move(*descs);
+    notices_ = std::move(*notices);
     headerReached_ = *headerDone;
     moreRows_ = *moreRows;
     return rows;
@@ -220,8 +229,21 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
 
 int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
                       CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
-                      bool& headerDone, bool& moreRows, CWorkRun::Side* run) {
+                      bool& headerDone, bool& moreRows, std::vector<ado::ServerNotice>& notices,
+                      CWorkRun::Side* run) {
     if (IsBlank(statement)) return 0;
+    // What the server said while the statement ran, kept whether it succeeds or fails.
+    struct TakeNotices {
+        ado::Connection& connection;
+        std::vector<ado::ServerNotice>& into;
+        ~TakeNotices() {
+            try {
+                into = connection.TakeNotices();
+            } catch (...) {
+                // Without memory for them the notices are left out.
+            }
+        }
+    } takeNotices{connection, notices};
     // A Stop that came before the statement started: it does not start.
     if (run != nullptr && run->StopRequested()) {
         throw ado::DataAccessError(ado::kErrUnspecified, kStoppedText);

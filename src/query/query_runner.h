@@ -81,6 +81,11 @@ class CQueryRunner {
     bool LostConnection() const { return lost_ || loss_ != ado::ConnectionLoss::None; }
     // What went with a link that the server side lost; None for one that the deadline cut.
     ado::ConnectionLoss Loss() const { return loss_; }
+    // What the server said beside the last statement's results (NOTICE, WARNING), in order.
+    const std::vector<ado::ServerNotice>& Notices() const { return notices_; }
+    // Where in the last statement it failed: a character offset from 0, or -1 (no place
+    // named, no failure, or a stop).
+    long ErrorPosition() const { return errorPosition_; }
     // True when the last run stopped at the record limit with more rows to come: the runner
     // reads one row past the last it presents, and that row was there.
     bool MoreRowsExist() const { return moreRows_; }
@@ -108,11 +113,13 @@ class CQueryRunner {
 
     // Runs `statement` on `connection` (the thread that holds its lease) and presents it: the
     // rows within `limits`, `descs` filled and `headerDone` set once the header is complete,
-    // `moreRows` whether the record limit left rows unread. `run`, when given, is asked
-    // whether to stop after each row and counts the rows. Raises the provider's failure.
+    // `moreRows` whether the record limit left rows unread, `notices` what the server said
+    // beside it. `run`, when given, is asked whether to stop after each row and counts the
+    // rows. Raises the provider's failure.
     static int Run(ado::Connection& connection, const std::string& statement,
                    CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
-                   bool& headerDone, bool& moreRows, CWorkRun::Side* run);
+                   bool& headerDone, bool& moreRows, std::vector<ado::ServerNotice>& notices,
+                   CWorkRun::Side* run);
 
   private:
     int RunShowingErrors(const std::string& statement, CPresentation& presentation,
@@ -125,6 +132,8 @@ class CQueryRunner {
     bool stopped_ = false;
     bool lost_ = false;
     ado::ConnectionLoss loss_ = ado::ConnectionLoss::None;
+    long errorPosition_ = -1;
+    std::vector<ado::ServerNotice> notices_;
     bool moreRows_ = false;
     bool headerReached_ = false;
 };

@@ -68,7 +68,8 @@ const std::vector<MenuEntry>& MainMenu() {
 
 const std::vector<Accelerator>& MainAccelerators() {
     // After the table's keys, F1: the desktop's help key opens the help's contents, as
-    // "&Help using Brindlex" does.
+    // "&Help using Brindlex" does; and F5, the run key of every workbench, executes as Ctrl+E
+    // does.
     static const std::vector<Accelerator> table = {
         {kCtrl, 'C', ID_EDIT_COPY},          {kCtrl, 'E', ID_SQL_EXECUTE},
         {kCtrl, 'H', ID_COPY_RECORD},        {kCtrl, 'N', ID_FILE_NEW},
@@ -79,6 +80,7 @@ const std::vector<Accelerator>& MainAccelerators() {
         {kShift, kKeyF6, ID_PREV_PANE},      {kCtrl, kKeyInsert, ID_EDIT_COPY},
         {kShift, kKeyInsert, ID_EDIT_PASTE}, {kCtrl, 'X', ID_EDIT_CUT},
         {kCtrl, 'Z', ID_EDIT_UNDO},          {0, kKeyF1, ID_HELP_USING},
+        {0, kKeyF5, ID_SQL_EXECUTE},
     };
     return table;
 }

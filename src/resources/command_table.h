@@ -109,6 +109,7 @@ enum Key : int {
     kKeyInsert,
     kKeyF6,
     kKeyF1,
+    kKeyF5,
 };
 enum Modifier : int { kCtrl = 1, kShift = 2, kAlt = 4 };
 

@@ -1,32 +1,33 @@
 #include "resources/pictures.h"
 
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
-#include <wx/image.h>
+#include <algorithm>
 
 namespace resources {
 namespace {
 
+// The toolbar's pictures sit on a light toolbar or a dark one: their lines are in middle tones
+// that read on both.
 void Plug(wxDC& dc) {
-    dc.SetPen(wxPen(wxColour(40, 40, 40)));
-    dc.SetBrush(wxBrush(wxColour(200, 200, 200)));
+    dc.SetPen(wxPen(wxColour(150, 150, 155)));
+    dc.SetBrush(wxBrush(wxColour(150, 150, 155)));
     dc.DrawRectangle(1, 5, 3, 2);  // prongs
     dc.DrawRectangle(1, 9, 3, 2);
-    dc.SetBrush(wxBrush(wxColour(60, 60, 60)));
+    dc.SetPen(wxPen(wxColour(50, 50, 50)));
+    dc.SetBrush(wxBrush(wxColour(140, 140, 150)));
     dc.DrawRoundedRectangle(4, 3, 6, 10, 1);  // body
-    dc.SetPen(wxPen(wxColour(30, 30, 30), 2));
+    dc.SetPen(wxPen(wxColour(120, 120, 120), 2));
     dc.DrawLine(10, 8, 13, 8);  // cable
     dc.DrawLine(13, 8, 13, 14);
 }
 
 void CableCutter(wxDC& dc) {
-    dc.SetPen(wxPen(wxColour(30, 30, 30), 2));
+    dc.SetPen(wxPen(wxColour(120, 120, 120), 2));
     dc.DrawLine(0, 8, 6, 8);  // the cut cable
     dc.DrawLine(10, 8, 16, 8);
-    dc.SetPen(wxPen(wxColour(180, 0, 0), 2));
+    dc.SetPen(wxPen(wxColour(210, 30, 30), 2));
     dc.DrawLine(4, 1, 12, 13);  // the two blades
     dc.DrawLine(12, 1, 4, 13);
-    dc.SetBrush(wxBrush(wxColour(180, 0, 0)));
+    dc.SetBrush(wxBrush(wxColour(210, 30, 30)));
     dc.DrawCircle(3, 14, 2);
     dc.DrawCircle(13, 14, 2);
 }
@@ -41,8 +42,8 @@ void OpenFolder(wxDC& dc) {
 }
 
 void Diskette(wxDC& dc) {
-    dc.SetPen(wxPen(wxColour(20, 20, 60)));
-    dc.SetBrush(wxBrush(wxColour(40, 60, 140)));
+    dc.SetPen(wxPen(wxColour(30, 40, 90)));
+    dc.SetBrush(wxBrush(wxColour(60, 90, 190)));
     dc.DrawRectangle(1, 1, 14, 14);
     dc.SetBrush(wxBrush(wxColour(230, 230, 230)));
     dc.DrawRectangle(4, 1, 8, 5);  // shutter
@@ -58,11 +59,11 @@ void Play(wxDC& dc) {
 }
 
 void Scissors(wxDC& dc) {
-    dc.SetPen(wxPen(wxColour(90, 90, 90), 2));
+    dc.SetPen(wxPen(wxColour(130, 130, 130), 2));
     dc.DrawLine(5, 1, 10, 10);
     dc.DrawLine(11, 1, 6, 10);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetPen(wxPen(wxColour(0, 0, 160), 2));
+    dc.SetPen(wxPen(wxColour(40, 100, 230), 2));
     dc.DrawCircle(4, 12, 3);
     dc.DrawCircle(12, 12, 3);
 }
@@ -111,6 +112,60 @@ void QuestionMark(wxDC& dc) {
     dc.DrawLine(8, 12, 8, 13);
 }
 
+void ServerCabinet(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(40, 40, 40)));
+    dc.SetBrush(wxBrush(wxColour(150, 150, 160)));
+    dc.DrawRectangle(3, 0, 10, 16);
+    for (int y = 2; y <= 10; y += 4) {
+        dc.SetBrush(wxBrush(wxColour(90, 90, 100)));
+        dc.DrawRectangle(5, y, 6, 3);
+        dc.SetPen(wxPen(wxColour(0, 200, 0)));
+        dc.DrawPoint(10, y + 1);
+        dc.SetPen(wxPen(wxColour(40, 40, 40)));
+    }
+}
+
+void Table(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(40, 60, 110)));
+    dc.SetBrush(wxBrush(*wxWHITE));
+    dc.DrawRectangle(1, 2, 14, 12);
+    dc.SetBrush(wxBrush(wxColour(70, 110, 190)));
+    dc.DrawRectangle(1, 2, 14, 4);  // header row
+    for (int y = 9; y < 14; y += 3) dc.DrawLine(1, y, 15, y);
+    dc.DrawLine(6, 2, 6, 14);
+    dc.DrawLine(10, 2, 10, 14);
+}
+
+// On a 32 x 32 grid: a database drum with a lightning bolt, as the program talks to data
+// sources.
+void Program(wxDC& dc) {
+    dc.SetPen(wxPen(wxColour(20, 50, 90), 2));
+    dc.SetBrush(wxBrush(wxColour(60, 120, 200)));
+    dc.DrawRectangle(5, 7, 22, 19);
+    dc.DrawEllipse(5, 21, 22, 8);
+    dc.SetBrush(wxBrush(wxColour(120, 180, 240)));
+    dc.DrawEllipse(5, 3, 22, 8);
+    wxPoint bolt[] = {{18, 10}, {12, 19}, {16, 19}, {13, 27}, {21, 16}, {17, 16}};
+    dc.SetPen(wxPen(wxColour(120, 80, 0)));
+    dc.SetBrush(wxBrush(wxColour(255, 210, 0)));
+    dc.DrawPolygon(6, bolt);
+}
+
+// A tall band from deep blue to light blue, with drums stacked like the tables of a database.
+void AboutBand(wxDC& dc, int width, int height) {
+    dc.GradientFillLinear(wxRect(0, 0, width, height), wxColour(10, 30, 90),
+                          wxColour(110, 170, 230), wxSOUTH);
+    const int drum = std::max(8, width - 16);
+    for (int y = 12; y + drum / 2 + 10 < height; y += drum / 2 + 18) {
+        dc.SetPen(wxPen(wxColour(230, 240, 255)));
+        dc.SetBrush(wxBrush(wxColour(60, 120, 200)));
+        dc.DrawRectangle(8, y + drum / 8, drum, drum / 3);
+        dc.DrawEllipse(8, y + drum / 3, drum, drum / 4);
+        dc.SetBrush(wxBrush(wxColour(150, 200, 250)));
+        dc.DrawEllipse(8, y, drum, drum / 4);
+    }
+}
+
 using Drawing = void (*)(wxDC&);
 const Drawing kDrawings[kToolbarPictureCount] = {
     Plug,     CableCutter, OpenFolder, Diskette, Play,
@@ -119,83 +174,49 @@ const Drawing kDrawings[kToolbarPictureCount] = {
 
 }  // namespace
 
-wxBitmap ToolbarPicture(int index) {
+wxBitmap ToolbarPicture(int index, int size) {
     if (index < 0 || index >= kToolbarPictureCount) return wxBitmap();
-    return PaintPicture(16, 16, kDrawings[index]);
+    return PaintPicture(16, 16, kDrawings[index], size / 16.0);
 }
 
-wxBitmap ServerCabinetPicture() {
-    return PaintPicture(16, 16, [](wxDC& dc) {
-        dc.SetPen(wxPen(wxColour(40, 40, 40)));
-        dc.SetBrush(wxBrush(wxColour(150, 150, 160)));
-        dc.DrawRectangle(3, 0, 10, 16);
-        for (int y = 2; y <= 10; y += 4) {
-            dc.SetBrush(wxBrush(wxColour(90, 90, 100)));
-            dc.DrawRectangle(5, y, 6, 3);
-            dc.SetPen(wxPen(wxColour(0, 200, 0)));
-            dc.DrawPoint(10, y + 1);
-            dc.SetPen(wxPen(wxColour(40, 40, 40)));
-        }
-    });
+wxBitmapBundle ToolbarPictures(int index) {
+    if (index < 0 || index >= kToolbarPictureCount) return wxBitmapBundle();
+    return PaintPictures(16, 16, kDrawings[index]);
 }
 
-wxBitmap TablePicture() {
-    return PaintPicture(16, 16, [](wxDC& dc) {
-        dc.SetPen(wxPen(wxColour(40, 60, 110)));
-        dc.SetBrush(wxBrush(*wxWHITE));
-        dc.DrawRectangle(1, 2, 14, 12);
-        dc.SetBrush(wxBrush(wxColour(70, 110, 190)));
-        dc.DrawRectangle(1, 2, 14, 4);  // header row
-        for (int y = 9; y < 14; y += 3) dc.DrawLine(1, y, 15, y);
-        dc.DrawLine(6, 2, 6, 14);
-        dc.DrawLine(10, 2, 10, 14);
-    });
-}
+wxBitmap ServerCabinetPicture(double scale) { return PaintPicture(16, 16, ServerCabinet, scale); }
+wxBitmap TablePicture(double scale) { return PaintPicture(16, 16, Table, scale); }
+wxBitmapBundle ServerCabinetPictures() { return PaintPictures(16, 16, ServerCabinet); }
+wxBitmapBundle TablePictures() { return PaintPictures(16, 16, Table); }
 
-wxBitmap ProgramPicture(int size) {
-    return PaintPicture(size, size, [size](wxDC& dc) {
-        const double s = size / 32.0;
-        auto px = [s](double v) { return static_cast<int>(v * s + 0.5); };
-        // A database drum with a lightning bolt: the program talks to data sources.
-        dc.SetPen(wxPen(wxColour(20, 50, 90), std::max(1, px(1.5))));
-        dc.SetBrush(wxBrush(wxColour(60, 120, 200)));
-        dc.DrawRectangle(px(5), px(7), px(22), px(19));
-        dc.DrawEllipse(px(5), px(21), px(22), px(8));
-        dc.SetBrush(wxBrush(wxColour(120, 180, 240)));
-        dc.DrawEllipse(px(5), px(3), px(22), px(8));
-        wxPoint bolt[] = {{px(18), px(10)}, {px(12), px(19)}, {px(16), px(19)},
-                          {px(13), px(27)}, {px(21), px(16)}, {px(17), px(16)}};
-        dc.SetPen(wxPen(wxColour(120, 80, 0)));
-        dc.SetBrush(wxBrush(wxColour(255, 210, 0)));
-        dc.DrawPolygon(6, bolt);
-    });
-}
+wxBitmap ProgramPicture(int size) { return PaintPicture(32, 32, Program, size / 32.0); }
 
-wxIcon ProgramIcon() {
-    wxIcon icon;
-    icon.CopyFromBitmap(ProgramPicture(32));
-    return icon;
-}
-
-wxBitmap AboutPicture(int width, int height) {
-    wxBitmap bitmap(width, height, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        // A tall band from deep blue to light blue, with drums stacked like the tables of a
-        // database.
-        dc.GradientFillLinear(wxRect(0, 0, width, height), wxColour(10, 30, 90),
-                              wxColour(110, 170, 230), wxSOUTH);
-        const int drum = std::max(8, width - 16);
-        for (int y = 12; y + drum / 2 + 10 < height; y += drum / 2 + 18) {
-            dc.SetPen(wxPen(wxColour(230, 240, 255)));
-            dc.SetBrush(wxBrush(wxColour(60, 120, 200)));
-            dc.DrawRectangle(8, y + drum / 8, drum, drum / 3);
-            dc.DrawEllipse(8, y + drum / 3, drum, drum / 4);
-            dc.SetBrush(wxBrush(wxColour(150, 200, 250)));
-            dc.DrawEllipse(8, y, drum, drum / 4);
-        }
+wxBitmapBundle ProgramPictures(int size) {
+    wxVector<wxBitmap> bitmaps;
+    for (double scale : kPictureScales) {
+        bitmaps.push_back(ProgramPicture(static_cast<int>(size * scale + 0.5)));
     }
-    return bitmap;
+    return wxBitmapBundle::FromBitmaps(bitmaps);
+}
+
+wxIconBundle ProgramIcons() {
+    wxIconBundle icons;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        wxIcon icon;
+        icon.CopyFromBitmap(ProgramPicture(size));
+        icons.AddIcon(icon);
+    }
+    return icons;
+}
+
+wxBitmap AboutPicture(int width, int height, double scale) {
+    return PaintPicture(
+        width, height, [width, height](wxDC& dc) { AboutBand(dc, width, height); }, scale);
+}
+
+wxBitmapBundle AboutPictures(int width, int height) {
+    return PaintPictures(width, height,
+                         [width, height](wxDC& dc) { AboutBand(dc, width, height); });
 }
 
 }  // namespace resources

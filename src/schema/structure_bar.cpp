@@ -25,10 +25,11 @@ CStructureBar::CStructureBar(wxWindow* parent)
     m_pTableInfo = new wxListCtrl(this, IDC_TABLE_INFO, DialogUnitsToPixels(4, 166),
                                   DialogSizeToPixels(103, 91), wxLC_REPORT | wxBORDER_SUNKEN);
 
-    m_pImages = new wxImageList(16, 16, true, 1);
-    m_pImages->Add(ServerCabinetPicture());
-    m_pImages->Add(TablePicture());
-    m_pTree->SetImageList(m_pImages);
+    // The tree takes the picture drawn for its screen's scale.
+    wxVector<wxBitmapBundle> images;
+    images.push_back(ServerCabinetPictures());
+    images.push_back(TablePictures());
+    m_pTree->SetImages(images);
     m_pTree->AddRoot(kTreeRootText, 0, 0);
 
     // Inserted at position 0 in turn, so they read Field, Type, Size.
@@ -39,10 +40,7 @@ CStructureBar::CStructureBar(wxWindow* parent)
     m_pTableInfo->SetSingleStyle(wxLC_VRULES, true);
 }
 
-CStructureBar::~CStructureBar() {
-    m_pTree->SetImageList(nullptr);
-    delete m_pImages;
-}
+CStructureBar::~CStructureBar() = default;
 
 void ShowTableTree(wxTreeCtrl& tree, const TableNames& tables) {
     tree.DeleteAllItems();

@@ -29,7 +29,6 @@ class CStructureBar final : public wxPanel {
   private:
     wxTreeCtrl* m_pTree;
     wxListCtrl* m_pTableInfo;
-    wxImageList* m_pImages;
 };
 
 // Rebuilds the tree: the root, then one item per row of type "TABLE" (any letter case), each

@@ -17,6 +17,7 @@ int CBrindlexDoc::OpenSession(const std::string& connection, const std::string& 
                               const platform::SecretText& password) {
     m_strLastOpenError.clear();
     m_bLost = false;
+    m_completion.Clear();
     m_givenUpWorkers.JoinEnded();
     try {
         m_pConnection.Release();
@@ -82,11 +83,23 @@ ado::ConnectionLoss CBrindlexDoc::NoteConnectionLoss() {
 void CBrindlexDoc::ConnectionLost() {
     m_bConnected = 0;
     m_strConnection.clear();
+    m_completion.Clear();
     m_bLost = true;
     // A run still holding the object keeps it until its worker ends; nothing can be run on it.
     m_pConnection.Abandon();
     m_pConnection = ado::Connection::Create();
 }
+
+bool CBrindlexDoc::TransactionOpen() {
+    if (m_bConnected != 1 || !m_pConnection || m_pConnection.Lent()) return false;
+    try {
+        return m_pConnection->InTransaction();
+    } catch (const ado::DataAccessError&) {
+        return false;
+    }
+}
+
+void CBrindlexDoc::EndTransaction(bool commit) { m_pConnection->EndTransaction(commit); }
 
 void CBrindlexDoc::Disconnect() {
     m_bLost = false;
@@ -94,6 +107,7 @@ void CBrindlexDoc::Disconnect() {
     m_pConnection->Close();
     m_bConnected = 0;
     m_strConnection.clear();
+    m_completion.Clear();
 }
 
 bool CBrindlexDoc::CloseBeforeConnect() {
@@ -217,4 +231,14 @@ std::string DataSourceNameOf(const std::string& connection) {
     }
     if (const std::string* provider = find("Provider")) return *provider;
     return "ODBC";
+}
+
+NameRules CBrindlexDoc::NameRulesOfSource() const {
+    for (const auto& pair : LoosePairs(m_strConnection)) {
+        if (platform::EqualsNoCase(pair.first, "Provider")) {
+            return platform::EqualsNoCase(pair.second, "PostgreSQL") ? NameRules::PostgreSql
+                                                                     : NameRules::Other;
+        }
+    }
+    return NameRules::Other;
 }

@@ -7,6 +7,7 @@
 #include "ado/ado.h"
 #include "ado/connection_lease.h"
 #include "query/query_runner.h"
+#include "session/completion.h"
 
 class ConnectPrompts;
 
@@ -47,6 +48,12 @@ class CBrindlexDoc : public IConnectionSource {
     int ConnectTo(const std::string& connection,
                   const platform::SecretText& passwordOfString = platform::SecretText());
 
+    // Whether the connection holds a transaction open, as its driver tells (false while not
+    // connected, or while a run holds the connection).
+    bool TransactionOpen();
+    // Commits (`commit`) or rolls back the open transaction; a failure reaches the caller as
+    // ado::DataAccessError.
+    void EndTransaction(bool commit);
     // Why the last OpenSession failed (the provider's description), for the caller to tell
     // the user; empty after a successful open.
     const std::string& LastOpenError() const { return m_strLastOpenError; }
@@ -70,6 +77,12 @@ class CBrindlexDoc : public IConnectionSource {
     // all of them before the session ends.
     CGivenUpWorkers* GivenUpWorkers() override { return &m_givenUpWorkers; }
 
+    // The names the SQL editor completes: those of the tree the window last read, and the
+    // columns read for completion since. Emptied whenever the session ends.
+    CNameCompletion& Completion() { return m_completion; }
+    // How the source of the open connection reads names.
+    NameRules NameRulesOfSource() const;
+
     int m_bConnected = 0;
     ado::LendingConnectionPtr m_pConnection;
     std::string m_strConnection;
@@ -91,6 +104,7 @@ class CBrindlexDoc : public IConnectionSource {
     IWorkWatcher* m_pWatcher = nullptr;
     bool m_bOpenFailed = false;
     bool m_bLost = false;
+    CNameCompletion m_completion;
     // Last, so that it is destroyed first: the session ends after the workers it gave up on.
     CGivenUpWorkers m_givenUpWorkers;
 };

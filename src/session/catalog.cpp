@@ -35,14 +35,21 @@ TableNames ReadTableNames(ado::Connection& connection) {
         while (!tables->IsEOF()) {
             const std::string type = tables->Collect("TABLE_TYPE").ToText();
             std::string name = tables->Collect("TABLE_NAME").ToText();
-            if (IsTableType(type)) {
+            const bool table = IsTableType(type);
+            if (table || platform::EqualsNoCase(type, "VIEW")) {
+                CatalogEntry entry;
+                entry.view = !table;
                 if (schemas) {
                     const ado::Variant schema = tables->Collect("TABLE_SCHEMA");
-                    const bool reached = tables->Collect("TABLE_VISIBLE").ToText() == "True";
-                    name = ado::TableNameText(schema.IsNull() ? std::string() : schema.ToText(),
-                                              name, reached);
+                    entry.schema = schema.IsNull() ? std::string() : schema.ToText();
+                    entry.reached = tables->Collect("TABLE_VISIBLE").ToText() == "True";
+                    entry.text = ado::TableNameText(entry.schema, name, entry.reached);
+                } else {
+                    entry.text = name;
                 }
-                read.names.push_back(std::move(name));
+                entry.name = std::move(name);
+                if (table) read.names.push_back(entry.text);
+                read.entries.push_back(std::move(entry));
             }
             tables->MoveNext();
         }

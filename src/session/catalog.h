@@ -19,8 +19,18 @@ class Connection;
 // the schema's order, and the description of a failure that ended the read (empty when none).
 // Where the source has schemas, a table that its plain name does not reach is named
 // `schema.name` (ado::TableNameText), the name that opens it.
+// `entries`: the same rows and those of type "VIEW", each with its schema (empty where the
+// source has none) and its name as the source gives them, read from the same schema rows.
+struct CatalogEntry {
+    std::string schema;
+    std::string name;
+    std::string text;     // the name as the tree shows it, which opens the table
+    bool reached = true;  // its plain name reaches it
+    bool view = false;
+};
 struct TableNames {
     std::vector<std::string> names;
+    std::vector<CatalogEntry> entries;
     std::string failure;
 };
 TableNames ReadTableNames(ado::Connection& connection);

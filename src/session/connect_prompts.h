@@ -7,6 +7,9 @@
 #include "files/quick_dsn.h"
 #include "session/connection_description.h"
 
+// What to do with a transaction left open when the session is to end.
+enum class OpenTransactionChoice { Commit, RollBack, Cancel };
+
 class ConnectPrompts {
   public:
     virtual ~ConnectPrompts() = default;
@@ -23,6 +26,13 @@ class ConnectPrompts {
     // path, false for Cancel.
     virtual bool AskSavePath(const std::string& filter, const std::string& defaultExtension,
                              const std::string& defaultName, std::string& path) = 0;
+
+    // Before the session ends with a transaction open: commit it, roll it back, or keep the
+    // session as it is (Cancel). `text` and `caption` are the question's.
+    virtual OpenTransactionChoice AskOpenTransaction(const std::string& /*text*/,
+                                                     const std::string& /*caption*/) {
+        return OpenTransactionChoice::Cancel;
+    }
 
     // Around the open of a connection, for the busy cursor.
     virtual void BeginBusy() {}

@@ -29,16 +29,38 @@ ConnectWorkflow::ConnectWorkflow(CBrindlexDoc& doc, ConnectFrame& frame, Connect
                                  LocalClock clock)
     : doc_(doc), frame_(frame), prompts_(prompts), clock_(std::move(clock)) {}
 
-void ConnectWorkflow::DisconnectBeforeConnect() {
+std::string WithOpenTransactionNote(const std::string& status) {
+    return kTransactionOpenNote + (" - " + status);
+}
+
+bool ConnectWorkflow::DisconnectBeforeConnect() {
     // The session closes its connection before it opens another; the window ends the first
     // session as a Disconnect does, so that its history is saved under its own list and does
     // not stay behind to be taken for the next source's.
-    if (doc_.m_bConnected == 1 || doc_.ConnectionWasLost()) OnDisconnect();
+    if (doc_.m_bConnected == 1 || doc_.ConnectionWasLost()) return OnDisconnect();
+    return true;
+}
+
+bool ConnectWorkflow::SettleOpenTransaction() {
+    if (!doc_.TransactionOpen()) return true;
+    const OpenTransactionChoice choice =
+        prompts_.AskOpenTransaction(kTransactionOpenQuestion, kApplicationTitle);
+    if (choice == OpenTransactionChoice::Cancel) return false;
+    const bool commit = choice == OpenTransactionChoice::Commit;
+    try {
+        doc_.EndTransaction(commit);
+    } catch (const ado::DataAccessError& error) {
+        // The work is not known to be kept: the session stays for the user to see to it.
+        frame_.AppendInfo(error.Description().empty() ? error.Message() : error.Description());
+        return false;
+    }
+    frame_.AppendInfo(commit ? kTransactionCommittedText : kTransactionRolledBackText);
+    return true;
 }
 
 void ConnectWorkflow::OnNewConnection() {
     std::tm start = Now();
-    DisconnectBeforeConnect();
+    if (!DisconnectBeforeConnect()) return;
     if (doc_.Connect() != 1) {
         if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
         return;
@@ -64,8 +86,10 @@ void ConnectWorkflow::ReportOpenFailure() {
     frame_.AppendInfo(doc_.LastOpenError());
 }
 
-void ConnectWorkflow::OnDisconnect() {
+bool ConnectWorkflow::OnDisconnect() {
     std::tm start = Now();
+    kept_ = !SettleOpenTransaction();
+    if (kept_) return false;
     // A session whose connection was lost still has its history to save.
     if ((doc_.m_bConnected == 1 || doc_.ConnectionWasLost()) && frame_.HistoryChanged() == 1 &&
         frame_.AutoSave() == 1)
@@ -86,6 +110,7 @@ void ConnectWorkflow::OnDisconnect() {
         // say why the connection is still open instead of ending the program.
         frame_.AppendInfo(error.Description().empty() ? error.Message() : error.Description());
     }
+    return true;
 }
 
 void ConnectWorkflow::ReportConnectionLost(ado::ConnectionLoss loss) {
@@ -99,7 +124,7 @@ void ConnectWorkflow::ReportConnectionLost(ado::ConnectionLoss loss) {
 
 int ConnectWorkflow::ConnectWith(const std::string& connection, const std::tm& start,
                                  const platform::SecretText& passwordOfString) {
-    DisconnectBeforeConnect();
+    if (!DisconnectBeforeConnect()) return 0;
     if (doc_.ConnectTo(connection, passwordOfString) != 1) {
         if (doc_.LastConnectOpenFailed()) ReportOpenFailure();
         return 0;

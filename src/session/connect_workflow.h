@@ -34,6 +34,20 @@ inline constexpr char kCommitUnknownText[] =
     "The connection was lost while the transaction was being committed: whether its work was "
     "kept is not known.";
 
+// The open transaction: the status bar's note after a statement left one open, the question
+// before the session ends, and what the information box says of its end.
+inline constexpr char kTransactionOpenNote[] = "A transaction is open";
+inline constexpr char kTransactionOpenQuestion[] =
+    "A transaction is open: its work is kept only if it is committed.\n\n"
+    "Commit it, roll it back, or cancel and keep the connection?";
+inline constexpr char kCommitChoiceText[] = "&Commit";
+inline constexpr char kRollBackChoiceText[] = "&Roll back";
+inline constexpr char kTransactionCommittedText[] = "Transaction committed";
+inline constexpr char kTransactionRolledBackText[] = "Transaction rolled back";
+// `status` after the note that a transaction is open, first where a narrow pane still shows
+// it: "A transaction is open - Query completed".
+std::string WithOpenTransactionNote(const std::string& status);
+
 // The main window as the connect workflow sees it.
 class ConnectFrame {
   public:
@@ -79,8 +93,12 @@ class ConnectWorkflow {
     void OnNewConnection();
     // After a successful connect, with the start time of the command that connected.
     void AnnounceConnection(const std::tm& start);
-    // Command 32780 and the window's close.
-    void OnDisconnect();
+    // Command 32780 and the window's close. With a transaction open it asks first; false when
+    // the user kept the session (or the transaction could not be ended), which then stays
+    // as it was.
+    bool OnDisconnect();
+    // True when the last OnDisconnect kept the session (see OnDisconnect).
+    bool SessionKept() const { return kept_; }
     // A statement found the connection lost (the session is no longer connected): the
     // extended information box says so and what went with it (`loss` None: the link was
     // closed past the deadline of a Stop), and the title says "not connected". The history, the
@@ -97,8 +115,12 @@ class ConnectWorkflow {
     std::tm Now() const { return clock_(); }
 
   private:
-    // While a session is open: OnDisconnect, before a new connection is asked for.
-    void DisconnectBeforeConnect();
+    // While a session is open: OnDisconnect, before a new connection is asked for; false
+    // when the session stays, and nothing is connected.
+    bool DisconnectBeforeConnect();
+    // With a transaction open: the question, and the commit or rollback chosen; false for
+    // Cancel or a failed end (told in the information box).
+    bool SettleOpenTransaction();
     // A failed open is told in status pane 0 and the extended information box.
     void ReportOpenFailure();
 
@@ -106,4 +128,5 @@ class ConnectWorkflow {
     ConnectFrame& frame_;
     ConnectPrompts& prompts_;
     LocalClock clock_;
+    bool kept_ = false;
 };

@@ -1,6 +1,9 @@
 #include "sql/script_splitter.h"
 
+#include <algorithm>
 #include <array>
+
+#include "sql/statement_text.h"
 
 namespace sql {
 
@@ -164,13 +167,15 @@ bool StatementRules::EndsAtSemicolon() const {
 
 // ---- ScriptSplitter ----
 
-ScriptSplitter::ScriptSplitter(Dialect dialect) : lexer_(dialect), rules_(dialect) {}
+ScriptSplitter::ScriptSplitter(Dialect dialect)
+    : dialect_(dialect), lexer_(dialect), rules_(dialect) {}
 
 void ScriptSplitter::StartStatement(std::size_t at) {
     mode_ = Mode::Statement;
     start_ = at;
     pos_ = at;
     rules_.Reset();
+    executable_ = false;
     lexer_.Reset(at);
 }
 
@@ -180,6 +185,8 @@ void ScriptSplitter::Restart() {
     mode_ = Mode::ByteOrderMark;
     pos_ = start_ = dataStart_ = 0;
     lineStart_ = true;
+    delimiter_ = ";";
+    delimiterLine_ = false;
     rules_.Reset();
     lexer_.Reset(0);
 }
@@ -229,8 +236,18 @@ void ScriptSplitter::Process(bool final, const Sink& emit) {
                 } else {
                     piece.kind = PieceKind::ClientCommand;
                     piece.content = true;
-                    piece.copyFromStdin = IsClientCopyFromStdin(piece.text);
+                    piece.copyFromStdin = !delimiterLine_ && IsClientCopyFromStdin(piece.text);
                     carry_.clear();
+                }
+                if (delimiterLine_) {
+                    // DELIMITER and the first word after it, the new end.
+                    std::size_t at =
+                        std::min(piece.text.size(), std::string_view("delimiter").size());
+                    while (at < piece.text.size() && IsSpace(piece.text[at])) ++at;
+                    std::size_t end = at;
+                    while (end < piece.text.size() && !IsSpace(piece.text[end])) ++end;
+                    if (end > at) delimiter_.assign(piece.text.substr(at, end - at));
+                    delimiterLine_ = false;
                 }
                 emit(piece);
                 pos_ = end;
@@ -257,13 +274,43 @@ bool ScriptSplitter::ProcessStatement(bool final, const Sink& emit) {
         piece.kind = PieceKind::Statement;
         piece.text = std::string_view(buffer_).substr(start_, end - start_);
         piece.endedBySemicolon = semicolon;
-        piece.content = rules_.Count() > 0;
+        piece.content = rules_.Count() > 0 || executable_;
         piece.copyFromStdin = semicolon && rules_.CopyFromStdin();
         emit(piece);
         return piece.copyFromStdin;
     };
     auto sink = [&](const Token& token) {
-        if (!IsSignificant(token.kind)) return true;
+        if (!IsSignificant(token.kind)) {
+            if (IsExecutableComment(buffer_, token, dialect_)) executable_ = true;
+            return true;
+        }
+        if (dialect_ == Dialect::MySql && rules_.Count() == 0 && token.kind == TokenKind::Word &&
+            IsKeyword(TextOf(buffer_, token), "delimiter")) {
+            if (token.begin > start_) statement(token.begin, false);
+            start_ = token.begin;
+            pos_ = token.end;
+            mode_ = Mode::ClientLine;
+            delimiterLine_ = true;
+            switched = true;
+            return false;
+        }
+        if (delimiter_ != ";") {
+            bool pending = false;
+            const std::size_t at = DelimiterAt(token, final, pending);
+            if (pending) {
+                // The rest of the delimiter may come with the next bytes: read again from here.
+                lexer_.Reset(token.begin);
+                return false;
+            }
+            if (at == std::string::npos) {
+                rules_.Take(token, buffer_);
+                return true;
+            }
+            statement(at, true);
+            StartStatement(at + delimiter_.size());
+            switched = true;
+            return false;
+        }
         if (rules_.Count() == 0 && token.kind == TokenKind::Other && buffer_[token.begin] == '\\') {
             // Where a statement would start, a backslash starts a line of client commands.
             if (token.begin > start_) statement(token.begin, false);
@@ -294,6 +341,20 @@ bool ScriptSplitter::ProcessStatement(bool final, const Sink& emit) {
     if (buffer_.size() > start_) statement(buffer_.size(), false);
     start_ = buffer_.size();
     return false;
+}
+
+std::size_t ScriptSplitter::DelimiterAt(const Token& token, bool final, bool& pending) const {
+    pending = false;
+    if (IsQuoted(token.kind)) return std::string::npos;
+    for (std::size_t at = token.begin; at < token.end; ++at) {
+        const std::string_view rest = std::string_view(buffer_).substr(at);
+        if (rest.starts_with(delimiter_)) return at;
+        if (!final && rest.size() < delimiter_.size() && delimiter_.starts_with(rest)) {
+            pending = true;
+            return std::string::npos;
+        }
+    }
+    return std::string::npos;
 }
 
 bool ScriptSplitter::ProcessData(bool final, const Sink& emit) {

@@ -29,6 +29,9 @@ enum class PieceKind : std::uint8_t {
     CopyEnd,        // the line "\." that ends a data block, line break included; empty when
                     // the script ends inside the block
 };
+// In MySQL a line "DELIMITER <end>" where a statement would start is a client command too:
+// statements then end at <end> (outside quotes and comments) instead of ";", until the next
+// such line, as the mysql and mariadb clients read them.
 
 struct Piece {
     PieceKind kind = PieceKind::Statement;
@@ -119,8 +122,19 @@ class ScriptSplitter {
     void Compact();
     void Restart();
 
+    // Where the statement under way ends by the custom delimiter: its offset, the offset of
+    // a start of it that the bytes read so far may complete (`pending`), or npos.
+    std::size_t DelimiterAt(const Token& token, bool final, bool& pending) const;
+
+    Dialect dialect_;
     Lexer lexer_;
     StatementRules rules_;
+    // MySQL: what ends a statement, as the last DELIMITER line set it; whether the line under
+    // way is a DELIMITER line.
+    std::string delimiter_ = ";";
+    bool delimiterLine_ = false;
+    // MySQL: the statement under way holds a comment whose text the server runs.
+    bool executable_ = false;
     Mode mode_ = Mode::ByteOrderMark;
     std::string buffer_;
     std::size_t pos_ = 0;        // next byte to read outside the statement mode

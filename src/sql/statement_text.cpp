@@ -99,11 +99,20 @@ std::string TrimOutsideQuotes(std::string_view text, Dialect dialect) {
     return std::string(text.substr(first, last - first));
 }
 
+bool IsExecutableComment(std::string_view text, const Token& token, Dialect dialect) {
+    if (dialect != Dialect::MySql || token.kind != TokenKind::BlockComment) return false;
+    const std::string_view head = TextOf(text, token).substr(0, 4);
+    return head.starts_with("/*!") || head == "/*M!";
+}
+
 bool HasStatement(std::string_view text, Dialect dialect) {
     bool found = false;
     Lexer lexer(dialect);
-    lexer.Finish(text, [&found](const Token& token) {
-        if (IsSignificant(token.kind) && token.kind != TokenKind::Semicolon) found = true;
+    lexer.Finish(text, [&](const Token& token) {
+        if ((IsSignificant(token.kind) && token.kind != TokenKind::Semicolon) ||
+            IsExecutableComment(text, token, dialect)) {
+            found = true;
+        }
         return true;
     });
     return found;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "sql/dialect.h"
+#include "sql/lexer.h"
 
 namespace sql {
 
@@ -22,8 +23,11 @@ std::string CollapseOutsideQuotes(std::string_view text, Dialect dialect);
 // quoted name that the text ends inside keeps its own.
 std::string TrimOutsideQuotes(std::string_view text, Dialect dialect);
 
-// True when the text holds more than blanks, comments and ";".
+// True when the text holds more than blanks, comments and ";"; in MySQL a "/*! ... */" or
+// "/*M! ... */" comment counts, as the server runs its text (dumps are full of them).
 bool HasStatement(std::string_view text, Dialect dialect);
+// Whether `token` of `text` is such a comment that MySQL runs.
+bool IsExecutableComment(std::string_view text, const Token& token, Dialect dialect);
 
 // True when the text, outside its comments, holds "create" or "drop": with letter case
 // significant, or in any letter case.

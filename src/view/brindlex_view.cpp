@@ -16,6 +16,7 @@
 #include "dialogs/sql_editor_style.h"
 #include "files/ini_profile.h"
 #include "files/settings.h"
+#include "query/background_run.h"
 #include "query/output_device.h"
 #include "query/result_copy.h"
 #include "query/result_export.h"
@@ -177,9 +178,27 @@ CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
     // the text field that had the focus last.
     m_pResultList->Bind(wxEVT_CHAR_HOOK, &CBrindlexView::OnResultListKey, this);
     m_pResultList->Bind(wxEVT_CONTEXT_MENU, &CBrindlexView::OnResultListMenu, this);
+    // The editor components keep the colours they were given; when the desktop switches
+    // between a light and a dark theme they take the new theme's.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
+        ColourSqlEditor(m_pSqlEditor, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW),
+                        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        ColourPlainText(m_pInfoBox);
+        if (m_pResultText != nullptr) ColourPlainText(m_pResultText);
+        e.Skip();
+    });
 }
 
-CBrindlexView::~CBrindlexView() = default;
+CBrindlexView::~CBrindlexView() {
+    // A selection in an editor (the place of an error, say) hands its text to the desktop's
+    // primary selection; the toolkit frees only the clipboard's own data when it ends, so the
+    // primary's goes with the view.
+    if (wxTheClipboard != nullptr) {
+        wxTheClipboard->UsePrimarySelection(true);
+        wxTheClipboard->Clear();
+        wxTheClipboard->UsePrimarySelection(false);
+    }
+}
 
 wxStyledTextCtrl* CBrindlexView::ResultText() {
     if (m_pResultText == nullptr) CreateResultText();
@@ -232,10 +251,7 @@ void CBrindlexView::SetUpResultText() {
 void CBrindlexView::SetUpInfoBox() {
     wxStyledTextCtrl* box = m_pInfoBox;
     box->StyleSetFont(wxSTC_STYLE_DEFAULT, GetFont());
-    box->StyleSetForeground(wxSTC_STYLE_DEFAULT,
-                            wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-    box->StyleSetBackground(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-    box->StyleClearAll();
+    ColourPlainText(box);
     for (int margin = 0; margin < 5; ++margin) box->SetMarginWidth(margin, 0);
     box->SetEOLMode(wxSTC_EOL_LF);
     box->SetWrapMode(wxSTC_WRAP_NONE);
@@ -249,9 +265,69 @@ void CBrindlexView::SetUpInfoBox() {
     box->SetReadOnly(true);
 }
 
+// Completion's list: names may hold blanks and question marks, so neither separates them.
+constexpr char kCompletionSeparator = '\n';
+constexpr char kCompletionTypeSeparator = '\x1e';
+
 void CBrindlexView::SetUpEditor() {
     m_pSqlEditor->SetEOLMode(wxSTC_EOL_LF);
     ApplyFont(1);
+    m_pSqlEditor->AutoCompSetSeparator(kCompletionSeparator);
+    m_pSqlEditor->AutoCompSetTypeSeparator(kCompletionTypeSeparator);
+    m_pSqlEditor->AutoCompSetIgnoreCase(true);
+    m_pSqlEditor->AutoCompSetOrder(wxSTC_ORDER_CUSTOM);
+    // The list is narrowed here as the user types (a quoted name matches what is typed inside
+    // its quotes), so the control neither hides nor reorders it.
+    m_pSqlEditor->AutoCompSetAutoHide(false);
+    m_pSqlEditor->AutoCompSetDropRestOfWord(true);
+    m_pSqlEditor->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_SPACE && e.GetModifiers() == wxMOD_CONTROL) {
+            OfferCompletion(CompletionAsk::Asked);
+            return;
+        }
+        e.Skip();
+    });
+    m_pSqlEditor->Bind(wxEVT_STC_CHARADDED, [this](wxStyledTextEvent& e) {
+        if (e.GetKey() == '.') {
+            OfferCompletion(CompletionAsk::Dot);
+        } else if (m_pSqlEditor->AutoCompActive()) {
+            OfferCompletion(CompletionAsk::Typing);
+        }
+        e.Skip();
+    });
+}
+
+void CBrindlexView::OfferCompletion(CompletionAsk ask) {
+    wxStyledTextCtrl* editor = m_pSqlEditor;
+    const int caret = editor->GetCurrentPos();
+    const int lineStart = editor->PositionFromLine(editor->LineFromPosition(caret));
+    // The document is UTF-8: its positions are byte offsets.
+    const std::string line = editor->GetTextRange(lineStart, caret).utf8_string();
+    const CompletionOffer offer = m_document.Completion().OfferAt(
+        line, line.size(), ask,
+        [this](const std::string& table) { return ReadColumnsForCompletion(table); });
+    const std::string list = CompletionListText(offer, kCompletionSeparator);
+    if (list.empty()) {
+        if (editor->AutoCompActive()) editor->AutoCompCancel();
+        return;
+    }
+    editor->AutoCompShow(static_cast<int>(line.size() - offer.start), wxString::FromUTF8(list));
+}
+
+std::optional<TableColumns> CBrindlexView::ReadColumnsForCompletion(const std::string& table) {
+    if (m_document.m_bConnected != 1 || !m_document.m_pConnection) return std::nullopt;
+    TableColumns columns;
+    try {
+        RunOnWorker(&m_pFrame->RunWatcher(), kReadingColumnsText + table, m_document,
+                    [&](ado::Connection& connection) {
+                        columns = ReadTableColumns(connection, table);
+                        return 0;
+                    });
+    } catch (const std::exception&) {
+        // The connection is in use by a run, or the read was stopped: nothing is offered.
+        return std::nullopt;
+    }
+    return columns;
 }
 
 void CBrindlexView::ApplyFont(int fontType) {
@@ -420,6 +496,18 @@ void CBrindlexView::ShowStatementError(const std::string& text, const std::strin
     } catch (...) {
         // A display that cannot show the box does not change the run.
     }
+}
+
+std::optional<ErrorPlace> CBrindlexView::SelectErrorPlace(const std::string& statement) {
+    const std::optional<ErrorPlace> place =
+        ErrorPlaceInEditorText(m_strSql, statement, m_runner.ErrorPosition());
+    if (!place) return std::nullopt;
+    // The place counts bytes of the text that ran: the editor must hold those very bytes.
+    const wxCharBuffer shown = m_pSqlEditor->GetTextRaw();
+    if (std::string_view(shown.data(), shown.length()) != m_strSql) return std::nullopt;
+    // Setting the selection scrolls the caret, at the place's end, into view.
+    m_pSqlEditor->SetSelection(static_cast<long>(place->start), static_cast<long>(place->end));
+    return place;
 }
 
 // ---- the result's own commands ----

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,10 @@
 #include "query/delimited_text.h"
 #include "query/query_runner.h"
 #include "query/result_rows.h"
+#include "query/server_words.h"
 #include "query/text_blocks.h"
+#include "session/catalog.h"
+#include "session/completion.h"
 #include "view/desktop.h"
 
 class wxContextMenuEvent;
@@ -48,6 +52,13 @@ class CBrindlexView final : public wxPanel {
     // True when the last RunQuery lost the connection (see CQueryRunner::LostConnection).
     bool LostConnection() const { return m_runner.LostConnection(); }
     ado::ConnectionLoss ConnectionLoss() const { return m_runner.Loss(); }
+    // What the server said beside the last statement's results.
+    const std::vector<ado::ServerNotice>& Notices() const { return m_runner.Notices(); }
+    // After a failed RunQuery of `statement`, which Execute made of m_strSql: selects the
+    // place of the error in the SQL editor when the server named one, it maps back exactly and
+    // the editor still holds that text, and returns the place; else none, and the editor is
+    // left as it is.
+    std::optional<ErrorPlace> SelectErrorPlace(const std::string& statement);
     int GetColumnCount() const { return m_runner.GetColumnCount(); }
     const std::vector<ColumnDesc>& GetColumnDescs() const { return m_runner.GetColumnDescs(); }
     void SetMaxRecords(int n) { m_runner.SetMaxRecords(n); }
@@ -129,8 +140,15 @@ class CBrindlexView final : public wxPanel {
     // Extended information box, 3 the history list of the frame.
     int m_nLastFocus = 0;
 
+    // Shows the names that complete the word at the editor's caret (see CNameCompletion), or
+    // closes the list when there are none.
+    void OfferCompletion(CompletionAsk ask);
+
   private:
     void SetUpEditor();
+    // The columns of `table` for completion, read on the worker; nothing while the connection
+    // is in use or closed.
+    std::optional<TableColumns> ReadColumnsForCompletion(const std::string& table);
     void CreateResultText();
     void SetUpResultText();
     void SetUpInfoBox();

@@ -33,6 +33,9 @@ class ProviderContract : public ::testing::TestWithParam<test_support::ProviderP
     std::string Scalar(const std::string& sql);
     // The connection still answers.
     void ExpectUsable();
+    // `name` as one identifier of the engine's SQL; two texts joined in it.
+    std::string Quoted(const std::string& name) const;
+    std::string Joined(const std::string& a, const std::string& b) const;
 
     test_support::TempDir dir_;
     ado::ConnectionPtr conn_;

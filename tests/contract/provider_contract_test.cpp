@@ -80,6 +80,14 @@ std::string ProviderContract::Scalar(const std::string& sql) {
 
 void ProviderContract::ExpectUsable() { EXPECT_EQ(Scalar("SELECT 40 + 2"), "42"); }
 
+std::string ProviderContract::Quoted(const std::string& name) const {
+    return ado::detail::QuoteIdentifier(name, Sql().quote);
+}
+
+std::string ProviderContract::Joined(const std::string& a, const std::string& b) const {
+    return Sql().joined ? Sql().joined(a, b) : a + " || " + b;
+}
+
 namespace {
 
 // The field holds the value the case says, read both ways.
@@ -179,7 +187,7 @@ TEST_P(ProviderContract, CellsReadInAnyOrderAndMoreThanOnce) {
 TEST_P(ProviderContract, RowsComeForwardOnlyAndReadBackByNameAcrossManyRows) {
     const std::string table = Table("rows");
     Run("CREATE TABLE " + Quoted(table) + " (n integer, label varchar(20))");
-    Run("INSERT INTO " + Quoted(table) + " " + Sql().rows(1000, "n, 'r' || n"));
+    Run("INSERT INTO " + Quoted(table) + " " + Sql().rows(1000, "n, " + Joined("'r'", "n")));
     auto rs = Query("SELECT n, label FROM " + Quoted(table) + " ORDER BY n");
     long rows = 0;
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -371,12 +379,14 @@ TEST_P(ProviderContract, InvalidUtf8FromTheDatabaseIsReplacedNotPassedOn) {
 // Column names come whole, in the encoding they were written in; a name with a dot is one
 // name.
 TEST_P(ProviderContract, ColumnNamesComeWhole) {
-    auto rs = Query("SELECT 1 AS \"x.y\", 2 AS \"na\xC3\xAFve\", 3 AS \"\xF0\x9F\x98\x80 a.b.c\"");
+    const std::string odd = Sql().nameCharacter + " a.b.c";
+    auto rs = Query("SELECT 1 AS " + Quoted("x.y") + ", 2 AS " + Quoted("na\xC3\xAFve") +
+                    ", 3 AS " + Quoted(odd));
     auto fields = rs->GetFields();
     ASSERT_EQ(fields.Count(), 3);
     EXPECT_EQ(fields.Item(0L).Name(), "x.y");
     EXPECT_EQ(fields.Item(1L).Name(), "na\xC3\xAFve");
-    EXPECT_EQ(fields.Item(2L).Name(), "\xF0\x9F\x98\x80 a.b.c");
+    EXPECT_EQ(fields.Item(2L).Name(), odd);
     ASSERT_FALSE(rs->IsEOF());
     EXPECT_EQ(rs->Collect("NA\xC3\xAFVE").ToText(), "2");
 }
@@ -464,7 +474,8 @@ TEST_P(ProviderContract, StatementErrorsCarryTheirCodeAndTheProvidersMessage) {
     Run("INSERT INTO " + table + " VALUES (1, 1)");
     const std::string missing = test_support::UniqueName(
         "missing_t\xC3\xA4"
-        "ble_\xF0\x9F\x98\x80");
+        "ble_" +
+        Sql().nameCharacter);
     struct Case {
         std::string sql;
         std::uint32_t code;
@@ -534,8 +545,9 @@ TEST_P(ProviderContract, TheTableListTypesTablesAndViews) {
 }
 
 TEST_P(ProviderContract, ATableOpensByAnyNameAsOneQuotedIdentifier) {
-    const std::string name = Table("we\"ird; n\xC3\xA4me \xF0\x9F\x98\x80");
-    Run("CREATE TABLE " + Quoted(name) + " (\"Id\" integer, \"first name\" varchar(40))");
+    const std::string name = Table("we\"ird; n\xC3\xA4me " + Sql().nameCharacter);
+    Run("CREATE TABLE " + Quoted(name) + " (" + Quoted("Id") + " integer, " + Quoted("first name") +
+        " varchar(40))");
     Run("INSERT INTO " + Quoted(name) + " VALUES (5, 'Ann')");
     {
         auto rs = conn_->Execute(name, nullptr, ado::adCmdTable);
@@ -649,12 +661,11 @@ TEST_P(ProviderContract, ASessionTheServerEndsIsAConnectionFailure) {
     if (Sql().backendPid.empty()) GTEST_SKIP() << Sql().name << " has no server session";
     const std::string pid = Scalar(Sql().backendPid);
     auto other = Open();
-    EXPECT_EQ(other->Execute(Sql().terminate(pid), nullptr, ado::adCmdUnspecified)
-                  ->GetFields()
-                  .Item(0L)
-                  .Value()
-                  .ToText(),
-              "True");
+    auto ended = other->Execute(Sql().terminate(pid), nullptr, ado::adCmdUnspecified);
+    ASSERT_EQ(ended->IsOpen(), Sql().terminateAnswers);
+    if (Sql().terminateAnswers) {
+        EXPECT_EQ(ended->GetFields().Item(0L).Value().ToText(), "True");
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         DataAccessError error = ErrorOf([&] { Query("SELECT 1"); });

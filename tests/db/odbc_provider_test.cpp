@@ -60,7 +60,8 @@ class ScratchTable {
         : connection_(std::move(connection)), name_(UniqueName(stem)) {}
     ~ScratchTable() {
         try {
-            Exec(connection_, "DROP TABLE \"" + name_ + "\"");
+            // A plain name, the same unquoted in every engine's SQL.
+            Exec(connection_, "DROP TABLE " + name_);
         } catch (const DataAccessError&) {
             // The test may not have created it.
         }
@@ -98,21 +99,31 @@ std::vector<test_support::ProviderPath> OdbcPaths() {
 // NULL in every bound column, and rows across several row arrays.
 TEST_P(OdbcPath, BlockFetchReadsAsValueByValue) {
     const bool sqlite = GetParam().engine == &test_support::SqliteEngine();
+    const bool mariaDb = GetParam().engine == &test_support::MariaDbEngine();
     ScratchTable table(connection_, "odbc_block");
     Exec(connection_, "CREATE TABLE " + table.name() +
                           " (id integer, short varchar(5), note text, amount numeric(12,2), "
                           "real_value double precision, bytes " +
-                          (sqlite ? "blob" : "bytea") + ", day date)");
+                          (sqlite    ? "blob"
+                           : mariaDb ? "longblob"
+                                     : "bytea") +
+                          ", day date)");
     const int rows = 700;  // more than two row arrays
     const std::string longText = sqlite ? "printf('%.*c', 300 + id, 'L')" : "repeat('L', 300 + id)";
-    const std::string blob =
-        sqlite ? "zeroblob(200 + id)" : "decode(repeat('ab', 200 + id), 'hex')";
+    const std::string blob = sqlite    ? "zeroblob(200 + id)"
+                             : mariaDb ? "repeat(x'ab', 200 + id)"
+                                       : "decode(repeat('ab', 200 + id), 'hex')";
     const std::string series =
         sqlite ? "WITH RECURSIVE c(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM c WHERE id < " +
                      std::to_string(rows) + ") SELECT "
                : "SELECT ";
     const std::string from =
-        sqlite ? " FROM c" : " FROM generate_series(1, " + std::to_string(rows) + ") AS id";
+        sqlite    ? " FROM c"
+        : mariaDb ? " FROM (SELECT seq AS id FROM seq_1_to_" + std::to_string(rows) + ") AS c"
+                  : " FROM generate_series(1, " + std::to_string(rows) + ") AS id";
+    const auto joined = [&](const std::string& a, const std::string& b) {
+        return mariaDb ? "concat(" + a + ", " + b + ")" : a + " || " + b;
+    };
     // Every seventh row is NULL throughout; every fifth has values longer than the buffers.
     const std::string pick = [&] {
         std::string p;
@@ -121,12 +132,11 @@ TEST_P(OdbcPath, BlockFetchReadsAsValueByValue) {
                  value + " END";
         };
         p = "id";
-        col(sqlite ? "'s' || id" : "'s' || id",
-            sqlite ? "'much longer than five ' || id" : "'short'");
-        col("'n\xC3\xB6te \xF0\x9F\x98\x80 ' || id", longText + " || '\xC3\xA9'");
+        col(joined("'s'", "id"), sqlite ? joined("'much longer than five '", "id") : "'short'");
+        col(joined("'n\xC3\xB6te \xF0\x9F\x98\x80 '", "id"), joined(longText, "'\xC3\xA9'"));
         col("id * 1.25", "id * 1.25");
         col("id / 8.0", "id / 8.0");
-        col(sqlite ? "x'00ff'" : "decode('00ff', 'hex')", blob);
+        col(sqlite || mariaDb ? "x'00ff'" : "decode('00ff', 'hex')", blob);
         col(sqlite ? "'2024-01-02'" : "date '2024-01-02'",
             sqlite ? "'2024-12-31'" : "date '2024-12-31'");
         return p;
@@ -188,13 +198,19 @@ TEST_P(OdbcPath, NumbersReadAsStoredInALocaleWithADecimalComma) {
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     const bool sqlite = GetParam().engine == &test_support::SqliteEngine();
+    const bool mariaDb = GetParam().engine == &test_support::MariaDbEngine();
     std::vector<std::string> texts;
-    {
-        auto rs = Exec(connection_, sqlite ? "SELECT 0.1, 12.5, 8.049122e+11"
-                                           : "SELECT 0.1::float8, 12.5::numeric(10,2), "
-                                             "8.049122e+11::real");
+    try {
+        auto rs = Exec(connection_, sqlite    ? "SELECT 0.1, 12.5, 8.049122e+11"
+                                    : mariaDb ? "SELECT CAST(0.1 AS double), CAST(12.5 AS "
+                                                "decimal(10,2)), 8.049122e+11"
+                                              : "SELECT 0.1::float8, 12.5::numeric(10,2), "
+                                                "8.049122e+11::real");
         for (long i = 0; i < 3 && !rs->IsEOF(); ++i) texts.push_back(Text(rs, i));
+    } catch (const DataAccessError& e) {
+        ADD_FAILURE() << e.Description();
     }
+    // The locale goes back before anything can fail, so later tests read numbers as before.
     std::setlocale(LC_NUMERIC, before.c_str());
     ::unsetenv("LOCPATH");
     EXPECT_EQ(texts, (std::vector<std::string>{"0.1", sqlite ? "12.5" : "12.50",
@@ -205,12 +221,15 @@ TEST_P(OdbcPath, NumbersReadAsStoredInALocaleWithADecimalComma) {
 // 500th row fails, and 70 rows read without a fault (psqlODBC would fetch 2,000 rows at once).
 TEST_P(OdbcPath, AReadOfTheLimitReadsNoFurtherThanIt) {
     const bool sqlite = GetParam().engine == &test_support::SqliteEngine();
+    const bool mariaDb = GetParam().engine == &test_support::MariaDbEngine();
     const std::string sql =
-        sqlite ? "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
-                 "100000) SELECT CASE WHEN n < 500 THEN n ELSE abs(-9223372036854775807 - 1) "
-                 "END AS v FROM c"
-               : "SELECT CASE WHEN n < 500 THEN n ELSE 1 / (n - n) END AS v FROM "
-                 "generate_series(1, 100000) AS c(n)";
+        sqlite    ? "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
+                    "100000) SELECT CASE WHEN n < 500 THEN n ELSE abs(-9223372036854775807 - 1) "
+                    "END AS v FROM c"
+        : mariaDb ? "SELECT CASE WHEN seq < 500 THEN seq ELSE 18446744073709551615 + seq END AS v "
+                    "FROM seq_1_to_100000"
+                  : "SELECT CASE WHEN n < 500 THEN n ELSE 1 / (n - n) END AS v FROM "
+                    "generate_series(1, 100000) AS c(n)";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         auto rs = connection_->Execute(sql, nullptr, ado::adCmdUnspecified, 71);
@@ -402,6 +421,18 @@ TEST(OdbcConnectTest, StreamingOptionOfTheDsnWins) {
     EXPECT_EQ(undecided, "DSN=Undecided;StepAPI=1");
 }
 
+// MariaDB's driver gets text as utf8mb4 (its default is the server's character set, which
+// turns other characters into "?") and runs each statement of a text, unless the string or
+// its DSN says otherwise.
+TEST(OdbcConnectTest, MariaDbGetsUtf8mb4AndSeveralStatementsUnlessSet) {
+    REQUIRE_TEST_SERVERS();
+    const std::string dsn = "DSN=" + Env("TARVOLENT_ODBC_MARIADB_DSN");
+    EXPECT_EQ(ado::detail::OdbcConnectionString(dsn, "", ""),
+              dsn + ";CHARSET=utf8mb4;OPTIONS=67108864");
+    EXPECT_EQ(ado::detail::OdbcConnectionString(dsn + ";CHARSET=latin1;OPTIONS=0", "", ""),
+              dsn + ";CHARSET=latin1;OPTIONS=0");
+}
+
 TEST(OdbcConnectTest, UserAndPasswordReplacePairs) {
     REQUIRE_TEST_SERVERS();
     std::string built =
@@ -426,6 +457,9 @@ TEST(OdbcConnectTest, DriverLibraryOfDsnAndDriverString) {
               OdbcDriverFamily::PostgreSQL);
     EXPECT_EQ(OdbcDriverFamilyOfLibrary(OdbcDriverLibrary("Driver={SQLite3}")),
               OdbcDriverFamily::SQLite3);
+    EXPECT_EQ(
+        OdbcDriverFamilyOfLibrary(OdbcDriverLibrary("DSN=" + Env("TARVOLENT_ODBC_MARIADB_DSN"))),
+        OdbcDriverFamily::MariaDB);
     EXPECT_EQ(OdbcDriverLibrary("DSN=" + UniqueName("NoSuchDsn")), "");
     EXPECT_EQ(OdbcDriverFamilyOfLibrary("/usr/lib/odbc/psqlodbca.so"),
               OdbcDriverFamily::PostgreSQL);

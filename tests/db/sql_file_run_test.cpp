@@ -157,6 +157,9 @@ TEST(SqlDialectOfAConnection, EachProviderAndTheDbmsNameOfAnOdbcDriver) {
          sql::Dialect::Postgres, true},
         {"DSN=" + Env("TARVOLENT_ODBC_PG_DSN") + ";", sql::Dialect::Postgres, false},
         {"DSN=" + Env("TARVOLENT_ODBC_SQLITE_DSN") + ";", sql::Dialect::Sqlite, false},
+        {"DSN=" + Env("TARVOLENT_ODBC_MARIADB_DSN") + ";UID=" + Env("TARVOLENT_MARIADB_USER") +
+             ";PWD={" + Env("TARVOLENT_MARIADB_PASSWORD") + "};",
+         sql::Dialect::MySql, false},
     };
     for (const Case& c : cases) {
         CBrindlexDoc doc;
@@ -189,6 +192,89 @@ TEST(SqlFileRunThroughOdbc, PostgresRulesAndCopyDataSkipped) {
                   authoring::kSqlFileCopyNotTakenLine, "query OK - 1\trecords returned",
                   "query OK - no records returned"}));
     EXPECT_EQ(target.presentation.rows, (std::vector<std::vector<std::string>>{{"a'; b"}}));
+}
+
+// A run of the mariadb client (as the test user, over TCP) on database `database`: its
+// output, or a failure of the test.
+std::string MariaDb(const std::vector<std::string>& args, const std::string& program = "mariadb") {
+    std::vector<std::string> command{program,
+                                     "--no-defaults",
+                                     "--host=127.0.0.1",
+                                     "--port=" + Env("TARVOLENT_MARIADB_PORT"),
+                                     "--user=" + Env("TARVOLENT_MARIADB_USER"),
+                                     "--password=" + Env("TARVOLENT_MARIADB_PASSWORD"),
+                                     "--default-character-set=utf8mb4"};
+    command.insert(command.end(), args.begin(), args.end());
+    std::string out;
+    EXPECT_EQ(test_support::RunProgram(command, out), 0) << program << ": " << out;
+    return out;
+}
+
+// A dump by mariadb-dump of a database with a trigger and a procedure (their bodies between
+// DELIMITER lines, in /*! */ comments) runs as a SQL file through MariaDB's ODBC driver with
+// the same result as the mariadb client gives: the two databases dump the same.
+TEST(SqlFileRunThroughOdbc, AMariaDbDumpWithATriggerAndAProcedureRunsAsTheClientRunsIt) {
+    REQUIRE_TEST_SERVERS();
+    const std::string source = test_support::UniqueName("tarvolent_dump_src");
+    const std::string viaClient = test_support::UniqueName("tarvolent_dump_client");
+    const std::string viaProgram = test_support::UniqueName("tarvolent_dump_program");
+    MariaDb({"-e", "CREATE DATABASE " + source + "; CREATE DATABASE " + viaClient +
+                       "; CREATE DATABASE " + viaProgram});
+    test_support::TempDir dir;
+    const std::string setup = dir.File("setup.sql");
+    std::ofstream(setup, std::ios::binary)
+        << "CREATE TABLE item (id int PRIMARY KEY, name varchar(40), note text);\n"
+           "CREATE TABLE log (item int, said varchar(80));\n"
+           "DELIMITER //\n"
+           "CREATE TRIGGER item_log BEFORE INSERT ON item FOR EACH ROW BEGIN\n"
+           "  SET NEW.name = concat(NEW.name, ';');\n"
+           "  INSERT INTO log VALUES (NEW.id, 'added; \"quoted\" # not a comment');\n"
+           "END//\n"
+           "CREATE PROCEDURE rename_item(IN which int, IN called varchar(40)) BEGIN\n"
+           "  UPDATE item SET name = called WHERE id = which;\n"
+           "  SELECT count(*) FROM item;\n"
+           "END//\n"
+           "DELIMITER ;\n"
+           "INSERT INTO item VALUES (1, 'first', 'it''s; \\\\ a \\\"line\\\"\\nand another'),\n"
+           "  (2, 'second', NULL);\n"
+           "CALL rename_item(2, 'renamed');\n";
+    MariaDb({source, "-e", "source " + setup});
+    const std::string dump = MariaDb({"--routines", "--triggers", source}, "mariadb-dump");
+    ASSERT_NE(dump.find("DELIMITER ;;"), std::string::npos) << dump;
+    const std::string path = dir.File("dump.sql");
+    std::ofstream(path, std::ios::binary) << dump;
+
+    MariaDb({viaClient, "-e", "source " + path});
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession("DSN=" + Env("TARVOLENT_ODBC_MARIADB_DSN") + ";DATABASE=" +
+                                  viaProgram + ";UID=" + Env("TARVOLENT_MARIADB_USER") + ";PWD={" +
+                                  Env("TARVOLENT_MARIADB_PASSWORD") + "};",
+                              "", ""),
+              1);
+    authoring_test::RecordingSqlFileTarget target(doc);
+    EXPECT_EQ(authoring::RunSqlFileStatements(path, true, target),
+              authoring::SqlFileRunResult::Done);
+    ASSERT_FALSE(target.reports.empty());
+    for (const std::string& line : target.reports) {
+        EXPECT_TRUE(line.starts_with("query OK")) << line;
+    }
+    // Both as the server now holds them, the database's name aside.
+    auto dumped = [](const std::string& database) {
+        std::string text =
+            MariaDb({"--routines", "--triggers", "--skip-dump-date", "--skip-comments", database},
+                    "mariadb-dump");
+        for (auto at = text.find(database); at != std::string::npos; at = text.find(database)) {
+            text.replace(at, database.size(), "DB");
+        }
+        return text;
+    };
+    const std::string fromClient = dumped(viaClient);
+    EXPECT_NE(fromClient.find("TRIGGER"), std::string::npos);
+    EXPECT_NE(fromClient.find("PROCEDURE"), std::string::npos);
+    EXPECT_EQ(dumped(viaProgram), fromClient);
+    doc.Disconnect();
+    MariaDb({"-e", "DROP DATABASE " + source + "; DROP DATABASE " + viaClient + "; DROP DATABASE " +
+                       viaProgram});
 }
 
 }  // namespace

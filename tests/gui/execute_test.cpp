@@ -155,7 +155,9 @@ TEST_F(ExecuteTest, FailingStatementIsReportedAndNotKept) {
                   }));
     EXPECT_NE(shownText.find("syntax error"), std::string::npos) << shownText;
     EXPECT_FALSE(shownCaption.empty());
-    EXPECT_EQ(StatusText(), "malformed query, there was an error while executing the query");
+    // SQLite names the token it stopped at: the status bar tells where it is.
+    EXPECT_EQ(StatusText(),
+              "Line 1, column 1: malformed query, there was an error while executing the query");
     EXPECT_EQ(LastInfoLine(), "malformed query, there was an error while executing the query");
     EXPECT_EQ(frame_->HistoryEntries(), (std::vector<std::string>{"select id from people"}));
     EXPECT_EQ(frame_->lastQuery, "select id from people");
@@ -164,7 +166,8 @@ TEST_F(ExecuteTest, FailingStatementIsReportedAndNotKept) {
     // With errors not displayed, no box appears.
     frame_->displayErrors = 0;
     ExecuteInEditor("selec 1");
-    EXPECT_EQ(StatusText(), "malformed query, there was an error while executing the query");
+    EXPECT_EQ(StatusText(),
+              "Line 1, column 1: malformed query, there was an error while executing the query");
 
     // A later good run measures from its own start.
     ExecuteInEditor("select name from people where id = 8");

@@ -111,6 +111,59 @@ std::function<bool()> PostgresStatementRuns(const std::string&, const std::strin
     };
 }
 
+// The first row of the mariadb client's batch output, its fields apart: fields end with a
+// tab, rows with a line end, and the client writes a tab, a line end, a backslash and a zero
+// byte inside a value as \t, \n, \\ and \0.
+std::vector<std::string> FirstBatchRow(const std::string& output) {
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < output.size() && output[i] != '\n'; ++i) {
+        const char c = output[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '\\' && i + 1 < output.size()) {
+            const char next = output[++i];
+            fields.back() += next == 't' ? '\t' : next == 'n' ? '\n' : next == '0' ? '\0' : next;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::vector<std::string> MariaDbShows(const std::string&, const std::string& table,
+                                      const std::vector<ValueCase>& cases) {
+    std::string list;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string column = "v" + std::to_string(i);
+        const bool hex = cases[i].shown == Shown::Binary || cases[i].shown == Shown::Bytes;
+        list += (i ? ", " : "") + (hex ? "hex(" + column + ")" : column);
+    }
+    std::string out;
+    const int status = RunProgram(
+        {"mariadb", "--no-defaults", "--socket=" + Env("TARVOLENT_MARIADB_SOCKET"), "--user=root",
+         "--batch", "--skip-column-names", "--default-character-set=utf8mb4",
+         Env("TARVOLENT_MARIADB_DATABASE"), "-e", "SELECT " + list + " FROM `" + table + "`"},
+        out);
+    if (status != 0) throw std::runtime_error("mariadb failed");
+    return FirstBatchRow(out);
+}
+
+// Whether the session `id` is at work on a statement, as the server's process list shows it.
+std::function<bool()> MariaDbStatementRuns(const std::string& connection, const std::string& id) {
+    auto observer = ado::Connection::Create();
+    observer->Open(connection, "", "");
+    return [observer, id] {
+        return observer
+                   ->Execute("SELECT count(*) FROM information_schema.PROCESSLIST WHERE ID = " +
+                                 id + " AND COMMAND <> 'Sleep'",
+                             nullptr, ado::adCmdUnspecified)
+                   ->GetFields()
+                   .Item(0L)
+                   .Value()
+                   .ToText() == "1";
+    };
+}
+
 // psqlODBC puts every date, time and timestamp through a structure of its own and writes that
 // again, whatever C type the program asks for; what does not fit the structure is lost.
 const char kPsqlodbcDates[] =
@@ -285,6 +338,88 @@ const Engine& PostgresEngine() {
             {"NULL text", "text", "NULL"},
         },
         PsqlShows,
+    };
+    return engine;
+}
+
+const Engine& MariaDbEngine() {
+    static const Engine engine{
+        "MariaDB",
+        [](long count, const std::string& list) {
+            return "SELECT " + list + " FROM (SELECT seq AS n FROM seq_1_to_" +
+                   std::to_string(count) + ") AS c";
+        },
+        // MariaDB Connector/ODBC 3.1 reads the whole result before it hands out the first row,
+        // so a result without end never comes through it: 200,000 rows stand for one.
+        "SELECT seq AS n FROM seq_1_to_200000",
+        [](long count) {
+            return "repeat('\xF0\x9F\x98\x80"
+                   "a', " +
+                   std::to_string(count) + ")";
+        },
+        [](long bytes) { return "repeat(x'00', " + std::to_string(bytes) + ")"; },
+        "0",
+        "repeat('x', 104857600)",
+        "longblob",
+        // An unsigned bigint out of its range fails for each row, not when it is prepared.
+        " AS SELECT seq AS id, 18446744073709551615 + seq AS broken FROM seq_1_to_1",
+        0,
+        "CASE WHEN n < 3 THEN n ELSE 18446744073709551615 + n END",
+        {},
+        "SELECT count(*) FROM seq_1_to_100000 AS a, seq_1_to_30000 AS b",
+        "Query execution was interrupted",
+        MariaDbStatementRuns,
+        "You have an error in your SQL syntax",
+        "doesn't exist",
+        "Duplicate entry",
+        "cannot be null",
+        "Unknown column",
+        "",
+        0,
+        "SELECT CONNECTION_ID()",
+        [](const std::string& id) { return "KILL " + id; },
+        {
+            {"integer", "int", "42"},
+            {"smallest integer", "bigint", "-9223372036854775808"},
+            {"largest unsigned integer", "bigint unsigned", "18446744073709551615"},
+            {"tiny integer", "tinyint", "-128"},
+            {"boolean", "boolean", "true"},
+            {"float", "float", "0.1", Shown::Real},
+            {"float of seven digits", "float", "8.049122e+11", Shown::Real},
+            {"double of seventeen digits", "double", "0.30000000000000004", Shown::Real},
+            {"double", "double", "0.1", Shown::Real},
+            {"huge double", "double", "1e300", Shown::Real},
+            {"tiny double", "double", "2.5e-300", Shown::Real},
+            {"decimal", "decimal(10,2)", "12.5"},
+            {"long decimal", "decimal(65,30)", "1.000000000000000000000000000001"},
+            {"text", "varchar(40)", "'na\xC3\xAFve \xF0\x9F\x98\x80'"},
+            {"padded", "char(5)", "'ab'"},
+            {"lines", "text", "'two\\nlines\\ttab'"},
+            {"zero byte in a text", "varchar(10)", "'a\\0b'", Shown::Bytes},
+            {"long text", "mediumtext", "repeat('xy', 50000)"},
+            {"date", "date", "'2026-12-21'"},
+            {"zero date", "date", "'0000-00-00'"},
+            {"time", "time", "'23:20:17'"},
+            {"time past a day", "time", "'838:59:59'"},
+            {"negative time", "time", "'-01:30:00'"},
+            {"datetime with a fraction", "datetime(6)", "'2026-12-21 23:20:17.123456'"},
+            {"timestamp", "timestamp", "'2026-12-21 23:20:17'"},
+            {"year", "year", "2026"},
+            {"enum", "enum('small','large')", "'large'"},
+            {"set", "set('x','y','z')", "'x,z'"},
+            {"json", "json", "'{\"a\": [1, 2]}'"},
+            {"zero bytes", "blob", "x'00ff00'", Shown::Binary},
+            {"long bytes", "longblob", "repeat(x'ab', 70000)", Shown::Binary},
+            {"uuid", "uuid", "'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'"},
+            {"inet6", "inet6", "'2001:db8::1'"},
+            {"NULL integer", "int", "NULL"},
+            {"NULL text", "text", "NULL"},
+        },
+        MariaDbShows,
+        '`',
+        [](const std::string& a, const std::string& b) { return "concat(" + a + ", " + b + ")"; },
+        false,
+        "\xE2\x82\xAC",
     };
     return engine;
 }
@@ -497,6 +632,41 @@ const std::vector<ProviderPath>& ProviderPaths() {
             ado::adVarChar,
             true,
             PsqlodbcDeviations(),
+        },
+        {
+            // MariaDB Connector/ODBC (Unicode), through the DSN of the test configuration,
+            // logged in over TCP with the run's own password.
+            "OdbcMariaDB",
+            Layer::Odbc,
+            &MariaDbEngine(),
+            true,
+            [](const std::string&) {
+                return "DSN=" + Env("TARVOLENT_ODBC_MARIADB_DSN") +
+                       ";UID=" + Env("TARVOLENT_MARIADB_USER") + ";PWD={" +
+                       Env("TARVOLENT_MARIADB_PASSWORD") + "};";
+            },
+            {
+                {"int", "42", ado::adInteger, 4, "42", K::Integer},
+                {"bigint", "-9000000000", ado::adBigInt, 8, "-9000000000", K::Integer},
+                {"smallint", "-7", ado::adSmallInt, 2, "-7", K::Integer},
+                {"float", "0.1", ado::adSingle, 4, "0.1", K::Real},
+                {"double", "0.1", ado::adDouble, 8, "0.1", K::Real},
+                {"decimal(10,2)", "12.5", ado::adNumeric, 10, "12.50", K::Text},
+                {"varchar(30)", "'h\xC3\xA9llo \xF0\x9F\x98\x80'", ado::adVarWChar, 30,
+                 "h\xC3\xA9llo \xF0\x9F\x98\x80", K::Text},
+                {"char(5)", "'ab'", ado::adWChar, 5, "ab", K::Text},
+                {"text", "'long text'", ado::adLongVarWChar, 65535, "long text", K::Text},
+                {"date", "'2026-12-21'", ado::adDBDate, 6, "2026-12-21", K::Text},
+                {"time", "'23:20:17'", ado::adDBTime, 6, "23:20:17", K::Text},
+                {"datetime", "'2026-12-21 23:20:17'", ado::adDBTimeStamp, 16, "2026-12-21 23:20:17",
+                 K::Text},
+                {"blob", "x'DEADBEEF00'", ado::adLongVarBinary, 65535, "0xDEADBEEF00", K::Binary},
+                {"int", "NULL", ado::adInteger, 4, "NULL", K::Null},
+                {"", "1+1", ado::adInteger, 4, "2", K::Integer},
+                {"", "count(*)", ado::adBigInt, 8, "2", K::Integer},
+            },
+            ado::adVarWChar,
+            true,
         },
     };
     return paths;

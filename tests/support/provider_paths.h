@@ -79,10 +79,21 @@ struct Engine {
     // The value table: stored values of every kind, and the client that shows them.
     std::vector<ValueCase> values;
     ReferenceClient reference;
+    // The character that quotes an identifier in the engine's own SQL.
+    char quote = '"';
+    // The text of two texts joined (null: a || b).
+    std::string (*joined)(const std::string& a, const std::string& b) = nullptr;
+    // Whether `terminate` answers with one row whose first value reads "True" (an engine that
+    // ends a session with a statement of its own answers nothing).
+    bool terminateAnswers = true;
+    // A character outside the basic plane as the engine keeps it in a name. MariaDB keeps
+    // names in three-byte UTF-8, which has none: there it is one of three bytes.
+    std::string nameCharacter = "\xF0\x9F\x98\x80";
 };
 
 const Engine& SqliteEngine();
 const Engine& PostgresEngine();
+const Engine& MariaDbEngine();
 
 // A column of a declared type holding one value, and what the path reports for it. An empty
 // `declared` makes `value` an expression selected on its own (FROM a table of two rows),

@@ -50,6 +50,11 @@ std::string LibraryOf(const ConnectionString& cs) {
     return {};
 }
 
+// MariaDB Connector/ODBC's option flags: MULTI_STATEMENTS (1 << 26). Its NO_CACHE, which
+// streams rows in later versions, is left off: 3.1 reads the whole result whatever it says,
+// and a streamed result closed early is read to its end by the driver all the same.
+constexpr char kMariaDbOptions[] = "67108864";
+
 struct StreamingOption {
     const char* key;
     const char* value;
@@ -139,6 +144,7 @@ void LearnDriver(odbc::Link& link, const std::string& library) {
     // is sure.
     link.wideText = link.wide && (family == OdbcDriverFamily::Other || OdbcWideTextAlways());
     link.localizedDecimalPoint = family == OdbcDriverFamily::PostgreSQL;
+    link.mariaDb = family == OdbcDriverFamily::MariaDB;
     if (family == OdbcDriverFamily::PostgreSQL) {
         // Its fetch size as the string or the DSN set it, to size to a caller's rows.
         SQLINTEGER fetch = 0;
@@ -153,6 +159,10 @@ void LearnDriver(odbc::Link& link, const std::string& library) {
         link.labels = SQL_FUNC_EXISTS(functions, SQL_API_SQLCOLATTRIBUTE) == SQL_TRUE;
         link.positions = SQL_FUNC_EXISTS(functions, SQL_API_SQLSETPOS) == SQL_TRUE;
     }
+    // MariaDB Connector/ODBC 3.1 has SQLSetPos, but after a value of a row array is read
+    // again through it, the next SQLFetch brings no rows: its rows are read one a fetch (they
+    // are in the driver's memory already).
+    if (link.mariaDb) link.positions = false;
 }
 
 // The code point of the UTF-8 sequence at text[i] and its length; U+FFFD and one byte for an
@@ -218,6 +228,7 @@ OdbcDriverFamily OdbcDriverFamilyOfLibrary(std::string_view libraryPath) {
     if (file.starts_with("libsqlite3odbc") || file.starts_with("sqlite3odbc")) {
         return OdbcDriverFamily::SQLite3;
     }
+    if (file.starts_with("libmaodbc")) return OdbcDriverFamily::MariaDB;
     return OdbcDriverFamily::Other;
 }
 
@@ -243,6 +254,13 @@ platform::SecretText OdbcConnectionSecret(const std::string& odbcString, const s
         case OdbcDriverFamily::SQLite3:
             // One sqlite3_step per fetch instead of the whole result table first.
             AddUnlessSet(cs, {"StepAPI", "1"});
+            break;
+        case OdbcDriverFamily::MariaDB:
+            // The connection's character set is the server's, latin1 unless it was set up
+            // otherwise, and turns characters outside it into "?": text goes as utf8mb4.
+            AddUnlessSet(cs, {"CHARSET", "utf8mb4"});
+            // A text of several statements runs them all.
+            AddUnlessSet(cs, {"OPTIONS", kMariaDbOptions});
             break;
         case OdbcDriverFamily::Other:
             break;

@@ -9,9 +9,10 @@
 namespace ado::detail {
 
 // The drivers whose streaming option the provider knows.
-enum class OdbcDriverFamily { Other, PostgreSQL, SQLite3 };
+enum class OdbcDriverFamily { Other, PostgreSQL, SQLite3, MariaDB };
 
-// Recognises a driver by its library file (psqlodbc*.so, libsqlite3odbc*.so), whatever name
+// Recognises a driver by its library file (psqlodbc*.so, libsqlite3odbc*.so, libmaodbc*.so),
+// whatever name
 // the ODBC configuration gives the driver, or by the file name the driver reports.
 OdbcDriverFamily OdbcDriverFamilyOfLibrary(std::string_view libraryPath);
 

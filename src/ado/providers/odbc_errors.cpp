@@ -70,6 +70,24 @@ Diagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool wide)
     return result;
 }
 
+std::vector<ServerNotice> ReadNotices(SQLHSTMT stmt, bool wide) {
+    std::vector<ServerNotice> notices;
+    std::string state, line;
+    for (SQLSMALLINT record = 1; ReadRecord(SQL_HANDLE_STMT, stmt, record, wide, state, line);
+         ++record) {
+        if (state != "00000") continue;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        // "NOTICE: text": the severity the server named, then its message.
+        const std::size_t colon = line.find(": ");
+        const bool named = colon != std::string::npos && colon > 0 &&
+                           std::all_of(line.begin(), line.begin() + static_cast<long>(colon),
+                                       [](char c) { return c >= 'A' && c <= 'Z'; });
+        notices.push_back(named ? ServerNotice{line.substr(0, colon), line.substr(colon + 2)}
+                                : ServerNotice{"NOTICE", line});
+    }
+    return notices;
+}
+
 namespace {
 
 // What a statement's SQLSTATE means to the program; the first rule that fits wins. The SQLite3

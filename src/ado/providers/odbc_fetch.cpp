@@ -483,6 +483,13 @@ class OdbcCursor final : public LinkedCursor {
         const SQLULEN wanted =
             rowsWanted > 0 ? std::min(OdbcRowArraySize(), rowsWanted) : OdbcRowArraySize();
         if ((extensions & kBound) != kBound || wanted == 0) return;
+        // MariaDB Connector/ODBC 3.1 reads past the end of a buffer of its own when it converts
+        // a value into a bound wide-text buffer: such columns are read value by value.
+        if (link_->mariaDb && std::any_of(reads_.begin(), reads_.end(), [](const ColumnRead& r) {
+                return r.cType == SQL_C_WCHAR;
+            })) {
+            return;
+        }
         SQLULEN granted = 1;
         if ((extensions & SQL_GD_BLOCK) != 0 && link_->positions && wanted > 1 &&
             SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE,

@@ -40,6 +40,9 @@ struct Diagnostics {
 // The records of a handle, through the wide calls or, with `wide` false, through the narrow
 // ones as UTF-8.
 Diagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool wide);
+// The notices among the records of a statement that succeeded with information: those of
+// SQLSTATE 00000, as psqlODBC passes on a server's "NOTICE: ..." and "WARNING: ...".
+std::vector<ServerNotice> ReadNotices(SQLHSTMT stmt, bool wide);
 // The error code of a failed statement.
 std::uint32_t StatementCode(const Diagnostics& diagnostics);
 
@@ -91,6 +94,11 @@ struct Link {
     char quote = '"';
     // How the database reads quotes, names and comments, by the DBMS name the driver gives.
     sql::Dialect dialect = sql::Dialect::Common;
+    // MariaDB Connector/ODBC, whose record limit and row arrays need their own ways.
+    bool mariaDb = false;
+    // The session's sql_select_limit as the provider last set it (0: the server's default):
+    // MariaDB Connector/ODBC takes SQL_ATTR_MAX_ROWS by appending LIMIT to any statement.
+    std::size_t selectLimitNow = 0;
 };
 
 [[noreturn]] void RaiseStatement(const Link& link, SQLHSTMT stmt, const char* fallback);

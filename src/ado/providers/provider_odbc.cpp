@@ -5,6 +5,7 @@
 // odbc_text (UTF-16 across the wide calls); this one runs statements on an open connection.
 #include "ado/providers/odbc_internal.h"
 #include "ado/providers/providers.h"
+#include "sql/statement_text.h"
 
 namespace ado {
 
@@ -81,9 +82,14 @@ class OdbcBackend final : public Backend {
 
     std::unique_ptr<Cursor> ExecuteReading(const std::string& statement,
                                            std::size_t rowsWanted) override {
+        // Drivers differ on a text of only blanks and comments, from no result to a syntax
+        // error (MariaDB); it runs nothing, so it is not sent.
+        if (!sql::HasStatement(statement, link_->dialect)) return NoResultSet();
         Statement stmt(*link_);
         ReadNoMoreThan(stmt.handle(), rowsWanted);
+        notices_.clear();
         SQLRETURN rc = ExecDirect(*link_, stmt.handle(), statement);
+        if (rc == SQL_SUCCESS_WITH_INFO) notices_ = ReadNotices(stmt.handle(), link_->wide);
         // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
             RaiseStatement(*link_, stmt.handle(), "The statement failed.");
@@ -114,6 +120,32 @@ class OdbcBackend final : public Backend {
 
     void Cancel() override { CancelRunning(*link_); }
 
+    std::vector<ServerNotice> TakeNotices() override {
+        std::vector<ServerNotice> taken;
+        taken.swap(notices_);
+        return taken;
+    }
+
+    // The driver's autocommit attribute: off, every statement runs in a transaction that
+    // stays open until it is ended.
+    bool InTransaction() override {
+        if (link_->dbc == SQL_NULL_HDBC) return false;
+        SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+        if (!SQL_SUCCEEDED(SQLGetConnectAttr(link_->dbc, SQL_ATTR_AUTOCOMMIT, &autocommit,
+                                             sizeof autocommit, nullptr))) {
+            return false;
+        }
+        return autocommit == SQL_AUTOCOMMIT_OFF;
+    }
+
+    void EndTransaction(bool commit) override {
+        if (link_->dbc == SQL_NULL_HDBC) throw DataAccessError(kErrObjectClosed, "");
+        if (!SQL_SUCCEEDED(
+                SQLEndTran(SQL_HANDLE_DBC, link_->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK))) {
+            RaiseConnection(*link_, SQL_HANDLE_DBC, link_->dbc, "The transaction did not end.");
+        }
+    }
+
     sql::Dialect Dialect() const override { return link_->dialect; }
 
     void Close() override {
@@ -130,8 +162,22 @@ class OdbcBackend final : public Backend {
   private:
     // Sizes what the driver reads ahead to the rows the caller reads (0: all): psqlODBC's
     // fetch size, which it honours for every statement of the connection and so is set again
-    // for each; for other drivers SQL_ATTR_MAX_ROWS, where they take it.
+    // for each; MariaDB's sql_select_limit, as its driver reads every row of a result before
+    // the first comes and its SQL_ATTR_MAX_ROWS appends LIMIT to the text (breaking any
+    // statement but a plain SELECT); for other drivers SQL_ATTR_MAX_ROWS, where they take it.
     void ReadNoMoreThan(SQLHSTMT stmt, std::size_t rowsWanted) {
+        if (link_->mariaDb) {
+            if (rowsWanted == link_->selectLimitNow) return;
+            Statement set(*link_);
+            const std::string sql =
+                "SET SESSION sql_select_limit = " +
+                (rowsWanted > 0 ? std::to_string(rowsWanted) : std::string("DEFAULT"));
+            if (!SQL_SUCCEEDED(ExecDirect(*link_, set.handle(), sql))) {
+                RaiseStatement(*link_, set.handle(), "The record limit cannot be set.");
+            }
+            link_->selectLimitNow = rowsWanted;
+            return;
+        }
         if (link_->fetchSize > 0) {
             const SQLULEN fetch = rowsWanted > 0 && rowsWanted < link_->fetchSize
                                       ? static_cast<SQLULEN>(rowsWanted)
@@ -149,6 +195,7 @@ class OdbcBackend final : public Backend {
     }
 
     std::shared_ptr<Link> link_;
+    std::vector<ServerNotice> notices_;
 };
 
 }  // namespace

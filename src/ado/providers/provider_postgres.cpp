@@ -80,6 +80,7 @@ std::string TrimmedMessage(const char* message) {
 struct PgError {
     std::uint32_t code;
     std::string description;
+    ErrorDiagnostics diagnostics;
 };
 
 std::uint32_t CodeOfState(const char* state) {
@@ -96,7 +97,7 @@ std::uint32_t CodeOfState(const char* state) {
 // The error of a failed result: the server's primary message, coded by its SQLSTATE; a broken
 // connection is a connection failure, outside the provider range.
 PgError ErrorOf(PGconn* conn, const PGresult* result) {
-    PgError error{kErrInCommand, {}};
+    PgError error{kErrInCommand, {}, {}};
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (primary != nullptr && *primary != '\0') {
         error.description = primary;
@@ -114,11 +115,36 @@ PgError ErrorOf(PGconn* conn, const PGresult* result) {
                      ? kErrUnspecified
                      : CodeOfState(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
     if (error.code == kErrUnspecified && error.description.empty()) error.description = kLostText;
+    if (result != nullptr) {
+        const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+        const char* hint = PQresultErrorField(result, PG_DIAG_MESSAGE_HINT);
+        if (detail != nullptr) error.diagnostics.detail = detail;
+        if (hint != nullptr) error.diagnostics.hint = hint;
+    }
     return error;
 }
 
+// Where a statement's error is placed: the characters of the text sent before the statement
+// (-1: the text sent does not hold the statement) and the statement's own characters.
+struct StatementPlace {
+    long shift = -1;
+    long characters = 0;
+};
+
+// The place the server gives for an error of the user's statement, moved to count from the
+// statement's own start: the server counts characters from 1 in the whole text it was sent.
+// What the provider sent after the statement (a line break) counts as its end.
+void PlaceError(PgError& error, const PGresult* result, StatementPlace place) {
+    const char* position = PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION);
+    if (position == nullptr || place.shift < 0) return;
+    char* end = nullptr;
+    const long at = std::strtol(position, &end, 10);
+    if (end == position || *end != '\0' || at - 1 < place.shift) return;
+    error.diagnostics.position = std::min(at - 1 - place.shift, place.characters);
+}
+
 [[noreturn]] void Raise(const PgError& error) {
-    throw DataAccessError(error.code, error.description);
+    throw DataAccessError(error.code, error.description, error.diagnostics);
 }
 
 // A failure to hand a command to libpq: the connection is gone or unusable.
@@ -142,7 +168,7 @@ std::optional<PgError> SettleCopy(PGconn* conn, ExecStatusType status) {
         char* buffer = nullptr;
         while (PQgetCopyData(conn, &buffer, 0) > 0) PQfreemem(buffer);
         if (status == PGRES_COPY_BOTH) PQputCopyEnd(conn, nullptr);
-        return PgError{kErrInCommand, kCopyOutText};
+        return PgError{kErrInCommand, kCopyOutText, {}};
     }
     return std::nullopt;
 }
@@ -165,7 +191,7 @@ void FeedCopy(PGconn* conn, CopyInSource& source) {
 
 // Reads every result still due on the connection. Returns the first error among them,
 // leaving out cancellations when `cancelled`.
-std::optional<PgError> Drain(PGconn* conn, bool cancelled) {
+std::optional<PgError> Drain(PGconn* conn, bool cancelled, StatementPlace place = {}) {
     std::optional<PgError> first;
     while (PGresult* result = PQgetResult(conn)) {
         const ExecStatusType status = PQresultStatus(result);
@@ -173,13 +199,14 @@ std::optional<PgError> Drain(PGconn* conn, bool cancelled) {
             const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
             if (!(cancelled && state && std::strcmp(state, "57014") == 0)) {
                 first = ErrorOf(conn, result);
+                PlaceError(*first, result, place);
             }
         }
         auto copyError = SettleCopy(conn, status);
         if (copyError && !first) first = copyError;
         PQclear(result);
         if (PQstatus(conn) == CONNECTION_BAD) {
-            if (!first) first = PgError{kErrUnspecified, kLostText};
+            if (!first) first = PgError{kErrUnspecified, kLostText, {}};
             break;
         }
     }
@@ -353,6 +380,12 @@ struct PgSession {
     // What was open when the last statement was sent, for what a lost link took with it.
     PGTransactionStatusType transactionBefore = PQTRANS_IDLE;
     bool committing = false;
+    // Where the user's statement is in the text sent, for the place of its error.
+    StatementPlace place;
+    // What the server said beside the results of the last statement (NOTICE, WARNING, ...),
+    // the first kMaxNotices of them.
+    std::vector<ServerNotice> notices;
+    static constexpr std::size_t kMaxNotices = 1000;
 
     // The child process of the cancel request in flight, if any (see PgBackend::Cancel).
     std::mutex cancelMutex;
@@ -405,7 +438,7 @@ std::optional<PgError> DrainPipeline(PgSession& session, bool cancelled) {
     const bool own = session.ownTransaction;
     session.ownTransaction = false;
     if (PQstatus(conn) == CONNECTION_BAD) {
-        if (!first) first = PgError{kErrUnspecified, kLostText};
+        if (!first) first = PgError{kErrUnspecified, kLostText, {}};
         return first;
     }
     PQexitPipelineMode(conn);
@@ -416,7 +449,7 @@ std::optional<PgError> DrainPipeline(PgSession& session, bool cancelled) {
 // Drain for whatever the connection has under way.
 std::optional<PgError> DrainSession(PgSession& session, bool cancelled) {
     if (session.pipelineSyncs > 0) return DrainPipeline(session, cancelled);
-    return Drain(session.conn, cancelled);
+    return Drain(session.conn, cancelled, session.place);
 }
 
 // What the start of a statement gave: its first result set (nullptr when it has none), and
@@ -489,6 +522,7 @@ Started Start(PgSession& session, const std::string& sql) {
                 continue;
             }
             PgError error = ErrorOf(conn, result);
+            PlaceError(error, result, session.place);
             PQclear(result);
             if (PQstatus(conn) != CONNECTION_BAD) Drain(conn, false);
             Raise(error);
@@ -523,10 +557,14 @@ Started StartFirstRows(PgSession& session, const std::string& sql, std::size_t r
     session.NoteStatement(sql);
     const bool own = transaction == PQTRANS_IDLE;
     const std::string name = kFirstRowsCursor;
+    const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR ";
+    // The DECLARE holds the statement after its ASCII start; the FETCH does not hold it.
+    const StatementPlace inDeclare{static_cast<long>(declare.size()), session.place.characters};
+    session.place.shift = -1;
     const std::string commands[] = {
         own ? "BEGIN" : "SAVEPOINT " + name,
         // A line break first: a line comment at the statement's end stays a comment.
-        "DECLARE " + name + " NO SCROLL CURSOR FOR " + sql + "\n",
+        declare + sql + "\n",
         "FETCH FORWARD " + std::to_string(rows) + " FROM " + name,
         "CLOSE " + name,
         own ? "COMMIT" : "RELEASE SAVEPOINT " + name,
@@ -561,6 +599,8 @@ Started StartFirstRows(PgSession& session, const std::string& sql, std::size_t r
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) return {result, false};
         if (status == PGRES_FATAL_ERROR) {
             PgError error = ErrorOf(conn, result);
+            // Only the DECLARE holds the statement; the name and the prefix are ASCII.
+            if (command == 1) PlaceError(error, result, inDeclare);
             const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
             // The cursor's own refusals, before anything of the statement ran: several
             // statements, or a cursor of that name already open.
@@ -637,6 +677,7 @@ class PgCursor final : public detail::Cursor {
         }
         if (status == PGRES_FATAL_ERROR) {
             PgError error = ErrorOf(conn, result);
+            PlaceError(error, result, session_->place);
             PQclear(result);
             inSet_ = false;
             if (PQstatus(conn) != CONNECTION_BAD) DrainSession(*session_, false);
@@ -858,6 +899,12 @@ void PgSession::StopActive() {
 
 void PgSession::NoteStatement(std::string_view sql) {
     transactionBefore = PQtransactionStatus(conn);
+    place.shift = 0;
+    place.characters = 0;
+    for (char c : sql) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++place.characters;
+    }
+    notices.clear();
     // The first word, after any comments: COMMIT or END ends the transaction.
     std::string_view word;
     bool first = true;
@@ -916,7 +963,23 @@ void PgSession::Finish() {
 }
 
 void IgnoreNotice(void*, const char*) {
-    // Notices (NOTICE: ... skipping) are not errors and nowhere to be shown.
+    // Before the backend takes them, notices (of the connect) are not errors and nowhere to be
+    // shown.
+}
+
+// A notice the server sends while a statement runs, kept for the user; it arrives on the
+// thread that reads the statement's results, the one the connection is lent to.
+void CollectNotice(void* arg, const PGresult* result) {
+    auto& session = *static_cast<PgSession*>(arg);
+    if (session.notices.size() >= PgSession::kMaxNotices) return;
+    const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY);
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary == nullptr) return;
+    try {
+        session.notices.push_back(ServerNotice{severity ? severity : "NOTICE", primary});
+    } catch (...) {
+        // Without memory the notice is left out; the statement goes on.
+    }
 }
 
 class PgBackend final : public detail::Backend {
@@ -927,6 +990,7 @@ class PgBackend final : public detail::Backend {
           // A socket of its own on the link: Abort cuts it even after libpq closed its own.
           link_(::fcntl(PQsocket(conn), F_DUPFD_CLOEXEC, 0)) {
         session_->conn = conn;
+        PQsetNoticeReceiver(conn, CollectNotice, session_.get());
     }
     ~PgBackend() override {
         Close();
@@ -976,6 +1040,25 @@ class PgBackend final : public detail::Backend {
     }
 
     ConnectionLoss Loss() const override { return session_->Loss(); }
+
+    // libpq's transaction status: inside a transaction block, or one that failed and waits
+    // for its ROLLBACK.
+    bool InTransaction() override {
+        if (session_->conn == nullptr) return false;
+        const PGTransactionStatusType status = PQtransactionStatus(session_->conn);
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    }
+
+    void EndTransaction(bool commit) override {
+        Started started = Start(*session_, commit ? "COMMIT" : "ROLLBACK");
+        if (started.first != nullptr) PQclear(started.first);
+    }
+
+    std::vector<ServerNotice> TakeNotices() override {
+        std::vector<ServerNotice> taken;
+        taken.swap(session_->notices);
+        return taken;
+    }
 
     std::unique_ptr<detail::Cursor> OpenTable(const std::string& name) override {
         PGconn* conn = session_->Conn();

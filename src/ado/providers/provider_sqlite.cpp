@@ -52,6 +52,23 @@ std::uint32_t CodeOf(int rc, std::string_view message) {
     throw DataAccessError(CodeOf(rc, message), message);
 }
 
+// The same for a statement of `whole` that failed to prepare from `from` on, with the place
+// SQLite names in it (a byte offset from `from`) told in characters from the start of `whole`.
+[[noreturn]] void RaiseInStatement(sqlite3* db, int rc, std::string_view whole, const char* from) {
+    std::string message = sqlite3_errmsg(db);
+    ErrorDiagnostics diagnostics;
+    const int offset = sqlite3_error_offset(db);
+    const std::size_t start = static_cast<std::size_t>(from - whole.data());
+    if (offset >= 0 && start + static_cast<std::size_t>(offset) <= whole.size()) {
+        long characters = 0;
+        for (char c : whole.substr(0, start + static_cast<std::size_t>(offset))) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+        }
+        diagnostics.position = characters;
+    }
+    throw DataAccessError(CodeOf(rc, message), message, std::move(diagnostics));
+}
+
 // Declared type names and what a user of the original component sees for them. Sizes are those
 // of the fixed-size types; a length or precision in the declaration wins for text and numeric.
 struct DeclaredType {
@@ -328,7 +345,7 @@ class SqliteBackend final : public detail::Backend {
             sqlite3_stmt* stmt = nullptr;
             const char* tail = nullptr;
             int rc = sqlite3_prepare_v2(Db(), text, static_cast<int>(end - text), &stmt, &tail);
-            if (rc != SQLITE_OK) Raise(db_, rc);
+            if (rc != SQLITE_OK) RaiseInStatement(db_, rc, statement, text);
             if (!stmt) {
                 // Only blanks or comments: no result set.
                 return detail::NoResultSet();
@@ -366,6 +383,15 @@ class SqliteBackend final : public detail::Backend {
 
     void Cancel() override {
         if (db_) sqlite3_interrupt(db_);
+    }
+
+    // SQLite leaves its autocommit mode while a transaction is open.
+    bool InTransaction() override { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
+
+    void EndTransaction(bool commit) override {
+        const int rc =
+            sqlite3_exec(Db(), commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) Raise(db_, rc);
     }
 
     sql::Dialect Dialect() const override { return sql::Dialect::Sqlite; }

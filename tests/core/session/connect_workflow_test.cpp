@@ -258,3 +258,77 @@ TEST(ClockTime, DefaultClockIsTheProgramClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the SQLite file `path` holds in table t, read by a connection of its own.
+long RowsIn(const std::string& path) {
+    auto conn = ado::Connection::Create();
+    conn->Open("Provider=SQLite;Data Source=" + path + ";", "", "");
+    ado::RecordsetPtr rs = conn->Execute("SELECT count(*) AS n FROM t", nullptr, -1);
+    const long n = std::stol(rs->Collect("n").ToText());
+    conn->Close();
+    return n;
+}
+
+}  // namespace
+
+// A transaction left open is read from the driver (SQLite's autocommit mode) and asked about
+// before the session ends, whichever way it ends: Cancel keeps the session and its
+// transaction as they were, Roll back and Commit end it as chosen, then the disconnect steps.
+TEST_F(Workflow, AnOpenTransactionIsAskedAboutBeforeTheSessionEnds) {
+    const std::string path = dir.File("tx.db");
+    const std::string question =
+        std::string("transaction-question:") + kTransactionOpenQuestion + "|Tarvolent (connected)";
+    ASSERT_EQ(doc.OpenSession(SqliteString("tx.db"), "", ""), 1);
+    doc.m_pConnection->Execute("CREATE TABLE t (a)", nullptr, -1);
+    EXPECT_FALSE(doc.TransactionOpen());
+    // Nothing open: no question.
+    workflow.OnDisconnect();
+    EXPECT_TRUE(prompts.log.empty());
+    EXPECT_EQ(doc.m_bConnected, 0);
+
+    for (const OpenTransactionChoice choice :
+         {OpenTransactionChoice::Cancel, OpenTransactionChoice::RollBack,
+          OpenTransactionChoice::Commit}) {
+        SCOPED_TRACE(static_cast<int>(choice));
+        if (doc.m_bConnected != 1) {
+            ASSERT_EQ(doc.OpenSession(SqliteString("tx.db"), "", ""), 1);
+        }
+        const long before = RowsIn(path);
+        doc.m_pConnection->Execute("BEGIN", nullptr, -1);
+        doc.m_pConnection->Execute("INSERT INTO t VALUES (1)", nullptr, -1);
+        ASSERT_TRUE(doc.TransactionOpen());
+        prompts.log.clear();
+        frame.events.clear();
+        prompts.transactionAnswers = {choice};
+        const bool ended = workflow.OnDisconnect();
+        EXPECT_EQ(prompts.log, (std::vector<std::string>{question}));
+        if (choice == OpenTransactionChoice::Cancel) {
+            EXPECT_FALSE(ended);
+            EXPECT_TRUE(workflow.SessionKept());
+            EXPECT_EQ(frame.events, Events{});
+            EXPECT_EQ(doc.m_bConnected, 1);
+            EXPECT_TRUE(doc.TransactionOpen());
+            // A second Connect asks too, and Cancel shows no Connect dialog.
+            prompts.log.clear();
+            workflow.OnNewConnection();
+            EXPECT_EQ(prompts.log, (std::vector<std::string>{question}));
+            EXPECT_EQ(doc.m_bConnected, 1);
+            doc.m_pConnection->EndTransaction(false);
+            doc.m_pConnection->Close();
+            doc.m_bConnected = 0;
+            continue;
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(workflow.SessionKept());
+        ASSERT_FALSE(frame.events.empty());
+        EXPECT_EQ(frame.events.front(), choice == OpenTransactionChoice::Commit
+                                            ? "info:Transaction committed"
+                                            : "info:Transaction rolled back");
+        EXPECT_EQ(doc.m_bConnected, 0);
+        EXPECT_EQ(RowsIn(path), before + (choice == OpenTransactionChoice::Commit ? 1 : 0));
+    }
+    EXPECT_EQ(WithOpenTransactionNote("Query completed"),
+              "A transaction is open - Query completed");
+}

@@ -23,6 +23,8 @@ class ScriptedPrompts : public ConnectPrompts {
     std::deque<std::optional<std::pair<std::string, std::string>>> passwordAnswers;
     std::deque<std::optional<QuickDsnAnswer>> quickDsnAnswers;
     std::deque<std::optional<std::string>> savePaths;
+    // An empty queue answers Cancel.
+    std::deque<OpenTransactionChoice> transactionAnswers;
 
     std::vector<std::string> log;
     int busyDepth = 0;
@@ -55,6 +57,14 @@ class ScriptedPrompts : public ConnectPrompts {
         lastExtension = defaultExtension;
         lastDefaultName = defaultName;
         return Take(savePaths, path);
+    }
+    OpenTransactionChoice AskOpenTransaction(const std::string& text,
+                                             const std::string& caption) override {
+        Log("transaction-question:" + text + "|" + caption);
+        if (transactionAnswers.empty()) return OpenTransactionChoice::Cancel;
+        const OpenTransactionChoice answer = transactionAnswers.front();
+        transactionAnswers.pop_front();
+        return answer;
     }
     void BeginBusy() override {
         ++busyDepth;

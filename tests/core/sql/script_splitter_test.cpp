@@ -266,6 +266,26 @@ INSTANTIATE_TEST_SUITE_P(
                   Dialect::MySql,
                   "select 1--1;select 1 -- c;\n;x",
                   {"S select 1--1;", "S select 1 -- c;\n;", "S x"}},
+        // mariadb-dump's form: the body's ";" ends no statement while ";;" ends them.
+        SplitCase{"MySqlDelimiterLinesChangeTheEnd",
+                  Dialect::MySql,
+                  "DELIMITER ;;\nCREATE TRIGGER t BEFORE INSERT ON a FOR EACH ROW BEGIN SET "
+                  "NEW.n = 1; SET NEW.s = ';;'; END ;;\nDELIMITER ;\nselect 1;",
+                  {"C DELIMITER ;;\n",
+                   "S CREATE TRIGGER t BEFORE INSERT ON a FOR EACH ROW BEGIN SET NEW.n = 1; SET "
+                   "NEW.s = ';;'; END ;",
+                   "S \n", "C DELIMITER ;\n", "S select 1;"}},
+        SplitCase{"MySqlDelimiterInsideAWordAndAcrossCharacters",
+                  Dialect::MySql,
+                  "delimiter $$\nselect 1 as `a$$b` /* $$ */$$select 2 # $$\n$$delimiter //\n"
+                  "select 3//\nDelimiter ;\nselect 4;select 5",
+                  {"C delimiter $$\n", "S select 1 as `a$$b` /* $$ */;", "S select 2 # $$\n;",
+                   "C delimiter //\n", "S select 3;", "S \n", "C Delimiter ;\n", "S select 4;",
+                   "S select 5"}},
+        SplitCase{"DelimiterIsAWordElsewhere",
+                  Dialect::Postgres,
+                  "DELIMITER ;;\nselect 1;;",
+                  {"S DELIMITER ;", "S ;", "S \nselect 1;", "S ;"}},
         SplitCase{"CommonNamesAndNestedComments",
                   Dialect::Common,
                   "select [a;b], `c;d` /* /* */ ; */;x",
@@ -362,6 +382,19 @@ TEST(ScriptSplitterState, StatementsSayWhetherTheyHoldMoreThanComments) {
     splitter.Feed("-- only a comment\n;/* and */ ;x;", keep);
     splitter.Finish(keep);
     EXPECT_EQ(content, (std::vector<bool>{false, false, true}));
+}
+
+// MySQL runs the text of /*! ... */ and /*M! ... */; elsewhere they are comments.
+TEST(ScriptSplitterState, ExecutableCommentsAreStatementsInMySql) {
+    for (const Dialect dialect : {Dialect::MySql, Dialect::Postgres}) {
+        sql::ScriptSplitter splitter(dialect);
+        std::vector<bool> content;
+        auto keep = [&content](const sql::Piece& piece) { content.push_back(piece.content); };
+        splitter.Feed("/*!40101 SET NAMES utf8mb4 */;/*M!100100 SET x = 1 */;/* plain */;", keep);
+        splitter.Finish(keep);
+        const bool mysql = dialect == Dialect::MySql;
+        EXPECT_EQ(content, (std::vector<bool>{mysql, mysql, false}));
+    }
 }
 
 TEST(ClientCommandNames, CommandsOfALineOutsideQuotes) {

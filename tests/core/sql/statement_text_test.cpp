@@ -138,6 +138,11 @@ TEST(HasStatement, MoreThanBlanksCommentsAndSemicolons) {
     EXPECT_FALSE(sql::HasStatement("-- c\rx", Dialect::Sqlite));
     EXPECT_TRUE(sql::HasStatement("-- c\rx", Dialect::Postgres));
     EXPECT_TRUE(sql::HasStatement("''", Dialect::Postgres));
+    // MySQL runs the text of /*! */ and /*M! */; # and "-- " are its comments.
+    EXPECT_TRUE(sql::HasStatement("/*!40101 SET NAMES utf8mb4 */;", Dialect::MySql));
+    EXPECT_TRUE(sql::HasStatement("/*M!100100 SET x = 1 */", Dialect::MySql));
+    EXPECT_FALSE(sql::HasStatement("/*!40101 x */", Dialect::Postgres));
+    EXPECT_FALSE(sql::HasStatement("# c\n-- d\n/* e */;", Dialect::MySql));
 }
 
 TEST(MentionsCreateOrDrop, OutsideCommentsAnywhereInTheText) {
