@@ -1,8 +1,9 @@
 // SQL files: plain text holding statements separated by ";". The run streams a file one
 // statement at a time, however long the file or a statement is (sql::ScriptSplitter), executes
 // each statement as the file holds it, byte for byte (the whole file as one work of the worker,
-// or each statement through the window's runner), and reports one line per statement. Client command lines are reported and not run, and the data of
-// COPY ... FROM STDIN goes to the database as data, never as statements.
+// or each statement through the window's runner), and reports one line per statement. Client
+// command lines are reported and not run, and the data of COPY ... FROM STDIN goes to the database
+// as data, never as statements.
 #pragma once
 
 #include <cstdint>
