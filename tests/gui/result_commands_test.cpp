@@ -111,22 +111,22 @@ class MenuPicker final : public wxEventFilter, public wxTimer {
         } else if (event.GetEventType() == wxEVT_MENU_HIGHLIGHT && opened && !picked) {
             wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
             if (menu != nullptr && menu->FindItem(event.GetId()) != nullptr) {
-                highlighted_ = menu->GetLabelText(event.GetId()).utf8_string();
                 ++highlights_;
+                // Taken at the highlight itself, so that no later Down moves past it first.
+                if (menu->GetLabelText(event.GetId()).utf8_string() == label_) {
+                    picked = true;
+                    Stop();
+                    wxExecute("xdotool key Return", wxEXEC_ASYNC);
+                }
             }
         }
         return Event_Skip;
     }
     void Notify() override {
         if (picked) return;
-        if (highlighted_ == label_) {
-            picked = true;
-            Stop();
-            wxExecute("xdotool key Return", wxEXEC_ASYNC);
-            return;
-        }
-        // One Down per highlight; again after a while when none came.
-        if (highlights_ != sentAt_ || ++ticks_ > 10) {
+        // One Down per highlight; again after a while only while none came at all (a key that
+        // reached the menu before it took the keyboard): a slow Down is never doubled.
+        if (highlights_ != sentAt_ || (highlights_ == 0 && ++ticks_ > 10)) {
             sentAt_ = highlights_;
             ticks_ = 0;
             wxExecute("xdotool key Down", wxEXEC_ASYNC);
@@ -137,7 +137,6 @@ class MenuPicker final : public wxEventFilter, public wxTimer {
 
   private:
     std::string label_;
-    std::string highlighted_;
     int highlights_ = 0;
     int sentAt_ = -1;
     int ticks_ = 0;
@@ -268,6 +267,8 @@ TEST_F(ResultCommandsTest, CtrlCAndCtrlAInTheResultTextWorkAsInAnyTextField) {
     ExecuteInEditor("select id, name from t where id < 3 order by id");
     wxStyledTextCtrl* text = view_->ResultText();
     ASSERT_TRUE(text->IsShown());
+    // The box is made for the first TEXT result: the click must find it on the display.
+    Pump();
     PutOnClipboard("before");
     Xdo(MoveTo(text->GetScreenPosition() + wxPoint(30, 8)) + " click 1");
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == text; }));
@@ -385,6 +386,8 @@ TEST_F(ResultCommandsTest, TheTextBoxMenuExportsTheResultItShows) {
     view_->ShowOutputDevice(2);
     ExecuteInEditor("select * from t order by id");
     wxStyledTextCtrl* text = view_->ResultText();
+    // The box is made for the first TEXT result: the click must find it on the display.
+    Pump();
     const std::string path = dir_->File("text.csv");
     MenuPicker menu("Export as CSV...");
     const auto rightClick = [&] {
