@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -11,6 +12,8 @@
 
 #include "platform/input_file.h"
 #include "platform/worker_threads.h"
+#include "query/execute_report.h"
+#include "query/server_words.h"
 #include "sql/script_splitter.h"
 #include "sql/statement_text.h"
 
@@ -166,27 +169,16 @@ std::string WhyNotEditorText(std::string_view bytes, std::string_view fileName) 
     return {};
 }
 
-SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
-                                      ISqlFileTarget& target) {
-    std::string why;
-    std::unique_ptr<std::FILE, FileCloser> file(
-        platform::OpenRegularFileStream(path, platform::SqlFileCap(), &why));
-    if (!connected) {
-        target.ShowMessage(kIdsSqlFileNotConnected);
-        return SqlFileRunResult::NotConnected;
-    }
-    if (!file) {
-        target.ShowMessage(kIdsSqlFileOpenError);
-        target.Report(why);
-        return SqlFileRunResult::OpenError;
-    }
+namespace {
+
+// The statements of the opened file `path`, one after the other, on the thread that calls it.
+SqlFileRunResult RunPieces(const std::string& path, std::unique_ptr<std::FILE, FileCloser> file,
+                           ISqlFileTarget& target) {
     struct stat info {};
     const std::uint64_t total =
         ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 
     const sql::Dialect dialect = target.Dialect();
-    // Each statement runs on a worker: one thread serves them all, instead of one each.
-    platform::CWorkerThreads::KeepScope keepWorkers(platform::CWorkerThreads::OfProgram());
     const auto reader = std::make_shared<PieceReader>(std::move(file), dialect);
     std::uint64_t done = 0;
     std::uint64_t shown = 0;
@@ -251,6 +243,338 @@ SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
     }
     if (done != shown) target.Progress(done, total);
     if (!reader->Error().empty()) target.Report(platform::CouldNotReadText(path, reader->Error()));
+    return SqlFileRunResult::Done;
+}
+
+// The steps of a run on the worker that are not a result's own, as CPresentation::Mark codes.
+enum StepCode : int {
+    kStepStatement,     // a statement starts: its result gets a presentation of its own
+    kStepResultEnd,     // the statement has ended: its rows stay on screen
+    kStepReport,        // a report line
+    kStepRefresh,       // a statement may have changed the tables
+    kStepProgress,      // "done total": bytes of the file read
+    kStepErrorText,     // the error of a failed statement, its text...
+    kStepErrorCaption,  // ...and its caption, which shows the box
+};
+
+// What the worker's run leaves for the window's thread once it has ended.
+struct WorkerOutcome {
+    std::vector<ColumnDesc> columns;
+    bool columnsKept = false;
+    bool lost = false;
+};
+
+// The settings the worker reads, taken on the window's thread before the run.
+struct WorkerSettings {
+    sql::Dialect dialect = sql::Dialect::Common;
+    bool takesCopyData = false;
+    bool showsErrors = false;
+    CQueryRunner::Limits limits{70, 40, true};
+};
+
+// The run's target on the worker: each statement runs on the connection the work holds, and
+// what the window would have done is recorded as steps, handed to the window's thread about
+// every few milliseconds, and at once when the user must see an error before the run goes on.
+class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
+  public:
+    CWorkerTarget(CWorkRun::Side& side, ado::Connection& connection, const WorkerSettings& settings,
+                  WorkerOutcome& outcome)
+        : side_(side),
+          connection_(connection),
+          settings_(settings),
+          outcome_(outcome),
+          lastHand_(Clock::now()) {}
+
+    int RunStatement(const std::string& statement) override {
+        side_.NextStatement(statement);
+        batch_.Mark(kStepStatement, statement);
+        lost_ = false;
+        std::vector<ColumnDesc> descs;
+        bool headerDone = false;
+        bool moreRows = false;
+        // What the server says beside a file's statements is not shown, as before.
+        std::vector<ado::ServerNotice> notices;
+        bool wait = false;
+        int rows;
+        try {
+            rows = CQueryRunner::Run(connection_, statement, *this, settings_.limits, descs,
+                                     headerDone, moreRows, notices, &side_);
+        } catch (const ado::DataAccessError& error) {
+            // Whatever the code: a lost connection or a server error is a failure like a
+            // faulty statement, never a success.
+            rows = -1;
+            lost_ = connection_.Loss() != ado::ConnectionLoss::None;
+            if (settings_.showsErrors) {
+                if (side_.StopRequested()) {
+                    // Told as a stop, in the provider's words, never as an error number.
+                    batch_.Mark(kStepErrorText,
+                                side_.LinkCut() ? kConnectionLostText : error.Description());
+                    batch_.Mark(kStepErrorCaption, kTextQueryStopped);
+                } else {
+                    batch_.Mark(kStepErrorText, ErrorBoxText(error));
+                    batch_.Mark(kStepErrorCaption, error.Message());
+                }
+                wait = true;
+            }
+        } catch (...) {
+            rows = -1;
+        }
+        if (headerDone) {
+            outcome_.columns = std::move(descs);
+            outcome_.columnsKept = true;
+        }
+        failed_ = rows == -1;
+        if (lost_) outcome_.lost = true;
+        batch_.Mark(kStepResultEnd, headerDone ? "header" : "");
+        if (wait) {
+            // The box is answered before the next statement starts, as in a run on the
+            // window's thread.
+            side_.HandAndWait(batch_);
+            lastHand_ = Clock::now();
+        } else {
+            HandNowAndThen();
+        }
+        return rows;
+    }
+
+    int RunCopyStatement(const std::string& statement,
+                         std::shared_ptr<ado::CopyInSource> data) override {
+        connection_.SetCopyInSource(std::move(data));
+        return RunStatement(statement);
+    }
+
+    void Report(const std::string& line) override {
+        batch_.Mark(kStepReport, line);
+        HandNowAndThen();
+    }
+    void RefreshTables() override { batch_.Mark(kStepRefresh, {}); }
+    void ShowMessage(int /*stringId*/) override {}
+    void Progress(std::uint64_t done, std::uint64_t total) override {
+        batch_.Mark(kStepProgress, std::to_string(done) + ' ' + std::to_string(total));
+    }
+    bool StatementStopped() override { return failed_ && side_.StopRequested(); }
+    bool RunStopped() override { return side_.StopRequested(); }
+    bool ConnectionLost() override { return failed_ && (lost_ || side_.LinkCut()); }
+    sql::Dialect Dialect() override { return settings_.dialect; }
+    bool TakesCopyData() override { return settings_.takesCopyData; }
+
+    // The steps not handed yet.
+    void HandRest() {
+        side_.Hand(batch_);
+        lastHand_ = Clock::now();
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    // About three hands to each repaint of the window: the window shows each batch whole.
+    static constexpr std::chrono::milliseconds kHandEvery{10};
+
+    void HandNowAndThen() {
+        if (batch_.Rows() >= 512 || batch_.TextBytes() >= (std::size_t{1} << 20) ||
+            Clock::now() - lastHand_ >= kHandEvery) {
+            HandRest();
+        }
+    }
+
+    // The result's steps, recorded for the window's thread.
+    void Start() override { batch_.Start(); }
+    void Column(int index, const std::string& name) override { batch_.Column(index, name); }
+    void EndHeader() override {
+        batch_.EndHeader();
+        HandRest();
+    }
+    void RowStart(int row) override { batch_.BeginRow(row); }
+    void Cell(int /*row*/, int /*column*/, const std::string& text) override {
+        batch_.AddCell(text);
+    }
+    void RowEnd() override {
+        batch_.EndRow();
+        side_.CountRow();
+        // The first row of a result shows at once; a long result streams in batches.
+        if (batch_.Rows() == 1) {
+            HandRest();
+        } else if (batch_.Rows() % 16 == 0) {
+            HandNowAndThen();
+        }
+    }
+    void Finish() override { batch_.Finish(); }
+    // The values behind the texts go too: the window may keep them (Copy, sort, Export).
+    bool KeepsValues() const override { return true; }
+    void WholeCell(int row, int column, const std::string& whole) override {
+        batch_.WholeCell(row, column, whole);
+    }
+    void NullCell(int row, int column) override { batch_.NullCell(row, column); }
+
+    CWorkRun::Side& side_;
+    ado::Connection& connection_;
+    const WorkerSettings& settings_;
+    WorkerOutcome& outcome_;
+    CPresentationBatch batch_;
+    Clock::time_point lastHand_;
+    bool failed_ = false;
+    bool lost_ = false;
+};
+
+// On the window's thread: the steps of the worker's run replayed onto the target, each result
+// onto a presentation of its own as the view's runner would make it.
+class CReplayedRun final : public CPresentation {
+  public:
+    CReplayedRun(ISqlFileTarget& target, std::unique_ptr<CPresentation> first)
+        : target_(target), result_(std::move(first)) {}
+
+    // Whether a statement asked for the tree to be read again.
+    bool TreeDue() const { return treeDue_; }
+
+    void Start() override { result_->Start(); }
+    void Column(int index, const std::string& name) override { result_->Column(index, name); }
+    void EndHeader() override { result_->EndHeader(); }
+    void RowStart(int row) override { result_->RowStart(row); }
+    void Cell(int row, int column, const std::string& text) override {
+        result_->Cell(row, column, text);
+    }
+    void RowEnd() override { result_->RowEnd(); }
+    void Finish() override { result_->Finish(); }
+    void ShowRowsSoFar() override { result_->ShowRowsSoFar(); }
+    bool KeepsValues() const override { return result_->KeepsValues(); }
+    void WholeCell(int row, int column, const std::string& whole) override {
+        result_->WholeCell(row, column, whole);
+    }
+    void NullCell(int row, int column) override { result_->NullCell(row, column); }
+
+    void Mark(int code, const std::string& text) override {
+        switch (code) {
+            case kStepStatement:
+                result_ = target_.ResultPresentation(text);
+                break;
+            case kStepResultEnd:
+                target_.ResultShown(!text.empty());
+                break;
+            case kStepReport:
+                target_.Report(text);
+                break;
+            case kStepRefresh:
+                // The connection is the worker's until the run ends: the tree is read then.
+                treeDue_ = true;
+                break;
+            case kStepProgress: {
+                const std::size_t space = text.find(' ');
+                target_.Progress(std::stoull(text.substr(0, space)),
+                                 std::stoull(text.substr(space + 1)));
+                break;
+            }
+            case kStepErrorText:
+                errorText_ = text;
+                break;
+            case kStepErrorCaption:
+                target_.ShowError(errorText_, text);
+                break;
+            default:
+                break;
+        }
+    }
+
+  private:
+    ISqlFileTarget& target_;
+    std::unique_ptr<CPresentation> result_;
+    bool treeDue_ = false;
+    std::string errorText_;
+};
+
+}  // namespace
+
+SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
+                                      ISqlFileTarget& target) {
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(
+        platform::OpenRegularFileStream(path, platform::SqlFileCap(), &why));
+    if (!connected) {
+        target.ShowMessage(kIdsSqlFileNotConnected);
+        return SqlFileRunResult::NotConnected;
+    }
+    if (!file) {
+        target.ShowMessage(kIdsSqlFileOpenError);
+        target.Report(why);
+        return SqlFileRunResult::OpenError;
+    }
+    // Each statement runs on a worker: one thread serves them all, instead of one each.
+    platform::CWorkerThreads::KeepScope keepWorkers(platform::CWorkerThreads::OfProgram());
+    return RunPieces(path, std::move(file), target);
+}
+
+SqlFileRunResult RunSqlFile(const std::string& path, bool connected, ISqlFileTarget& target,
+                            IConnectionSource& source, IWorkWatcher& watcher) {
+    if (!connected) return RunSqlFileStatements(path, connected, target);
+    std::unique_ptr<CPresentation> first = target.ResultPresentation(std::string());
+    if (!first) return RunSqlFileStatements(path, connected, target);
+    // Read before the run: the connection is the worker's from its start.
+    WorkerSettings settings;
+    settings.dialect = target.Dialect();
+    settings.takesCopyData = target.TakesCopyData();
+    settings.showsErrors = target.ShowsErrors();
+    settings.limits = target.ResultLimits();
+    // The texts are the same either way; each result's presentation takes the values or not.
+    settings.limits.keepValues = true;
+    ado::ConnectionLease lease;
+    try {
+        lease = source.LeaseConnection();
+    } catch (const ado::DataAccessError&) {
+        // Each statement then fails as it would on its own.
+        return RunSqlFileStatements(path, connected, target);
+    }
+    // Held by the work, which takes it over when it starts.
+    std::string why;
+    auto file = std::make_shared<std::unique_ptr<std::FILE, FileCloser>>(
+        platform::OpenRegularFileStream(path, platform::SqlFileCap(), &why));
+    if (!*file) {
+        lease.Return();
+        target.ShowMessage(kIdsSqlFileOpenError);
+        target.Report(why);
+        return SqlFileRunResult::OpenError;
+    }
+
+    // Shared with the work, which may go on alone after a Stop past its deadline.
+    auto outcome = std::make_shared<WorkerOutcome>();
+    CReplayedRun replay(target, std::move(first));
+    CWorkRun run(std::string{});
+    run.SetPresentation(&replay);
+    run.GiveUpAfterDeadline(kConnectionLostText);
+    run.SetGivenUpWorkers(source.GivenUpWorkers());
+    run.Start(std::move(lease), [path, file, settings, outcome](
+                                    CWorkRun::Side& side, ado::Connection& connection) mutable {
+        CWorkerTarget worker(side, connection, settings, *outcome);
+        struct HandLast {
+            CWorkerTarget& worker;
+            ~HandLast() { worker.HandRest(); }
+        } last{worker};
+        RunPieces(path, std::move(*file), worker);
+        return 0;
+    });
+    watcher.Watch(run);
+    bool givenUp = false;
+    try {
+        run.Result();
+    } catch (const ado::DataAccessError&) {
+        givenUp = run.GivenUp();
+    } catch (...) {
+        // A presentation that could not go on: the run ends there.
+    }
+    if (givenUp) {
+        // The statement in progress did not end in time: told as a stop, and the connection
+        // is lost.
+        if (target.ShowsErrors())
+            target.ShowError(kConnectionLostText, std::string(kTextQueryStopped));
+        target.Report(kSqlFileStoppedLine);
+    } else if (outcome->columnsKept) {
+        target.KeepColumns(std::move(outcome->columns));
+    }
+    if (givenUp || run.LinkCut()) {
+        source.ConnectionLost();
+        target.Lost(ado::ConnectionLoss::None);
+    } else if (outcome->lost) {
+        target.Lost(source.NoteConnectionLoss());
+    } else if (replay.TreeDue()) {
+        target.RefreshTables();
+    }
     return SqlFileRunResult::Done;
 }
 

@@ -1,16 +1,21 @@
 // SQL files: plain text holding statements separated by ";". The run streams a file one
 // statement at a time, however long the file or a statement is (sql::ScriptSplitter), executes
-// each statement through the window's runner as the file holds it, byte for byte, and reports
-// one line per statement. Client command lines are reported and not run, and the data of
-// COPY ... FROM STDIN goes to the database as data, never as statements.
+// each statement as the file holds it, byte for byte (the whole file as one work of the worker,
+// or each statement through the window's runner), and reports one line per statement. Client
+// command lines are reported and not run, and the data of COPY ... FROM STDIN goes to the database
+// as data, never as statements.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ado/ado.h"
+#include "query/background_run.h"
+#include "query/query_runner.h"
 #include "sql/dialect.h"
 
 namespace authoring {
@@ -82,6 +87,25 @@ class ISqlFileTarget {
     // True when the statement that RunStatement ran last found the connection lost: the run
     // ends.
     virtual bool ConnectionLost() { return false; }
+
+    // ---- a run as one work of the worker (RunSqlFile) ----
+    // A new presentation of the result of `statement` on this thread, or null when the
+    // results are not presented here (each statement then goes through RunStatement).
+    virtual std::unique_ptr<CPresentation> ResultPresentation(const std::string& /*statement*/) {
+        return nullptr;
+    }
+    // After each statement: what it presented stays on screen; `headerReached` when its
+    // result's header was complete, so that the result on show is its own.
+    virtual void ResultShown(bool /*headerReached*/) {}
+    // True when a failing statement's error is shown (ShowError) before its report line.
+    virtual bool ShowsErrors() { return false; }
+    virtual void ShowError(const std::string& /*text*/, const std::string& /*caption*/) {}
+    // The record and value-length limits of each result.
+    virtual CQueryRunner::Limits ResultLimits() { return {70, 40, true}; }
+    // The columns of the last result whose header was complete.
+    virtual void KeepColumns(std::vector<ColumnDesc> /*columns*/) {}
+    // Once the run has ended: a statement lost the connection, with what went with it.
+    virtual void Lost(ado::ConnectionLoss /*loss*/) {}
 };
 
 inline constexpr int kIdsSqlFileNotConnected = 32781;
@@ -98,5 +122,15 @@ enum class SqlFileRunResult { NotConnected, OpenError, Done };
 // kSqlFileStoppedLine. A "\quit" ends the run too.
 SqlFileRunResult RunSqlFileStatements(const std::string& path, bool connected,
                                       ISqlFileTarget& target);
+
+// The same run as one work of the worker, which holds the connection of `source` for the whole
+// file: it reads, splits and runs each statement, and the steps of each (its result, error,
+// report line, the bytes read) reach `target` on this thread in order, in batches, while
+// `watcher` keeps the window alive; a Stop ends the run after the statement in progress. The
+// tree is refreshed once, after the run (never after a lost connection). Without a
+// presentation on this thread (ResultPresentation), or while the connection is lent
+// elsewhere, the statements run one by one as RunSqlFileStatements runs them.
+SqlFileRunResult RunSqlFile(const std::string& path, bool connected, ISqlFileTarget& target,
+                            IConnectionSource& source, IWorkWatcher& watcher);
 
 }  // namespace authoring

@@ -46,6 +46,28 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
         return rows;
     }
 
+    // A run on the worker: each result onto a presentation of the view's, the rows kept on
+    // screen after it, its error in the view's box.
+    std::unique_ptr<CPresentation> ResultPresentation(const std::string& statement) override {
+        return view_.NewResultPresentation(statement);
+    }
+    void ResultShown(bool headerReached) override {
+        if (!busy_) busy_.emplace();
+        view_.ShowPresentedRows(headerReached);
+    }
+    bool ShowsErrors() override { return view_.ShowsErrors(); }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        view_.ShowStatementError(text, caption);
+    }
+    CQueryRunner::Limits ResultLimits() override { return view_.ResultLimits(); }
+    void KeepColumns(std::vector<ColumnDesc> columns) override {
+        view_.KeepColumns(std::move(columns));
+    }
+    void Lost(ado::ConnectionLoss loss) override {
+        lost_ = true;
+        loss_ = loss;
+    }
+
     bool StatementStopped() override { return view_.WasStopped(); }
     bool RunStopped() override { return frame_.WorkWatcher().BatchStopped(); }
     bool ConnectionLost() override { return view_.LostConnection(); }
@@ -212,7 +234,7 @@ void CMainFrame::RunSqlFile(const std::string& path) {
         // The statements are watched as one run: one indicator, and its Stop ends the file.
         CWatchedBatch batch(*m_pWorkWatcher);
         CFrameSqlFileRun run(*this, *view);
-        authoring::RunSqlFileStatements(path, connected, run);
+        authoring::RunSqlFile(path, connected, run, GetActiveDocument(), *m_pWorkWatcher);
         run.Finish();
         lost = run.Lost();
         loss = run.Loss();

@@ -15,6 +15,12 @@ void CPresentationBatch::Column(int index, const std::string& name) {
     ops_.push_back({Kind::Column, index, 1});
 }
 
+void CPresentationBatch::Mark(int code, std::string_view text) {
+    texts_ += text;
+    ends_.push_back(texts_.size());
+    ops_.push_back({Kind::Mark, code, 1});
+}
+
 void CPresentationBatch::Row(int row, const std::string& cells,
                              const std::vector<std::size_t>& ends) {
     const std::size_t base = texts_.size();
@@ -77,6 +83,9 @@ void CPresentationBatch::ReplayOnto(CPresentation& target) {
                 case Kind::Finish:
                     target.Finish();
                     break;
+                case Kind::Mark:
+                    target.Mark(op.number, next());
+                    break;
             }
         }
     } catch (...) {
@@ -104,6 +113,7 @@ void CWorkRun::Side::Hand(CPresentationBatch& batch) {
     auto ended = [this] { return state_.stop.load(std::memory_order_relaxed) || state_.givenUp; };
     // The window's thread is far behind: the worker waits until it has taken the rows.
     if (full() && !ended()) state_.takenSignal.wait(lock, [&] { return !full() || ended(); });
+    ++state_.handed;
     if (state_.pending.Empty()) {
         std::swap(state_.pending, batch);
     } else {
@@ -123,6 +133,40 @@ void CWorkRun::Side::Hand(CPresentationBatch& batch) {
     if (wakeUp) wakeUp();
 }
 
+void CWorkRun::Side::HandAndWait(CPresentationBatch& batch) {
+    Hand(batch);
+    std::unique_lock<std::mutex> lock(state_.mutex);
+    const std::uint64_t mine = state_.handed;
+    auto over = [&] {
+        return state_.replayed >= mine || state_.stop.load(std::memory_order_relaxed) ||
+               state_.givenUp;
+    };
+    if (over()) return;
+    // The window comes now rather than at its next tick: the user waits for what it shows.
+    std::function<void()> wakeUp;
+    if (!state_.called) {
+        state_.called = true;
+        state_.doneSignal.notify_all();
+        wakeUp = state_.wakeUp;
+    }
+    if (wakeUp) {
+        lock.unlock();
+        wakeUp();
+        lock.lock();
+    }
+    state_.takenSignal.wait(lock, over);
+}
+
+bool CWorkRun::Side::LinkCut() const { return state_.linkCut.load(std::memory_order_relaxed); }
+
+void CWorkRun::Side::NextStatement(std::string label) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(state_.mutex);
+    state_.label = std::move(label);
+    state_.statementStart = now;
+    state_.rows.store(0, std::memory_order_relaxed);
+}
+
 void CWorkRun::Side::CountRow() { state_.rows.fetch_add(1, std::memory_order_relaxed); }
 
 void CWorkRun::Side::CountRows(std::uint64_t rows) {
@@ -132,10 +176,16 @@ void CWorkRun::Side::CountRows(std::uint64_t rows) {
 bool CWorkRun::Side::StopRequested() const { return state_.stop.load(std::memory_order_relaxed); }
 
 CWorkRun::CWorkRun(std::string label, ado::ConnectionStopper stopper)
-    : label_(std::move(label)),
-      stopper_(std::move(stopper)),
+    : stopper_(std::move(stopper)),
       start_(std::chrono::steady_clock::now()),
-      state_(std::make_shared<State>()) {}
+      state_(std::make_shared<State>()) {
+    state_->label = std::move(label);
+}
+
+std::string CWorkRun::Label() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->label;
+}
 
 CWorkRun::~CWorkRun() {
     if (job_.Valid()) {
@@ -317,10 +367,23 @@ bool CWorkRun::StopRequested() const { return state_->stop.load(std::memory_orde
 std::uint64_t CWorkRun::RowsSoFar() const { return state_->rows.load(std::memory_order_relaxed); }
 
 bool CWorkRun::Pump(bool showRows) {
+    if (pumping_) {
+        // A step being replayed runs a loop of its own (a message box of the work's): the
+        // steps after it wait for it, in their order.
+        if (userStop_) CarryStopOn();
+        return false;
+    }
+    pumping_ = true;
+    struct Over {
+        bool& pumping;
+        ~Over() { pumping = false; }
+    } over{pumping_};
+    std::uint64_t taken;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         std::swap(state_->pending, replaying_);
         state_->called = false;
+        taken = state_->handed;
         state_->takenSignal.notify_all();
     }
     const bool moved = !replaying_.Empty();
@@ -336,6 +399,12 @@ bool CWorkRun::Pump(bool showRows) {
             presentError_ = std::current_exception();
             Halt();
         }
+    }
+    if (moved) {
+        // A worker waiting for these steps to be shown goes on.
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->replayed = taken;
+        state_->takenSignal.notify_all();
     }
     if (userStop_) CarryStopOn();
     return moved;
@@ -366,6 +435,7 @@ void CWorkRun::CarryStopOn() {
         // The server has not ended the statement in time (a far or frozen server, a link that
         // trickles): what the worker waits for is cut off, and the connection is lost.
         linkCut_ = true;
+        state_->linkCut.store(true, std::memory_order_relaxed);
         AskCanceller(true);
     } else if (!linkCut_ && now - cancelledAt_ >= kCancelAgainEvery) {
         // A statement that reached the server after the first cancel is stopped by this one.
@@ -391,7 +461,8 @@ void CWorkRun::GiveUp() {
 }
 
 std::chrono::steady_clock::duration CWorkRun::Elapsed() const {
-    return std::chrono::steady_clock::now() - start_;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return std::chrono::steady_clock::now() - state_->statementStart.value_or(start_);
 }
 
 int CWorkRun::Result() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -47,6 +48,8 @@ class CPresentationBatch {
         ops_.push_back({Kind::Null, row, static_cast<std::size_t>(column)});
     }
     void Finish() { ops_.push_back({Kind::Finish, 0, 0}); }
+    // A step of the work's own (CPresentation::Mark).
+    void Mark(int code, std::string_view text);
 
     bool Empty() const { return ops_.empty(); }
     std::uint64_t Rows() const { return rows_; }
@@ -59,10 +62,10 @@ class CPresentationBatch {
     void Clear();
 
   private:
-    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Whole, Null, Finish };
+    enum class Kind : std::uint8_t { Start, Column, EndHeader, Row, Whole, Null, Finish, Mark };
     struct Op {
         Kind kind;
-        int number;         // column index or row number
+        int number;         // column index, row number or a mark's code
         std::size_t count;  // cells of a row; the column of Whole and Null
     };
     std::vector<Op> ops_;
@@ -104,9 +107,17 @@ class CWorkRun {
         explicit Side(State& state) : state_(state) {}
         // Adds the steps of `batch` to what the window's thread will replay, and empties it.
         void Hand(CPresentationBatch& batch);
+        // The same, and waits until the window's thread has replayed them (a message box the
+        // user answers before the work goes on), or until the run is stopped or given up.
+        void HandAndWait(CPresentationBatch& batch);
         void CountRow();
         void CountRows(std::uint64_t rows);
         bool StopRequested() const;
+        // True once a Stop past its deadline has cut the link.
+        bool LinkCut() const;
+        // The next statement of the work (a file's): the indicator shows it, its time and its
+        // rows from now on.
+        void NextStatement(std::string label);
 
       private:
         State& state_;
@@ -140,7 +151,7 @@ class CWorkRun {
     void Start(ado::ConnectionLease lease, std::function<int(Side&, ado::Connection&)> work);
 
     // ---- the window's thread ----
-    const std::string& Label() const { return label_; }
+    std::string Label() const;
     // Waits until the work is done or `timeout` passes; true when done.
     bool WaitFor(std::chrono::milliseconds timeout);
     // The same, but also returns as soon as the worker asks for Pump (see SetWakeUp).
@@ -195,6 +206,13 @@ class CWorkRun {
         std::exception_ptr failure;  // guarded by mutex
         // The worker's thread has nothing left to do: it can be joined without waiting.
         std::atomic<bool> ended{false};
+        std::atomic<bool> linkCut{false};
+        std::string label;  // guarded by mutex
+        // When the statement shown began, once the work has told its statements apart.
+        std::optional<std::chrono::steady_clock::time_point> statementStart;  // guarded by mutex
+        // How many hands the worker has made, and how many of them Pump has replayed.
+        std::uint64_t handed = 0;    // guarded by mutex
+        std::uint64_t replayed = 0;  // guarded by mutex
     };
 
     // What asks the connection to stop, on a thread of its own: a driver may hold the cancel
@@ -218,7 +236,6 @@ class CWorkRun {
     void AskCanceller(bool abort);
     void EndCanceller();
 
-    std::string label_;
     ado::ConnectionStopper stopper_;
     std::string giveUpReason_;
     std::string deadlineReason_;
@@ -235,6 +252,8 @@ class CWorkRun {
     std::chrono::steady_clock::time_point cancelledAt_;
     std::exception_ptr presentError_;
     CPresentationBatch replaying_;
+    // Pump is under way (a step it replays may run an event loop that pumps again).
+    bool pumping_ = false;
 };
 
 // The workers of runs that were given up: each goes on until its work ends and is joined then

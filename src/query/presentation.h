@@ -20,6 +20,10 @@ class CPresentation {
     virtual void Finish() = 0;
     // While a long result still streams: the rows presented so far may be shown now.
     virtual void ShowRowsSoFar() {}
+    // A step of the work's own between the results, in order with them (what a run of many
+    // statements tells its window: a report line, an error, the next statement); `code` and
+    // `text` are the work's.
+    virtual void Mark(int /*code*/, const std::string& /*text*/) {}
 
     // A presentation that keeps the values behind its texts (the result list, for Copy, sort
     // and Export) answers true; the runner then adds the two steps below for each row, after

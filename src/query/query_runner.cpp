@@ -256,6 +256,9 @@ int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
     ado::RecordsetPtr recordset =
         connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified, rowsWanted);
 
+    // The one silent outcome: the statement ran and returned no result set. Asked first, as
+    // the failure that IsEOF raises for it costs more than most statements do.
+    if (!recordset->IsOpen()) return 0;
     bool eof;
     try {
         eof = recordset->IsEOF();

@@ -95,7 +95,6 @@ class CQueryRunner {
     int m_nMaxRecords = 70;
     int m_nMaxDataLength = 40;
 
-  private:
     // What one run reads, whichever thread runs it.
     struct Limits {
         std::uint32_t maxRecords;
@@ -103,16 +102,29 @@ class CQueryRunner {
         // The presentation keeps the values behind its texts (CPresentation::KeepsValues).
         bool keepValues;
     };
-    int RunShowingErrors(const std::string& statement, CPresentation& presentation,
-                         IErrorDisplay* errors);
-    int RunWatched(const std::string& statement, CPresentation& presentation);
-    // `descs` gets the columns once the header is complete, `moreRows` whether the record
-    // limit left rows unread; `run`, when given, is asked whether to stop after each row and
-    // counts the rows.
+    // The limits as the next run reads them (negative numbers as unsigned: no limit), for a
+    // presentation that keeps the values behind its texts or not.
+    Limits CurrentLimits(bool keepValues) const {
+        return {static_cast<std::uint32_t>(m_nMaxRecords),
+                static_cast<std::uint32_t>(m_nMaxDataLength), keepValues};
+    }
+    // The columns of a result that work of its own presented (an SQL file run on the worker).
+    void KeepColumns(std::vector<ColumnDesc> columns) { m_pColumns = std::move(columns); }
+
+    // Runs `statement` on `connection` (the thread that holds its lease) and presents it: the
+    // rows within `limits`, `descs` filled and `headerDone` set once the header is complete,
+    // `moreRows` whether the record limit left rows unread, `notices` what the server said
+    // beside it. `run`, when given, is asked whether to stop after each row and counts the
+    // rows. Raises the provider's failure.
     static int Run(ado::Connection& connection, const std::string& statement,
                    CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
                    bool& headerDone, bool& moreRows, std::vector<ado::ServerNotice>& notices,
                    CWorkRun::Side* run);
+
+  private:
+    int RunShowingErrors(const std::string& statement, CPresentation& presentation,
+                         IErrorDisplay* errors);
+    int RunWatched(const std::string& statement, CPresentation& presentation);
 
     IConnectionSource& session_;
     std::vector<ColumnDesc> m_pColumns;

@@ -20,6 +20,7 @@
 #include "query/output_device.h"
 #include "query/result_copy.h"
 #include "query/result_export.h"
+#include "query/result_presentations.h"
 #include "query/result_texts.h"
 #include "query/rows_presentation.h"
 #include "resources/command_table.h"
@@ -406,6 +407,95 @@ int CBrindlexView::RunQuery(const std::string& statement) {
         m_rowsReadKept = false;
     }
     return rows;
+}
+
+namespace {
+
+// The result text and the rows kept beside it, as one presentation that owns both.
+class CTextAndRows final : public CPresentation {
+  public:
+    CTextAndRows(CTextBlocks& text, std::function<void()> showEmptied, CResultRows& rows)
+        : text_(text, std::move(showEmptied)), rows_(rows), both_(text_, rows_) {}
+    const CRowsPresentation& Rows() const { return rows_; }
+
+    void Start() override { both_.Start(); }
+    void Column(int index, const std::string& name) override { both_.Column(index, name); }
+    void EndHeader() override { both_.EndHeader(); }
+    void RowStart(int row) override { both_.RowStart(row); }
+    void Cell(int row, int column, const std::string& text) override {
+        both_.Cell(row, column, text);
+    }
+    void RowEnd() override { both_.RowEnd(); }
+    void Finish() override { both_.Finish(); }
+    void ShowRowsSoFar() override { both_.ShowRowsSoFar(); }
+    bool KeepsValues() const override { return both_.KeepsValues(); }
+    void WholeCell(int row, int column, const std::string& whole) override {
+        both_.WholeCell(row, column, whole);
+    }
+    void NullCell(int row, int column) override { both_.NullCell(row, column); }
+
+  private:
+    CTextPresentation text_;
+    CRowsPresentation rows_;
+    CTeePresentation both_;
+};
+
+}  // namespace
+
+std::unique_ptr<CPresentation> CBrindlexView::NewResultPresentation(const std::string& statement) {
+    const auto device = static_cast<OutputDevice>(m_pFrame->OutputDeviceSetting());
+    m_stepStatement = statement;
+    m_stepDevice = device;
+    m_stepRows = CResultRows();
+    m_stepKeeper = nullptr;
+    // As in RunQuery: the text cannot be read back as values, so for a statement that Export
+    // cannot run again the rows are kept beside it.
+    m_stepKeep = device != OutputDevice::List && !ExportRunsAgain(statement);
+    switch (device) {
+        case OutputDevice::List:
+            return std::make_unique<CListPresentation>(*m_pResultList);
+        case OutputDevice::Text: {
+            auto showEmptied = [this] { UpdateData(false); };
+            if (!m_stepKeep) return std::make_unique<CTextPresentation>(m_strResult, showEmptied);
+            auto both = std::make_unique<CTextAndRows>(m_strResult, showEmptied, m_stepRows);
+            m_stepKeeper = &both->Rows();
+            return both;
+        }
+        case OutputDevice::File:
+            break;
+    }
+    return nullptr;
+}
+
+void CBrindlexView::ShowPresentedRows(bool headerReached) {
+    // Rows presented before a failure stay on screen.
+    if (m_stepDevice == OutputDevice::List) {
+        m_pResultList->SetItemCount(m_pResultList->RowCount());
+        m_pResultList->Refresh();
+    }
+    if (headerReached) {
+        m_resultStatement = m_stepStatement;
+        m_resultDevice = m_stepDevice;
+        m_rowsRead = CResultRows();
+        m_rowsReadKept = m_stepKeep && m_stepKeeper != nullptr && m_stepKeeper->HeaderDone();
+        if (m_rowsReadKept) m_rowsRead = std::move(m_stepRows);
+    } else if (m_stepDevice == OutputDevice::List) {
+        // The list's rows were removed before the run: no result is on show.
+        m_resultStatement.clear();
+        m_rowsRead = CResultRows();
+        m_rowsReadKept = false;
+    }
+    m_stepKeeper = nullptr;
+}
+
+bool CBrindlexView::ShowsErrors() const { return m_pFrame->DisplayErrorsSetting() == 1; }
+
+void CBrindlexView::ShowStatementError(const std::string& text, const std::string& caption) {
+    try {
+        m_errorDisplay.ShowError(text, caption);
+    } catch (...) {
+        // A display that cannot show the box does not change the run.
+    }
 }
 
 std::optional<ErrorPlace> CBrindlexView::SelectErrorPlace(const std::string& statement) {

@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class wxStaticText;
 class CBrindlexDoc;
 class CViewFrame;
 class CResultList;
+class CRowsPresentation;
 
 // The first line of the banner and of the About box.
 inline constexpr const char* kVersionLine = "TARVOLENT Version 1.0";
@@ -79,6 +81,21 @@ class CBrindlexView final : public wxPanel {
     void ExportResult(ExportFormat format);
     // The statement whose result is on show; empty when none is.
     const std::string& ResultStatement() const { return m_resultStatement; }
+
+    // For a run whose results reach this thread as steps (an SQL file's): a new presentation
+    // of the result of `statement` where the frame's outputDevice says, keeping its rows for
+    // Export as RunQuery does, or null for FILE, whose SQL.TXT the runner writes itself
+    // (RunQuery).
+    std::unique_ptr<CPresentation> NewResultPresentation(const std::string& statement);
+    // After each such result: the rows presented stay on screen, and a result whose header
+    // was reached is the one on show, as after RunQuery.
+    void ShowPresentedRows(bool headerReached);
+    // A failing statement's box, as RunQuery shows it when the frame shows errors.
+    bool ShowsErrors() const;
+    void ShowStatementError(const std::string& text, const std::string& caption);
+    // The limits each result is read with, and the columns of a result presented as steps.
+    CQueryRunner::Limits ResultLimits() const { return m_runner.CurrentLimits(true); }
+    void KeepColumns(std::vector<ColumnDesc> columns) { m_runner.KeepColumns(std::move(columns)); }
 
     // Adds "\r\n" and `line` to the Extended information box and shows the start of its last
     // line. Only that box changes: the SQL editor keeps what the user typed and its undo.
@@ -182,6 +199,13 @@ class CBrindlexView final : public wxPanel {
     OutputDevice m_resultDevice = OutputDevice::List;
     CResultRows m_rowsRead;
     bool m_rowsReadKept = false;
+    // The result a run presents as steps, until ShowPresentedRows: its statement, where it
+    // goes, and its rows kept for Export (by `m_stepKeeper`, part of its presentation).
+    std::string m_stepStatement;
+    OutputDevice m_stepDevice = OutputDevice::List;
+    CResultRows m_stepRows;
+    bool m_stepKeep = false;
+    const CRowsPresentation* m_stepKeeper = nullptr;
     // A right-click menu is asked for and not yet shown.
     bool m_resultMenuPending = false;
     // The popup menus' items.

@@ -206,7 +206,8 @@ TEST_F(BackgroundRunTest, AFileOfManyShortStatementsIsStoppedAfterTheStatementIn
     frame_->displayErrors = 0;
     RunOnConnection("create table many(n integer)");
     const std::string path = dir_->File("many.sql");
-    constexpr int kStatements = 100000;
+    // Enough that the run outlasts the indicator's delay at a few microseconds a statement.
+    constexpr int kStatements = 1000000;
     {
         // In one transaction, so that no statement waits for the disk.
         std::ofstream file(path, std::ios::binary);

@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "dialog_answers.h"
@@ -401,6 +402,39 @@ TEST_F(ResultCommandsTest, TheTextBoxMenuExportsTheResultItShows) {
                                             export_checks::Quoted(path) + " comma",
                                         status),
               "rows 5\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A file run shows its results one after the other: the last one whose header came is the
+// result on show, and Export takes it as it takes the result of Execute. In the text mode the
+// rows of a statement that Export cannot run again are the ones the run read; a failing
+// statement after it leaves it on show.
+TEST_F(ResultCommandsTest, AfterAFileRunExportTakesItsLastResult) {
+    frame_->displayErrors = 0;
+    frame_->outputDevice = 2;
+    view_->ShowOutputDevice(2);
+    RunOnConnection("create table log (id integer primary key, v text)");
+    const std::string file = dir_->File("run.sql");
+    std::ofstream(file, std::ios::binary)
+        << "select * from t order by id;\n"
+        << "insert into log (v) values ('a'), ('b') returning id, v;\n"
+        << "select nothing from nowhere;\n";
+    frame_->RunSqlFile(file);
+    EXPECT_EQ(LastInfoLine(), "error in query");
+    EXPECT_EQ(view_->ResultStatement(),
+              "\ninsert into log (v) values ('a'), ('b') returning id, v");
+    const std::string path = dir_->File("log.tsv");
+    wxTEST_DIALOG(view_->ExportResult(ExportFormat::Tsv), SaveAs(path));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(path); }));
+    EXPECT_EQ(test_support::ReadFile(path), "id\tv\r\n1\ta\r\n2\tb\r\n");
+    // Not run again: the log holds the two rows of the file's insert.
+    frame_->outputDevice = 1;
+    view_->ShowOutputDevice(1);
+    ExecuteInEditor("select count(*) from log");
+    EXPECT_EQ(List()->GetItemText(0, 0), "2");
 }
 
 }  // namespace

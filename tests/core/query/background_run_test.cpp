@@ -76,6 +76,61 @@ TEST(WorkRun, ResultFailureAndRowsComeBackToTheWatchingThread) {
     EXPECT_THROW(failing.Result(), ado::DataAccessError);
 }
 
+// Marks of the work (a file run's report lines, its error boxes) between the results: in order
+// with the rows; a worker that hands one and waits goes on only once the window has replayed it,
+// and a mark whose handling pumps again (a message box's own event loop) leaves the later
+// steps in their place.
+TEST(WorkRun, MarksComeInOrderAndAWaitingWorkerGoesOnOnceTheyAreShown) {
+    class Marks final : public CPresentation {
+      public:
+        explicit Marks(CWorkRun& run) : run_(run) {}
+        void Start() override { steps.push_back("start"); }
+        void Column(int, const std::string&) override {}
+        void EndHeader() override {}
+        void RowStart(int row) override { steps.push_back("row " + std::to_string(row)); }
+        void Cell(int, int, const std::string&) override {}
+        void RowEnd() override {}
+        void Finish() override { steps.push_back("finish"); }
+        void Mark(int code, const std::string& text) override {
+            steps.push_back(std::to_string(code) + " " + text);
+            if (code == 2) {
+                // As a message box does: an event loop of its own, which pumps.
+                EXPECT_FALSE(run_.Pump());
+                shownBeforeGoingOn = goneOn.load();
+            }
+        }
+        std::vector<std::string> steps;
+        bool shownBeforeGoingOn = true;
+        std::atomic<bool> goneOn{false};
+
+      private:
+        CWorkRun& run_;
+    };
+    CBlockingWatcher watcher;
+    CWorkRun run("marks", nullptr);
+    Marks target(run);
+    run.SetPresentation(&target);
+    run.Start([&target](CWorkRun::Side& side) {
+        CPresentationBatch batch;
+        batch.Mark(1, "first");
+        batch.Start();
+        batch.Row(0, "a", {1});
+        batch.Finish();
+        side.Hand(batch);
+        batch.Mark(2, "box");
+        side.HandAndWait(batch);
+        target.goneOn = true;
+        batch.Mark(3, "after");
+        side.Hand(batch);
+        return 0;
+    });
+    watcher.Watch(run);
+    EXPECT_EQ(run.Result(), 0);
+    EXPECT_EQ(target.steps, (std::vector<std::string>{"1 first", "start", "row 0", "finish",
+                                                      "2 box", "3 after"}));
+    EXPECT_FALSE(target.shownBeforeGoingOn);
+}
+
 TEST(WorkRun, GivenUpWorkEndsAtOnceAndLeavesTheWorkerAlone) {
     auto release = std::make_shared<std::atomic<bool>>(false);
     const auto start = std::chrono::steady_clock::now();
