@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -54,6 +55,15 @@ int ThreadCount() {
         ++count;
     }
     return count - static_cast<int>(platform::CWorkerThreads::OfProgram().Kept());
+}
+
+bool ThreadCountFallsTo(int count) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ThreadCount() > count) {
+        if (std::chrono::steady_clock::now() > bound) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace test_support

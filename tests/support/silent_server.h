@@ -27,5 +27,9 @@ class SilentServer {
 // The threads of this process now (its tasks in /proc), beside the workers that the program
 // keeps for its next pieces of work.
 int ThreadCount();
+// Waits until at most `count` threads are listed: a thread that was joined may still be listed
+// for a moment while the system reaps it. False at a bound that only a thread that never ends
+// reaches.
+bool ThreadCountFallsTo(int count);
 
 }  // namespace test_support

@@ -24,17 +24,6 @@ std::thread::id RunAndWait(CWorkerThreads& threads) {
     return id;
 }
 
-// A joined thread may still be listed for a moment while the system reaps it: waits until at
-// most `count` threads are listed, with a bound that only a thread that never ends reaches.
-bool ThreadsDownTo(int count) {
-    const auto bound = std::chrono::steady_clock::now() + 10s;
-    while (test_support::ThreadCount() > count) {
-        if (std::chrono::steady_clock::now() > bound) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 }  // namespace
 
 // Outside a series each piece has a thread of its own that has ended when Wait returns. (The
@@ -45,7 +34,7 @@ TEST(WorkerThreads, APieceOutsideASeriesEndsWithItsThread) {
     for (int i = 0; i < 20; ++i) {
         RunAndWait(threads);
         EXPECT_EQ(threads.Kept(), 0u);
-        EXPECT_TRUE(ThreadsDownTo(before));
+        EXPECT_TRUE(test_support::ThreadCountFallsTo(before));
     }
 }
 
@@ -77,7 +66,7 @@ TEST(WorkerThreads, ASeriesKeepsItsThreadsAndEndsThem) {
         EXPECT_EQ(threads.Kept(), 3u);
     }
     EXPECT_EQ(threads.Kept(), 0u);
-    EXPECT_TRUE(ThreadsDownTo(before));
+    EXPECT_TRUE(test_support::ThreadCountFallsTo(before));
 }
 
 // A series that ends while a piece still works: that piece's thread ends after it, and the
@@ -96,7 +85,7 @@ TEST(WorkerThreads, ASeriesEndingUnderAPieceAtWork) {
     EXPECT_EQ(threads.Kept(), 0u);
     go.set_value();
     job.Wait();
-    EXPECT_TRUE(ThreadsDownTo(before));
+    EXPECT_TRUE(test_support::ThreadCountFallsTo(before));
 }
 
 // What a piece holds is let go on its thread before Wait returns.

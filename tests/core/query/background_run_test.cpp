@@ -449,7 +449,7 @@ TEST(WorkRun, AStopPastItsDeadlineGivesTheRunUpAndItsWorkerIsJoinedLater) {
     *release = true;
     workers.JoinAll();
     EXPECT_EQ(workers.JoinEnded(), 0u);
-    EXPECT_LE(test_support::ThreadCount(), threadsBefore);
+    EXPECT_TRUE(test_support::ThreadCountFallsTo(threadsBefore));
 }
 
 TEST(RunningTexts, StatementTimeAndRows) {
