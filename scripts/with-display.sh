@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command on a display of its own: an Xvfb on a display number that nothing here holds
-# (see x-session.sh), named once it takes connections, so that tests started side by side
-# (ctest -j) never meet on one display, as two `xvfb-run -a` started at the same moment can, nor
-# on the display of a server in a chroot beside. The server ends with the command.
+# Runs a command on a display of its own: an Xvfb that picks its display number itself and names
+# it once it takes connections, so that tests started side by side (ctest -j) never meet on one
+# display, as two `xvfb-run -a` started at the same moment can. The server ends with the command.
 #
 #   scripts/with-display.sh COMMAND [ARGS...]
 set -euo pipefail

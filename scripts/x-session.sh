@@ -1,33 +1,17 @@
 # Helpers for the scripts that drive the real program on a display of their own: sourced, not run.
 
-# True when display $1 is taken here: by its lock file, or by a listening socket, also one in the
-# abstract namespace, which a server in another root (a chroot on the same machine) shares with
-# us although its lock files are not ours to see. A client would reach that server instead.
-display_taken() {
-  [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
-    grep -q "[@ ]/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
-}
-
 # Starts Xvfb on a free display that any local user may reach, and sets DISPLAY and XVFB_PID.
-# The server names the display once it takes connections; one that another program took at the
-# same moment makes the server end, and the next number is tried.
+# The server picks the display itself and names it once it takes connections, so that a display
+# another program takes at the same moment is never mistaken for ours.
 start_xvfb() {
-  local named n d end
+  local named n="" end=$((SECONDS + 30))
   named=$(mktemp /tmp/tarvolent-xvfb.XXXXXX)
-  for ((d = 20; d < 1000; d++)); do
-    display_taken "$d" && continue
-    : > "$named"
-    Xvfb ":$d" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$named" >/dev/null 2>&1 &
-    XVFB_PID=$!
-    n="" end=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$end" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
-      read -r n < "$named" || true
-      [ -n "$n" ] && break
-      sleep 0.05
-    done
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$named" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  while [ "$SECONDS" -lt "$end" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
+    read -r n < "$named" || true
     [ -n "$n" ] && break
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
+    sleep 0.05
   done
   rm -f "$named"
   if [ -z "$n" ]; then

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/worker_threads.h"
+#include "support/test_support.h"
 
 namespace test_support {
 
@@ -58,12 +59,7 @@ int ThreadCount() {
 }
 
 bool ThreadCountFallsTo(int count) {
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ThreadCount() > count) {
-        if (std::chrono::steady_clock::now() > bound) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return PollUntil([count] { return ThreadCount() <= count; });
 }
 
 }  // namespace test_support

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// Waits until `done` holds, looking again every millisecond, for a state that no event announces
+// (a count of the system's threads, a worker's counter, a lock that another process takes).
+// False once `bound` has passed: give a bound that only a fault reaches.
+bool PollUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds bound = std::chrono::seconds(30));
 
 // The value of an environment variable that the test server script sets; empty when unset.
 std::string Env(const char* name);

@@ -11,7 +11,6 @@
 
 #include "support/silent_server.h"
 
-using namespace std::chrono_literals;
 using platform::CWorkerThreads;
 
 namespace {
@@ -107,10 +106,11 @@ TEST(WorkerThreads, ALeftPieceTakesItsThreadAlong) {
         CWorkerThreads threads;
         std::optional<CWorkerThreads::KeepScope> keep;
         if (series) keep.emplace(threads);
-        std::atomic<bool> release{false};
+        std::promise<void> go;
+        std::shared_future<void> release = go.get_future().share();
         std::atomic<bool> ended{false};
-        CWorkerThreads::Job job = threads.Run([&] {
-            while (!release) std::this_thread::sleep_for(1ms);
+        CWorkerThreads::Job job = threads.Run([&ended, release] {
+            release.wait();
             ended = true;
         });
         std::thread left = job.Leave();
@@ -119,7 +119,7 @@ TEST(WorkerThreads, ALeftPieceTakesItsThreadAlong) {
         EXPECT_EQ(threads.Kept(), 0u);
         // The next piece gets a thread of its own.
         EXPECT_NE(RunAndWait(threads), left.get_id());
-        release = true;
+        go.set_value();
         left.join();
         EXPECT_TRUE(ended);
     }

@@ -224,12 +224,7 @@ TEST(WorkRun, TheWorkerWaitsForASlowWindowInsteadOfPilingUpRows) {
 // Waits until the worker of `run` has counted `rows` rows; false if it has not within half a
 // minute, which only a fault takes.
 bool WaitForRows(const CWorkRun& run, std::uint64_t rows) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (run.RowsSoFar() < rows) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return test_support::PollUntil([&] { return run.RowsSoFar() >= rows; });
 }
 
 // A worker waiting for a window that does not come is freed by a Stop and by the end of the
