@@ -37,10 +37,13 @@ fuzz_pid=$!
 # leaves out what GLib and the toolkit do on threads of their own, and tests/db/tsan.supp what
 # an ODBC driver does with its own locks.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The SQL file run of a 20,000-statement dump allocates millions of times; a full unwind of
-# each makes it run for many minutes. Under AddressSanitizer it runs on its own with the short
-# unwind and without the leak check, which the shorter SQL file runs keep.
+# The SQL file runs of a 20,000-statement dump and of a million-statement file that is stopped
+# allocate millions of times; a full unwind of each makes the one run for many minutes and the
+# other's Stop take seconds to show (a few milliseconds a report line). Under AddressSanitizer
+# they run on their own with the short unwind and without the leak check, which the shorter SQL
+# file runs keep.
 long_gui_cases='AuthoringTest.ADumpOfTwentyThousandInsertsInOneTransactionRunsWhole'
+long_gui_cases+=':BackgroundRunTest.AFileOfManyShortStatementsIsStoppedAfterTheStatementInProgress'
 
 scripts/test-servers.sh bash -c '
   set -e

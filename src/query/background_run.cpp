@@ -19,6 +19,7 @@ void CPresentationBatch::Mark(int code, std::string_view text) {
     texts_ += text;
     ends_.push_back(texts_.size());
     ops_.push_back({Kind::Mark, code, 1});
+    ++marks_;
 }
 
 void CPresentationBatch::Row(int row, const std::string& cells,
@@ -36,6 +37,7 @@ void CPresentationBatch::Append(const CPresentationBatch& other) {
     for (std::size_t end : other.ends_) ends_.push_back(base + end);
     ops_.insert(ops_.end(), other.ops_.begin(), other.ops_.end());
     rows_ += other.rows_;
+    marks_ += other.marks_;
 }
 
 void CPresentationBatch::Clear() {
@@ -43,6 +45,7 @@ void CPresentationBatch::Clear() {
     texts_.clear();
     ends_.clear();
     rows_ = 0;
+    marks_ = 0;
 }
 
 void CPresentationBatch::ReplayOnto(CPresentation& target) {
@@ -106,10 +109,11 @@ void CWorkRun::Side::Hand(CPresentationBatch& batch) {
         batch.Clear();
         return;
     }
-    auto past = [this](std::uint64_t rows, std::size_t bytes) {
-        return state_.pending.Rows() >= rows || state_.pending.TextBytes() >= bytes;
+    auto past = [this](std::uint64_t rows, std::size_t bytes, std::uint64_t marks) {
+        return state_.pending.Rows() >= rows || state_.pending.TextBytes() >= bytes ||
+               state_.pending.Marks() >= marks;
     };
-    auto full = [&] { return past(kMaxPendingRows, kMaxPendingBytes); };
+    auto full = [&] { return past(kMaxPendingRows, kMaxPendingBytes, kMaxPendingMarks); };
     auto ended = [this] { return state_.stop.load(std::memory_order_relaxed) || state_.givenUp; };
     // The window's thread is far behind: the worker waits until it has taken the rows.
     if (full() && !ended()) state_.takenSignal.wait(lock, [&] { return !full() || ended(); });
@@ -123,7 +127,7 @@ void CWorkRun::Side::Hand(CPresentationBatch& batch) {
     // Half way to the bound the window is asked to come now rather than at its next tick, so
     // that it takes the rows while the worker goes on.
     std::function<void()> wakeUp;
-    if (!state_.called && past(kMaxPendingRows / 2, kMaxPendingBytes / 2)) {
+    if (!state_.called && past(kMaxPendingRows / 2, kMaxPendingBytes / 2, kMaxPendingMarks / 2)) {
         state_.called = true;
         state_.doneSignal.notify_all();
         wakeUp = state_.wakeUp;

@@ -54,6 +54,8 @@ class CPresentationBatch {
     bool Empty() const { return ops_.empty(); }
     std::uint64_t Rows() const { return rows_; }
     std::size_t TextBytes() const { return texts_.size(); }
+    // The work's own steps (Mark): a file's report lines, each replayed as a line of text.
+    std::uint64_t Marks() const { return marks_; }
     // Hands every step to `target` in order, then empties the batch. A step that raises
     // leaves the steps after it unplayed.
     void ReplayOnto(CPresentation& target);
@@ -72,6 +74,7 @@ class CPresentationBatch {
     std::string texts_;              // column names and cells, one after the other
     std::vector<std::size_t> ends_;  // where each text ends in texts_
     std::uint64_t rows_ = 0;
+    std::uint64_t marks_ = 0;
 };
 
 class CGivenUpWorkers;
@@ -95,6 +98,9 @@ class CWorkRun {
     // never makes the rows pile up in memory.
     static constexpr std::uint64_t kMaxPendingRows = 16384;
     static constexpr std::size_t kMaxPendingBytes = std::size_t{8} << 20;
+    // The same for a work's own steps: a file of short statements makes a few each, and the
+    // window replays them more slowly than rows, so a Stop's last lines show soon.
+    static constexpr std::uint64_t kMaxPendingMarks = 4096;
     // After a Stop: how often the cancel goes again, when the link is cut, when the worker is
     // given up.
     static constexpr std::chrono::milliseconds kCancelAgainEvery{100};

@@ -172,7 +172,17 @@ int HandRows(CWorkRun::Side& side, int rows, const std::string& cell) {
     return rows;
 }
 
-// Counts the rows each Pump moves.
+// A work of many short steps of its own (a file's report lines), one hand each.
+int HandMarks(CWorkRun::Side& side, int marks) {
+    CPresentationBatch batch;
+    for (int i = 0; i < marks && !side.StopRequested(); ++i) {
+        batch.Mark(i, "query OK - no records returned");
+        side.Hand(batch);
+    }
+    return marks;
+}
+
+// Counts the rows and the marks each Pump moves.
 class CountingPresentation final : public CPresentation {
   public:
     void Start() override {}
@@ -185,29 +195,37 @@ class CountingPresentation final : public CPresentation {
     void Cell(int, int, const std::string&) override {}
     void RowEnd() override {}
     void Finish() override {}
+    void Mark(int code, const std::string&) override {
+        EXPECT_EQ(code, next++);
+        ++sincePump;
+    }
     int next = 0;
     std::uint64_t sincePump = 0;
 };
 
 // A window slower than the database: the worker never gets further ahead than the bound, in
-// rows or in bytes, and every row still arrives, in order.
+// rows, in bytes or in report lines, and every step still arrives, in order.
 TEST(WorkRun, TheWorkerWaitsForASlowWindowInsteadOfPilingUpRows) {
     struct Case {
         const char* name;
         int rows;
         std::string cell;
-        std::uint64_t bound;  // most rows one Pump may find
+        std::uint64_t bound;  // most rows or marks one Pump may find
+        bool marks = false;   // the work hands marks, not rows
     };
     const std::string big(64 << 10, 'b');
     const Case cases[] = {
         {"short rows: bounded by rows", 60000, "x", CWorkRun::kMaxPendingRows + 1},
         {"long rows: bounded by bytes", 1000, big, CWorkRun::kMaxPendingBytes / big.size() + 1},
+        {"report lines: bounded by marks", 60000, "", CWorkRun::kMaxPendingMarks + 1, true},
     };
     for (const Case& c : cases) {
         CWorkRun run(c.name, nullptr);
         CountingPresentation target;
         run.SetPresentation(&target);
-        run.Start([&c](CWorkRun::Side& side) { return HandRows(side, c.rows, c.cell); });
+        run.Start([&c](CWorkRun::Side& side) {
+            return c.marks ? HandMarks(side, c.rows) : HandRows(side, c.rows, c.cell);
+        });
         std::uint64_t most = 0;
         while (!run.WaitFor(2ms)) {
             target.sincePump = 0;
