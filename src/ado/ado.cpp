@@ -257,6 +257,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
 void Connection::Close() {
     if (!backend_) RaiseClosed();
     CloseRecordsets();
+    pipeline_.reset();
     std::unique_ptr<detail::Backend> backend;
     {
         std::lock_guard<std::mutex> lock(cancelGuard_);
@@ -266,6 +267,7 @@ void Connection::Close() {
 }
 
 void Connection::SetBackend(std::unique_ptr<detail::Backend> backend) {
+    pipeline_.reset();
     std::lock_guard<std::mutex> lock(cancelGuard_);
     backend_ = std::move(backend);
 }
@@ -325,6 +327,22 @@ RecordsetPtr Connection::Execute(const std::string& text, long* /*recordsAffecte
     auto& backend = OpenBackend();
     if (options == adCmdTable) return Track(backend.OpenTable(text));
     return Track(rowsWanted > 0 ? backend.ExecuteReading(text, rowsWanted) : backend.Execute(text));
+}
+
+StatementPipeline* Connection::Pipeline() {
+    detail::Pipeline* pipeline = backend_ ? backend_->StatementPipeline() : nullptr;
+    if (pipeline == nullptr) {
+        pipeline_.reset();
+        return nullptr;
+    }
+    if (!pipeline_ || &pipeline_->pipeline_ != pipeline) {
+        pipeline_ = std::make_unique<StatementPipeline>(*this, *pipeline);
+    }
+    return pipeline_.get();
+}
+
+RecordsetPtr StatementPipeline::TakeResult() {
+    return connection_.Track(pipeline_.TakeResult());
 }
 
 sql::Dialect Connection::Dialect() const {

@@ -92,6 +92,22 @@ struct ServerNotice {
 
 namespace detail {
 
+class Cursor;
+
+// A provider's statements sent ahead of their results: each statement is sent with a sync
+// point of its own, so it keeps its own result and error as if it ran alone, while the next
+// ones are already on their way to the server.
+class Pipeline {
+  public:
+    virtual ~Pipeline() = default;
+    virtual bool Takes(std::string_view statement) const = 0;
+    virtual bool HasRoom(std::size_t bytes) const = 0;
+    virtual void Send(const std::string& statement) = 0;
+    virtual std::size_t InFlight() const = 0;
+    virtual std::unique_ptr<Cursor> TakeResult() = 0;
+    virtual void End() = 0;
+};
+
 // A provider's forward-only result. Columns are known once the cursor exists; Fetch moves to
 // the next row (the first call to the first row).
 class Cursor {
@@ -150,6 +166,9 @@ class Backend {
     // at once and the backend is lost. Safe from any thread while the backend is open.
     // Without a link of its own to cut, a backend cancels.
     virtual void Abort() { Cancel(); }
+    // The statements sent ahead of their results, or null for a provider that sends one
+    // statement at a time.
+    virtual Pipeline* StatementPipeline() { return nullptr; }
 };
 
 }  // namespace detail
@@ -186,6 +205,36 @@ class Ptr {
 class Connection;
 using ConnectionPtr = Ptr<Connection>;
 using RecordsetPtr = Ptr<Recordset>;
+
+// Statements sent ahead of their results on one connection (PostgreSQL's pipeline), for a run
+// of many statements over a far link: each keeps its own result, error and transaction
+// behaviour, as if it ran alone, but the run does not wait a round trip for each. The number
+// and bytes of statements in flight are bounded, so memory stays flat however many are sent.
+class StatementPipeline {
+  public:
+    explicit StatementPipeline(Connection& connection, detail::Pipeline& pipeline)
+        : connection_(connection), pipeline_(pipeline) {}
+    // True when `statement` may go through the pipeline: one command that the pipeline
+    // carries. Anything else (COPY, several commands in one text, a plain read that is read
+    // through a cursor of its own) runs alone, after End.
+    bool Takes(std::string_view statement) const { return pipeline_.Takes(statement); }
+    // True when a statement of `bytes` may be sent before the oldest result is taken.
+    bool HasRoom(std::size_t bytes) const { return pipeline_.HasRoom(bytes); }
+    // Sends `statement` after those in flight. A link that fails makes its result fail.
+    void Send(const std::string& statement) { pipeline_.Send(statement); }
+    std::size_t InFlight() const { return pipeline_.InFlight(); }
+    // The result of the oldest statement in flight, as Execute gives it (its rows one at a
+    // time); its failure raises. The rows not read are dropped when the next result is taken.
+    RecordsetPtr TakeResult();
+    // Reads and drops what is still in flight and leaves the pipeline: the connection then
+    // runs statements one at a time again.
+    void End() { pipeline_.End(); }
+
+  private:
+    friend class Connection;
+    Connection& connection_;
+    detail::Pipeline& pipeline_;
+};
 
 class Field {
   public:
@@ -323,8 +372,12 @@ class Connection {
     // connection is lost (only Close is left to do). For a statement that a Cancel did not
     // stop in time; safe from any thread as Cancel is.
     void Abort();
+    // The statements sent ahead of their results, when the open connection's provider offers
+    // them (native PostgreSQL); null otherwise, and on a closed connection.
+    StatementPipeline* Pipeline();
 
   private:
+    friend class StatementPipeline;
     detail::Backend& OpenBackend() const;
     void SetBackend(std::unique_ptr<detail::Backend> backend);
     RecordsetPtr Track(std::unique_ptr<detail::Cursor> cursor);
@@ -334,6 +387,7 @@ class Connection {
     std::vector<std::weak_ptr<Recordset>> recordsets_;
     // Guards backend_ against a Cancel while Open or Close replaces it.
     std::mutex cancelGuard_;
+    std::unique_ptr<StatementPipeline> pipeline_;
 };
 
 }  // namespace ado

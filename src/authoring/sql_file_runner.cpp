@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -123,12 +124,17 @@ class CopyBlock final : public ado::CopyInSource {
     std::uint64_t bytes_ = 0;
 };
 
+std::atomic<bool> sendsStatementsAhead{true};
+
 SqlFileRunResult Stopped(ISqlFileTarget& target) {
     target.Report(kSqlFileStoppedLine);
     return SqlFileRunResult::Done;
 }
 
 }  // namespace
+
+void SetSendStatementsAhead(bool on) { sendsStatementsAhead = on; }
+bool SendsStatementsAhead() { return sendsStatementsAhead; }
 
 bool IsStatementToRun(std::string_view statement, sql::Dialect dialect) {
     return CharacterCount(statement) >= 2 && sql::HasStatement(statement, dialect);
@@ -182,12 +188,68 @@ SqlFileRunResult RunPieces(const std::string& path, std::unique_ptr<std::FILE, F
     const auto reader = std::make_shared<PieceReader>(std::move(file), dialect);
     std::uint64_t done = 0;
     std::uint64_t shown = 0;
+
+    // The statements sent ahead of their results, oldest first. Once a Stop is seen nothing
+    // more is sent; those sent still ran on the server, and each is told as its result comes.
+    std::deque<std::string> sent;
+    bool stopped = false;
+    struct EndSending {
+        ISqlFileTarget& target;
+        ~EndSending() { target.EndSending(); }
+    } endSending{target};
+    // Tells the result of the oldest statement sent ahead; false when the run ends with it.
+    auto takeOne = [&]() {
+        const std::string statement = std::move(sent.front());
+        sent.pop_front();
+        const int rows = target.TakeSentResult(statement);
+        if (rows == -1 && target.StatementStopped()) {
+            // Cancelled by the Stop: it did not run.
+            stopped = true;
+            return true;
+        }
+        target.Report(SqlFileReportLine(rows));
+        if (rows == -1 && target.ConnectionLost()) {
+            // What was sent after it is not known to have run.
+            target.Report(kSqlFileLostLine);
+            return false;
+        }
+        if (rows != -1 && StatementMayChangeTables(statement, dialect)) target.RefreshTables();
+        if (target.RunStopped()) stopped = true;
+        return true;
+    };
+    // Tells every result still due and ends the sending; false when the run ends.
+    auto settle = [&]() {
+        while (!sent.empty()) {
+            if (!takeOne()) return false;
+        }
+        target.EndSending();
+        if (stopped) Stopped(target);
+        return !stopped;
+    };
+
     FilePiece piece;
     while (reader->Next(piece, done)) {
         if (done != shown) {
             shown = done;
             target.Progress(done, total);
         }
+        if (piece.kind == sql::PieceKind::Statement && !piece.copyFromStdin && piece.content &&
+            CharacterCount(piece.text) >= 2 && target.SendsAhead(piece.text)) {
+            if (target.RunStopped()) stopped = true;
+            while (!stopped && !sent.empty() && !target.RoomFor(piece.text)) {
+                if (!takeOne()) return SqlFileRunResult::Done;
+            }
+            if (stopped) {
+                if (sent.empty()) return Stopped(target);
+                settle();
+                return SqlFileRunResult::Done;
+            }
+            target.SendAhead(piece.text);
+            sent.push_back(std::move(piece.text));
+            continue;
+        }
+        // Anything else runs alone, after the results of those sent ahead.
+        if (!sent.empty() && !settle()) return SqlFileRunResult::Done;
         if (piece.kind == sql::PieceKind::ClientCommand) {
             // Never sent: the database would read it as a statement.
             for (const std::string& command : sql::ClientCommandNames(piece.text)) {
@@ -241,6 +303,7 @@ SqlFileRunResult RunPieces(const std::string& path, std::unique_ptr<std::FILE, F
         // Stopped while a statement ended on its own: the run ends after it.
         if (target.RunStopped()) return Stopped(target);
     }
+    if (!sent.empty() && !settle()) return SqlFileRunResult::Done;
     if (done != shown) target.Progress(done, total);
     if (!reader->Error().empty()) target.Report(platform::CouldNotReadText(path, reader->Error()));
     return SqlFileRunResult::Done;
@@ -267,6 +330,7 @@ struct WorkerOutcome {
 // The settings the worker reads, taken on the window's thread before the run.
 struct WorkerSettings {
     sql::Dialect dialect = sql::Dialect::Common;
+    bool sendsAhead = true;
     bool takesCopyData = false;
     bool showsErrors = false;
     CQueryRunner::Limits limits{70, 40, true};
@@ -283,9 +347,43 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
           connection_(connection),
           settings_(settings),
           outcome_(outcome),
+          pipeline_(settings.sendsAhead ? connection.Pipeline() : nullptr),
           lastHand_(Clock::now()) {}
 
     int RunStatement(const std::string& statement) override {
+        return Run(statement, [&](std::vector<ColumnDesc>& descs, bool& headerDone,
+                                  bool& moreRows, std::vector<ado::ServerNotice>& notices) {
+            return CQueryRunner::Run(connection_, statement, *this, settings_.limits, descs,
+                                     headerDone, moreRows, notices, &side_);
+        });
+    }
+
+    bool SendsAhead(const std::string& statement) override {
+        return pipeline_ != nullptr && pipeline_->Takes(statement);
+    }
+    bool RoomFor(const std::string& statement) override {
+        return pipeline_->HasRoom(statement.size());
+    }
+    void SendAhead(const std::string& statement) override { pipeline_->Send(statement); }
+    int TakeSentResult(const std::string& statement) override {
+        return Run(statement, [&](std::vector<ColumnDesc>& descs, bool& headerDone,
+                                  bool& moreRows, std::vector<ado::ServerNotice>& notices) {
+            return CQueryRunner::RunSent(connection_, *pipeline_, *this, settings_.limits, descs,
+                                         headerDone, moreRows, notices, &side_);
+        });
+    }
+    void EndSending() override {
+        if (pipeline_ == nullptr) return;
+        try {
+            pipeline_->End();
+        } catch (...) {
+            // A closed or lost connection has nothing left in flight.
+        }
+    }
+
+  private:
+    template <class Execute>
+    int Run(const std::string& statement, Execute execute) {
         side_.NextStatement(statement);
         batch_.Mark(kStepStatement, statement);
         lost_ = false;
@@ -297,8 +395,7 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
         bool wait = false;
         int rows;
         try {
-            rows = CQueryRunner::Run(connection_, statement, *this, settings_.limits, descs,
-                                     headerDone, moreRows, notices, &side_);
+            rows = execute(descs, headerDone, moreRows, notices);
         } catch (const ado::DataAccessError& error) {
             // Whatever the code: a lost connection or a server error is a failure like a
             // faulty statement, never a success.
@@ -337,6 +434,7 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
         return rows;
     }
 
+  public:
     int RunCopyStatement(const std::string& statement,
                          std::shared_ptr<ado::CopyInSource> data) override {
         connection_.SetCopyInSource(std::move(data));
@@ -409,6 +507,7 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
     ado::Connection& connection_;
     const WorkerSettings& settings_;
     WorkerOutcome& outcome_;
+    ado::StatementPipeline* pipeline_;
     CPresentationBatch batch_;
     Clock::time_point lastHand_;
     bool failed_ = false;
@@ -509,6 +608,7 @@ SqlFileRunResult RunSqlFile(const std::string& path, bool connected, ISqlFileTar
     // Read before the run: the connection is the worker's from its start.
     WorkerSettings settings;
     settings.dialect = target.Dialect();
+    settings.sendsAhead = SendsStatementsAhead();
     settings.takesCopyData = target.TakesCopyData();
     settings.showsErrors = target.ShowsErrors();
     settings.limits = target.ResultLimits();

@@ -106,7 +106,25 @@ class ISqlFileTarget {
     virtual void KeepColumns(std::vector<ColumnDesc> /*columns*/) {}
     // Once the run has ended: a statement lost the connection, with what went with it.
     virtual void Lost(ado::ConnectionLoss /*loss*/) {}
+
+    // ---- statements sent ahead of their results (a run on the worker, PostgreSQL) ----
+    // True when `statement` may be sent before the results of those sent earlier are in.
+    virtual bool SendsAhead(const std::string& /*statement*/) { return false; }
+    // True when `statement` may be sent now, with those in flight.
+    virtual bool RoomFor(const std::string& /*statement*/) { return true; }
+    virtual void SendAhead(const std::string& /*statement*/) {}
+    // The result of the oldest statement sent ahead, as RunStatement gives it for a statement
+    // run alone (StatementStopped and ConnectionLost tell of it as they tell of that one).
+    virtual int TakeSentResult(const std::string& /*statement*/) { return -1; }
+    // Every result sent ahead is in: the next statement runs alone.
+    virtual void EndSending() {}
 };
+
+// Whether a run on the worker sends statements ahead of their results where the connection
+// offers it (see ado::StatementPipeline); on by default. Off, each statement waits for the
+// one before, one round trip each: the same report lines and the same database.
+void SetSendStatementsAhead(bool on);
+bool SendsStatementsAhead();
 
 inline constexpr int kIdsSqlFileNotConnected = 32781;
 inline constexpr int kIdsSqlFileOpenError = 32789;

@@ -255,7 +255,32 @@ int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
         limits.maxRecords < INT32_MAX ? std::size_t{limits.maxRecords} + 1 : 0;
     ado::RecordsetPtr recordset =
         connection.Execute(statement, &recordsAffected, ado::adCmdUnspecified, rowsWanted);
+    return Present(recordset, presentation, limits, descs, headerDone, moreRows, run);
+}
 
+int CQueryRunner::RunSent(ado::Connection& connection, ado::StatementPipeline& pipeline,
+                          CPresentation& presentation, Limits limits,
+                          std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows,
+                          std::vector<ado::ServerNotice>& notices, CWorkRun::Side* run) {
+    struct TakeNotices {
+        ado::Connection& connection;
+        std::vector<ado::ServerNotice>& into;
+        ~TakeNotices() {
+            try {
+                into = connection.TakeNotices();
+            } catch (...) {
+                // Without memory for them the notices are left out.
+            }
+        }
+    } takeNotices{connection, notices};
+    // Sent already: whatever a Stop says, the statement ran, and its result is told.
+    ado::RecordsetPtr recordset = pipeline.TakeResult();
+    return Present(recordset, presentation, limits, descs, headerDone, moreRows, run);
+}
+
+int CQueryRunner::Present(ado::RecordsetPtr& recordset, CPresentation& presentation,
+                          Limits limits, std::vector<ColumnDesc>& descs, bool& headerDone,
+                          bool& moreRows, CWorkRun::Side* run) {
     // The one silent outcome: the statement ran and returned no result set. Asked first, as
     // the failure that IsEOF raises for it costs more than most statements do.
     if (!recordset->IsOpen()) return 0;

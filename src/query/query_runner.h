@@ -120,8 +120,18 @@ class CQueryRunner {
                    CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
                    bool& headerDone, bool& moreRows, std::vector<ado::ServerNotice>& notices,
                    CWorkRun::Side* run);
+    // The same for the oldest statement sent ahead on `pipeline` (of `connection`): its result
+    // is taken and presented as Run presents one.
+    static int RunSent(ado::Connection& connection, ado::StatementPipeline& pipeline,
+                       CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
+                       bool& headerDone, bool& moreRows, std::vector<ado::ServerNotice>& notices,
+                       CWorkRun::Side* run);
 
   private:
+    // Presents the rows of `recordset` (see Run).
+    static int Present(ado::RecordsetPtr& recordset, CPresentation& presentation, Limits limits,
+                       std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows,
+                       CWorkRun::Side* run);
     int RunShowingErrors(const std::string& statement, CPresentation& presentation,
                          IErrorDisplay* errors);
     int RunWatched(const std::string& statement, CPresentation& presentation);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -382,6 +383,22 @@ struct PgSession {
     bool committing = false;
     // Where the user's statement is in the text sent, for the place of its error.
     StatementPlace place;
+    // A file's statements sent ahead of their results (PgPipeline), oldest first; the bytes
+    // of their texts; and the transaction state after the last result taken, as the server's
+    // command tags tell it (libpq reports none while the pipeline is busy).
+    struct Sent {
+        std::size_t bytes = 0;
+        long characters = 0;
+        bool committing = false;
+        bool rollbackTo = false;  // ROLLBACK TO a savepoint, or AND CHAIN: still in the block
+        bool failed = false;      // the link failed as it was sent
+    };
+    std::deque<Sent> sent;
+    std::size_t sentBytes = 0;
+    bool sending = false;
+    // The result being read is a pipelined statement's: its sync follows its results.
+    bool syncDue = false;
+    PGTransactionStatusType sentTransaction = PQTRANS_IDLE;
     // What the server said beside the results of the last statement (NOTICE, WARNING, ...),
     // the first kMaxNotices of them.
     std::vector<ServerNotice> notices;
@@ -396,6 +413,12 @@ struct PgSession {
         return conn;
     }
     void StopActive();
+    // Ends a file's pipeline (EndPipeline) before a command that runs alone.
+    void Ready() {
+        StopActive();
+        if (sending) EndPipeline();
+    }
+    void EndPipeline();
     void Finish();
     // Notes what the statement `sql` is sent into.
     void NoteStatement(std::string_view sql);
@@ -446,8 +469,44 @@ std::optional<PgError> DrainPipeline(PgSession& session, bool cancelled) {
     return first;
 }
 
+// Reads what is left of a pipelined statement's results, through its sync. Returns the first
+// error, leaving out cancellations when `cancelled`.
+std::optional<PgError> DrainToSync(PgSession& session, bool cancelled) {
+    PGconn* conn = session.conn;
+    session.syncDue = false;
+    std::optional<PgError> first;
+    bool between = false;
+    while (true) {
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            // Once at the end of the statement's results; twice, nothing more comes.
+            if (PQstatus(conn) == CONNECTION_BAD || between) break;
+            between = true;
+            continue;
+        }
+        between = false;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
+        }
+        if (status == PGRES_FATAL_ERROR && !first) {
+            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            if (!(cancelled && state && std::strcmp(state, "57014") == 0)) {
+                first = ErrorOf(conn, result);
+                PlaceError(*first, result, session.place);
+            }
+        }
+        PQclear(result);
+        if (PQstatus(conn) == CONNECTION_BAD) break;
+    }
+    if (PQstatus(conn) == CONNECTION_BAD && !first) first = PgError{kErrUnspecified, kLostText, {}};
+    return first;
+}
+
 // Drain for whatever the connection has under way.
 std::optional<PgError> DrainSession(PgSession& session, bool cancelled) {
+    if (session.syncDue) return DrainToSync(session, cancelled);
     if (session.pipelineSyncs > 0) return DrainPipeline(session, cancelled);
     return Drain(session.conn, cancelled, session.place);
 }
@@ -465,7 +524,7 @@ Started Start(PgSession& session, const std::string& sql) {
     // The COPY data handed over for this statement is its own from here, whatever comes.
     const std::shared_ptr<CopyInSource> copySource = std::move(session.copySource);
     PGconn* conn = session.Conn();
-    session.StopActive();
+    session.Ready();
     // A cancel sent for the statement before must not reach this one: it has been taken by
     // the server once its request ends, and one that a slow server has not taken by now is
     // called off.
@@ -546,7 +605,7 @@ constexpr char kFirstRowsCursor[] = "tarvolent_first_rows";
 // goes by Start.
 Started StartFirstRows(PgSession& session, const std::string& sql, std::size_t rows) {
     PGconn* conn = session.Conn();
-    session.StopActive();
+    session.Ready();
     session.SettleCancel(kCancelSettle);
     if (PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
     const PGTransactionStatusType transaction = PQtransactionStatus(conn);
@@ -918,6 +977,24 @@ void PgSession::NoteStatement(std::string_view sql) {
     committing = sql::IsKeyword(word, "commit") || sql::IsKeyword(word, "end");
 }
 
+void PgSession::EndPipeline() {
+    StopActive();
+    if (conn == nullptr) return;
+    if (syncDue) DrainToSync(*this, false);
+    // What is still in flight runs on the server as sent; its results are dropped.
+    while (!sent.empty()) {
+        const bool failed = sent.front().failed;
+        sent.pop_front();
+        if (!failed && PQstatus(conn) != CONNECTION_BAD) {
+            syncDue = true;
+            DrainToSync(*this, false);
+        }
+    }
+    sentBytes = 0;
+    sending = false;
+    if (PQstatus(conn) != CONNECTION_BAD) PQexitPipelineMode(conn);
+}
+
 ConnectionLoss PgSession::Loss() const {
     if (conn == nullptr) return ConnectionLoss::None;
     // A failure may have met the closed link before libpq read its end.
@@ -962,6 +1039,177 @@ void PgSession::Finish() {
     }
 }
 
+// The first few words of a statement, after any comments, lower-cased.
+std::vector<std::string> LeadingWords(std::string_view sql, std::size_t count) {
+    std::vector<std::string> words;
+    bool done = false;
+    sql::Lexer lexer(sql::Dialect::Postgres);
+    lexer.Finish(sql, [&](const sql::Token& token) {
+        if (done || !sql::IsSignificant(token.kind)) return true;
+        if (token.kind != sql::TokenKind::Word || words.size() >= count) {
+            done = true;
+            return true;
+        }
+        std::string word(sql::TextOf(sql, token));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        words.push_back(std::move(word));
+        return true;
+    });
+    return words;
+}
+
+// True when the text holds one command: no ";" outside its literals, quoted names, dollar
+// strings and comments, and none of them left open. The extended protocol, which the pipeline
+// speaks, refuses a text of several commands.
+bool IsOneCommand(std::string_view sql) {
+    bool one = true;
+    sql::Lexer lexer(sql::Dialect::Postgres);
+    lexer.Finish(sql, [&](const sql::Token& token) {
+        if (!token.closed) one = false;
+        if (token.kind != sql::TokenKind::Semicolon) return true;
+        one = false;
+        return false;
+    });
+    return one;
+}
+
+// A file's statements sent ahead of their results: each with a sync point of its own, so that
+// each keeps its own result and error and its own implicit transaction, as when it runs alone;
+// inside the user's BEGIN ... COMMIT an error aborts that transaction, and the statements after
+// it fail as the server says, until its end. At most kMaxInFlight statements or kMaxBytes of
+// their text are in flight.
+class PgPipeline final : public detail::Pipeline {
+  public:
+    static constexpr std::size_t kMaxInFlight = 256;
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+
+    explicit PgPipeline(std::shared_ptr<PgSession> session) : session_(std::move(session)) {}
+
+    bool Takes(std::string_view statement) const override {
+        if (statement.find('\0') != std::string_view::npos || !IsOneCommand(statement)) {
+            return false;
+        }
+        // COPY speaks a protocol of its own; a plain read gets its first rows through a cursor
+        // of its own, without reading the rest.
+        const std::vector<std::string> words = LeadingWords(statement, 1);
+        if (words.empty() || words[0] == "copy") return false;
+        return !ReadsThroughCursor(statement);
+    }
+
+    bool HasRoom(std::size_t bytes) const override {
+        const PgSession& s = *session_;
+        return s.sent.empty() || (s.sent.size() < kMaxInFlight && s.sentBytes + bytes <= kMaxBytes);
+    }
+
+    std::size_t InFlight() const override { return session_->sent.size(); }
+
+    void Send(const std::string& statement) override {
+        PgSession& s = *session_;
+        PGconn* conn = s.Conn();
+        PgSession::Sent entry;
+        entry.bytes = statement.size();
+        for (char c : statement) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++entry.characters;
+        }
+        const std::vector<std::string> words = LeadingWords(statement, 4);
+        const std::string first = words.empty() ? std::string() : words[0];
+        entry.committing = first == "commit" || first == "end";
+        if (first == "rollback" || first == "commit" || first == "end" || first == "abort") {
+            for (std::size_t i = 1; i < words.size(); ++i) {
+                if (words[i] == "to" || words[i] == "chain") entry.rollbackTo = true;
+                if (words[i] == "no") break;
+            }
+        }
+        if (!s.sending) {
+            s.StopActive();
+            if (s.syncDue) DrainToSync(s, false);
+            // A cancel sent for the statement before must not reach these.
+            s.SettleCancel(kCancelSettle);
+            s.sentTransaction = PQtransactionStatus(conn);
+            if (PQstatus(conn) == CONNECTION_BAD || PQenterPipelineMode(conn) != 1) {
+                entry.failed = true;
+            } else {
+                s.sending = true;
+            }
+        }
+        if (!entry.failed) {
+            entry.failed =
+                !PQsendQueryParams(conn, statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                                   0) ||
+                PQpipelineSync(conn) != 1;
+        }
+        s.sent.push_back(entry);
+        s.sentBytes += entry.bytes;
+    }
+
+    std::unique_ptr<detail::Cursor> TakeResult() override {
+        PgSession& s = *session_;
+        PGconn* conn = s.Conn();
+        if (s.sent.empty()) throw DataAccessError(kErrUnspecified, "No statement is in flight.");
+        // The rows of the result before that were not read are dropped.
+        s.StopActive();
+        if (s.syncDue) DrainToSync(s, false);
+        const PgSession::Sent entry = s.sent.front();
+        s.sent.pop_front();
+        s.sentBytes -= entry.bytes;
+        s.notices.clear();
+        s.place = {0, entry.characters};
+        s.transactionBefore = s.sentTransaction;
+        s.committing = entry.committing;
+        if (entry.failed || PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
+        s.syncDue = true;
+        // Each statement of a pipeline asks for its rows one at a time before its first result.
+        PQsetSingleRowMode(conn);
+        PGresult* result = PQgetResult(conn);
+        if (result == nullptr) {
+            DrainToSync(s, false);
+            RaiseSendFailure(conn);
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            return std::make_unique<PgCursor>(session_, Started{result, false});
+        }
+        if (status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+            NoteTag(PQcmdStatus(result), entry);
+            PQclear(result);
+            if (auto error = DrainToSync(s, false)) Raise(*error);
+            return detail::NoResultSet();
+        }
+        PgError error{kErrInCommand, {}, {}};
+        if (status == PGRES_FATAL_ERROR) {
+            error = ErrorOf(conn, result);
+            PlaceError(error, result, s.place);
+            // An error inside the user's transaction block aborts it.
+            if (s.sentTransaction == PQTRANS_INTRANS) s.sentTransaction = PQTRANS_INERROR;
+        } else {
+            // COPY cannot reach here (Takes); anything else the pipeline cannot carry.
+            auto settled = SettleCopy(conn, status);
+            error = settled ? *settled : ErrorOf(conn, result);
+        }
+        PQclear(result);
+        DrainToSync(s, false);
+        Raise(error);
+    }
+
+    void End() override { session_->EndPipeline(); }
+
+  private:
+    // The transaction state that a command's tag leaves.
+    void NoteTag(const char* tag, const PgSession::Sent& entry) {
+        const std::string_view t = tag ? tag : "";
+        PGTransactionStatusType& state = session_->sentTransaction;
+        if (t == "BEGIN" || t == "START TRANSACTION") {
+            state = PQTRANS_INTRANS;
+        } else if ((t == "COMMIT" || t == "ROLLBACK") && entry.rollbackTo) {
+            if (t == "ROLLBACK" && state == PQTRANS_INERROR) state = PQTRANS_INTRANS;
+        } else if (t == "COMMIT" || t == "ROLLBACK" || t == "PREPARE TRANSACTION") {
+            state = PQTRANS_IDLE;
+        }
+    }
+
+    std::shared_ptr<PgSession> session_;
+};
+
 void IgnoreNotice(void*, const char*) {
     // Before the backend takes them, notices (of the connect) are not errors and nowhere to be
     // shown.
@@ -986,6 +1234,7 @@ class PgBackend final : public detail::Backend {
   public:
     explicit PgBackend(PGconn* conn)
         : session_(std::make_shared<PgSession>()),
+          pipeline_(session_),
           cancel_(PQgetCancel(conn)),
           // A socket of its own on the link: Abort cuts it even after libpq closed its own.
           link_(::fcntl(PQsocket(conn), F_DUPFD_CLOEXEC, 0)) {
@@ -1062,7 +1311,7 @@ class PgBackend final : public detail::Backend {
 
     std::unique_ptr<detail::Cursor> OpenTable(const std::string& name) override {
         PGconn* conn = session_->Conn();
-        session_->StopActive();
+        session_->Ready();
         // A name of the table tree may name its schema; each part is one identifier.
         const TableName table = ParseTableName(name);
         const std::string sql =
@@ -1117,6 +1366,8 @@ class PgBackend final : public detail::Backend {
 
     void SetShortestFloats(bool shortest) { session_->shortestFloats = shortest; }
 
+    detail::Pipeline* StatementPipeline() override { return &pipeline_; }
+
   private:
     static void Check(PGconn* conn, PGresult* result, ExecStatusType expected) {
         if (result != nullptr && PQresultStatus(result) == expected) return;
@@ -1126,6 +1377,7 @@ class PgBackend final : public detail::Backend {
     }
 
     std::shared_ptr<PgSession> session_;
+    PgPipeline pipeline_;
     PGcancel* cancel_;
     int link_;
 };
