@@ -2,7 +2,11 @@
 // the report lines, the tree refreshes and the messages, recorded in order.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,76 @@ class RecordingSqlFileTarget final : public authoring::ISqlFileTarget {
   private:
     CBrindlexDoc& doc_;
     CQueryRunner runner_;
+};
+
+// Each result onto the one list of rows, as the window's list takes one result after another.
+class OntoKeptRows final : public CPresentation {
+  public:
+    explicit OntoKeptRows(KeptRows& rows) : rows_(rows) {}
+    void Start() override { rows_.Start(); }
+    void Column(int index, const std::string& name) override { rows_.Column(index, name); }
+    void EndHeader() override { rows_.EndHeader(); }
+    void RowStart(int row) override { rows_.RowStart(row); }
+    void Cell(int row, int column, const std::string& text) override {
+        rows_.Cell(row, column, text);
+    }
+    void RowEnd() override { rows_.RowEnd(); }
+    void Finish() override { rows_.Finish(); }
+
+  private:
+    KeptRows& rows_;
+};
+
+// The window's side of a run on the worker, recorded in order.
+class WorkerRecordingTarget final : public authoring::ISqlFileTarget {
+  public:
+    explicit WorkerRecordingTarget(CBrindlexDoc& doc) : doc_(doc) {}
+    int RunStatement(const std::string&) override {
+        events.push_back("a statement on the window's thread");
+        return -1;
+    }
+    void Report(const std::string& line) override {
+        reports.push_back(line);
+        events.push_back(line);
+    }
+    void RefreshTables() override { events.push_back("refresh"); }
+    void ShowMessage(int id) override { events.push_back("message " + std::to_string(id)); }
+    void Progress(std::uint64_t done, std::uint64_t total) override {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+    }
+    sql::Dialect Dialect() override { return doc_.SqlDialect(); }
+    bool TakesCopyData() override {
+        return doc_.m_pConnection && doc_.m_pConnection->TakesCopyData();
+    }
+    std::unique_ptr<CPresentation> ResultPresentation(const std::string& statement) override {
+        if (!statement.empty()) presented.push_back(statement);
+        return std::make_unique<OntoKeptRows>(presentation);
+    }
+    void ResultShown(bool headerReached) override {
+        ++shown;
+        headers += headerReached ? 1 : 0;
+    }
+    bool ShowsErrors() override { return showErrors; }
+    void ShowError(const std::string& text, const std::string&) override {
+        events.push_back("box");
+        boxes.push_back(text);
+    }
+    void Lost(ado::ConnectionLoss) override { events.push_back("lost"); }
+
+    bool showErrors = false;
+    std::vector<std::string> reports;
+    std::vector<std::string> events;
+    std::vector<std::string> boxes;
+    int shown = 0;
+    int headers = 0;
+    std::vector<std::string> presented;
+    std::uint64_t lastDone = 0, lastTotal = 0;
+    KeptRows presentation;
+
+  private:
+    CBrindlexDoc& doc_;
 };
 
 }  // namespace authoring_test

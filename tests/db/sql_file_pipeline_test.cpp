@@ -1,0 +1,332 @@
+// SQL files run on PostgreSQL with their statements sent ahead of their results, against the
+// same run one statement at a time and against psql -f on the same file: the same report lines,
+// the same rows on show, and databases that come out the same (every table's rows, the
+// routines). Errors inside and outside transactions, a result over the record limit, COPY data
+// in the middle, a client command, a BEGIN ATOMIC body, a file of a Debian package; a Stop and
+// a lost connection in the middle of statements in flight.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+#include "../core/authoring/sql_file_cases.h"
+#include "support/test_support.h"
+
+namespace {
+
+using authoring_test::WorkerRecordingTarget;
+using test_support::Env;
+using test_support::ReadFile;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+int ErrorLines(const std::string& text) {
+    int count = 0;
+    for (auto at = text.find("ERROR:"); at != std::string::npos; at = text.find("ERROR:", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// What is compared of a database, written by psql: every table's rows (count and a hash of the
+// ordered rows), the routines with their definitions, the sequences.
+const char* const kFingerprint = R"(\pset tuples_only on
+\pset format unaligned
+\pset pager off
+SELECT 'routine ' || p.oid::regprocedure::text || E'\n' || CASE WHEN p.prokind IN ('f', 'p') THEN pg_get_functiondef(p.oid) ELSE '' END FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1;
+SELECT format('SELECT %L || '' '' || count(*) || '' '' || md5(coalesce(string_agg(t::text, E''\n'' ORDER BY t::text), '''')) FROM %s t', c.oid::regclass::text, c.oid::regclass) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'm', 'p') AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY c.oid::regclass::text
+\gexec
+SELECT format('SELECT %L || '' '' || last_value || '' '' || is_called FROM %s', c.oid::regclass::text, c.oid::regclass) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S' AND n.nspname !~ '^pg_' AND n.nspname <> 'information_schema' ORDER BY 1
+\gexec
+)";
+
+// Errors outside and inside BEGIN ... COMMIT (the statements after one fail until the block
+// ends, as the server says), a result of rows over the record limit that is not a plain read,
+// a plain read, COPY data in the middle, a client command, savepoints, a BEGIN ATOMIC body,
+// statements that refuse a transaction block, and DDL.
+const char* const kMixedFile = R"(create table w (a int primary key, b text);
+insert into w values (1, 'one');
+insert into w values (1, 'again');
+begin;
+insert into w values (2, 'two');
+insert into w values (2, 'dup');
+insert into w values (3, 'three');
+update w set b = 'never';
+commit;
+insert into w select g, 'g' || g from generate_series(10, 200) g returning a, b;
+insert into w values (4, 'four; with a semicolon'), (5, $$dollar; quoted$$);
+select a, b from w order by a;
+\echo between
+COPY w FROM stdin;
+500	copy;one
+501	copy two
+\.
+insert into w values (502, 'after the copy');
+begin;
+insert into w values (600, 'six');
+savepoint s;
+insert into w values (600, 'again');
+rollback to s;
+insert into w values (601, 'x');
+commit;
+create function f(x int) returns int language sql begin atomic select x + 1; end;
+insert into w values (f(700), 'f');
+vacuum w;
+create table t2 as select * from w where a > 500;
+update w set b = b || ';' where a < 20;
+delete from w where a between 100 and 150;
+insert into w values (1/0, 'never');
+/* a comment; with a semicolon */ insert into w values (999, 'last') returning a;
+begin;
+insert into w values (1000, 'open');
+insert into nowhere values (1);
+rollback;
+insert into w values (1001, 'after the rollback');
+)";
+
+class SqlFilePipeline : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        REQUIRE_TEST_SERVERS();
+        bin_ = Env("TARVOLENT_PG_BIN");
+        conninfo_ = Env("TARVOLENT_PG_CONNINFO");
+    }
+    void TearDown() override {
+        authoring::SetSendStatementsAhead(true);
+        for (const std::string& name : databases_) {
+            Shell(Psql("tarvolent_test") + " -c " +
+                  Quoted("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)") + " > /dev/null");
+        }
+    }
+
+    std::string Psql(const std::string& database) const {
+        return bin_ + "/psql -X -q -d " + Quoted(conninfo_ + " dbname=" + database);
+    }
+    std::string Connection(const std::string& database) const {
+        return "Provider=PostgreSQL;Data Source={" + conninfo_ + " dbname=" + database + "};";
+    }
+    std::string NewDatabase(const std::string& stem) {
+        const std::string name = test_support::UniqueName(stem);
+        EXPECT_EQ(Shell(Psql("tarvolent_test") + " -c " + Quoted("CREATE DATABASE " + name) +
+                        " > /dev/null"),
+                  0);
+        databases_.push_back(name);
+        return name;
+    }
+    std::string Fingerprint(const std::string& database) {
+        const std::string script = dir_.File("fingerprint.sql");
+        std::ofstream(script, std::ios::binary) << kFingerprint;
+        const std::string out = dir_.File("fingerprint-" + database + ".txt");
+        EXPECT_EQ(Shell(Psql(database) + " -v ON_ERROR_STOP=1 -f " + script + " > " + out), 0);
+        return ReadFile(out);
+    }
+
+    struct Run {
+        std::vector<std::string> reports;
+        std::vector<std::vector<std::string>> rows;
+        std::string fingerprint;
+    };
+    // The file run on the worker into a fresh database, statements sent ahead or not.
+    Run RunOnWorker(const std::string& file, bool sendAhead) {
+        const std::string database = NewDatabase(sendAhead ? "pipe_ahead" : "pipe_one");
+        authoring::SetSendStatementsAhead(sendAhead);
+        Run run;
+        {
+            CBrindlexDoc doc;
+            EXPECT_EQ(doc.OpenSession(Connection(database), "", ""), 1);
+            WorkerRecordingTarget target(doc);
+            CBlockingWatcher watcher;
+            EXPECT_EQ(authoring::RunSqlFile(file, true, target, doc, watcher),
+                      authoring::SqlFileRunResult::Done);
+            run.reports = target.reports;
+            run.rows = target.presentation.rows;
+            // The connection is the session's again, and takes a statement alone.
+            EXPECT_FALSE(doc.m_pConnection.Lent());
+            WorkerRecordingTarget after(doc);
+            const std::string next = dir_.File("next.sql");
+            std::ofstream(next, std::ios::binary) << "select 7 as s;";
+            authoring::RunSqlFile(next, true, after, doc, watcher);
+            EXPECT_EQ(after.reports,
+                      (std::vector<std::string>{"query OK - 1\trecords returned"}));
+        }
+        authoring::SetSendStatementsAhead(true);
+        run.fingerprint = Fingerprint(database);
+        return run;
+    }
+
+    // The three runs of `file`; returns the report lines of the run sent ahead.
+    std::vector<std::string> CompareAll(const std::string& label, const std::string& file) {
+        const std::string reference = NewDatabase("pipe_psql");
+        const std::string errors = dir_.File(reference + ".err");
+        Shell(Psql(reference) + " -f " + file + " > /dev/null 2> " + errors);
+        const Run ahead = RunOnWorker(file, true);
+        const Run one = RunOnWorker(file, false);
+        EXPECT_EQ(ahead.reports, one.reports) << label;
+        EXPECT_EQ(ahead.rows, one.rows) << label;
+        EXPECT_EQ(ahead.fingerprint, one.fingerprint) << label;
+        EXPECT_EQ(ahead.fingerprint, Fingerprint(reference)) << label;
+        EXPECT_EQ(std::count(ahead.reports.begin(), ahead.reports.end(), "error in query"),
+                  ErrorLines(ReadFile(errors)))
+            << label << ": the statements that failed differ\n"
+            << ReadFile(errors);
+        return ahead.reports;
+    }
+
+    test_support::TempDir dir_;
+    std::string bin_;
+    std::string conninfo_;
+    std::vector<std::string> databases_;
+};
+
+TEST_F(SqlFilePipeline, MixedFileAsOneAtATimeAndAsPsql) {
+    const std::string file = dir_.File("mixed.sql");
+    std::ofstream(file, std::ios::binary) << kMixedFile;
+    const std::vector<std::string> reports = CompareAll("mixed", file);
+    const std::vector<std::string> expected = {
+        "query OK - no records returned",  // create table
+        "query OK - no records returned",
+        "error in query",  // duplicate key outside a block
+        "query OK - no records returned",  // begin
+        "query OK - no records returned",
+        "error in query",  // duplicate key inside the block
+        "error in query",  // the transaction is aborted
+        "error in query",
+        "query OK - no records returned",  // commit, which rolls back
+        "query OK - 70\trecords returned",  // 191 rows returned, the record limit shows 70
+        "query OK - no records returned",
+        "query OK - 70\trecords returned",  // the plain read
+        "client command skipped - \\echo",
+        "query OK - 2\trecords returned",  // COPY
+        "query OK - no records returned",
+        "query OK - no records returned",  // begin
+        "query OK - no records returned",
+        "query OK - no records returned",  // savepoint
+        "error in query",
+        "query OK - no records returned",  // rollback to
+        "query OK - no records returned",
+        "query OK - no records returned",  // commit
+        "query OK - no records returned",  // create function
+        "query OK - no records returned",
+        "query OK - no records returned",  // vacuum
+        "query OK - no records returned",
+        "query OK - no records returned",
+        "query OK - no records returned",
+        "error in query",  // division by zero
+        "query OK - 1\trecords returned",
+        "query OK - no records returned",  // begin
+        "query OK - no records returned",
+        "error in query",  // no such table
+        "query OK - no records returned",  // rollback
+        "query OK - no records returned",
+    };
+    EXPECT_EQ(reports, expected);
+}
+
+TEST_F(SqlFilePipeline, FilesOfDebianPackagesAsOneAtATimeAndAsPsql) {
+    const std::string share = "/usr/share/postgresql/15/extension/";
+    CompareAll("pgtap.sql", share + "pgtap.sql");
+    // A contrib script as CREATE EXTENSION runs it: without its \echo line, the module and the
+    // schema filled in.
+    std::string text = ReadFile(share + "hstore--1.4.sql");
+    ASSERT_FALSE(text.empty());
+    text = std::regex_replace(text, std::regex("\\\\echo[^\\n]*\\n"), "\n");
+    text = std::regex_replace(text, std::regex("MODULE_PATHNAME"), "$$libdir/hstore");
+    text = std::regex_replace(text, std::regex("@extschema@"), "public");
+    const std::string file = dir_.File("hstore.sql");
+    std::ofstream(file, std::ios::binary) << text;
+    CompareAll("hstore--1.4.sql", file);
+}
+
+// A link the server ends in the middle of statements in flight: the statement that met it
+// fails, the run ends with the lost line, and no statement sent after it is told as run.
+TEST_F(SqlFilePipeline, ALostConnectionAmongStatementsInFlight) {
+    const std::string database = NewDatabase("pipe_lost");
+    ASSERT_EQ(Shell(Psql(database) + " -c " + Quoted("create table l (a int)") + " > /dev/null"),
+              0);
+    const std::string file = dir_.File("lost.sql");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "insert into l values (1);\ninsert into l values (2);\n"
+               "insert into l select 3 from (select pg_terminate_backend(pg_backend_pid())) t;\n";
+        for (int i = 4; i < 100; ++i) out << "insert into l values (" << i << ");\n";
+    }
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession(Connection(database), "", ""), 1);
+    WorkerRecordingTarget target(doc);
+    CBlockingWatcher watcher;
+    authoring::RunSqlFile(file, true, target, doc, watcher);
+    EXPECT_EQ(target.reports, (std::vector<std::string>{
+                                  "query OK - no records returned",
+                                  "query OK - no records returned", "error in query",
+                                  authoring::kSqlFileLostLine}));
+    EXPECT_EQ(std::count(target.events.begin(), target.events.end(), "lost"), 1);
+    EXPECT_NE(doc.m_bConnected, 1);
+}
+
+// Watches as the window does and presses Stop once `ready` holds.
+class StoppingWatcher final : public IWorkWatcher {
+  public:
+    explicit StoppingWatcher(std::function<bool()> ready) : ready_(std::move(ready)) {}
+    void Watch(CWorkRun& run) override {
+        const Clock::time_point start = Clock::now();
+        while (!run.WaitForSteps(20ms)) {
+            run.Pump();
+            if (pressed) continue;
+            readyInTime = ready_();
+            if (readyInTime || Clock::now() - start > 60s) {
+                pressed = true;
+                stopAt = Clock::now();
+                run.RequestStop();
+            }
+        }
+        doneAt = Clock::now();
+    }
+    bool pressed = false;
+    bool readyInTime = false;
+    Clock::time_point stopAt, doneAt;
+
+  private:
+    std::function<bool()> ready_;
+};
+
+// A Stop in the middle of a long file of statements in flight: nothing is sent after it, each
+// statement that ran is told (one line each, as many as the rows it left), and the stop line
+// ends the report.
+TEST_F(SqlFilePipeline, AStopEndsTheFileAndEveryStatementThatRanIsTold) {
+    const std::string database = NewDatabase("pipe_stop");
+    ASSERT_EQ(Shell(Psql(database) + " -c " + Quoted("create table s (a int)") + " > /dev/null"),
+              0);
+    const std::string file = dir_.File("stop.sql");
+    constexpr int kStatements = 300000;
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 1; i <= kStatements; ++i) out << "insert into s values (" << i << ");\n";
+    }
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession(Connection(database), "", ""), 1);
+    WorkerRecordingTarget target(doc);
+    StoppingWatcher watcher([&] { return target.reports.size() >= 2000; });
+    authoring::RunSqlFile(file, true, target, doc, watcher);
+    ASSERT_TRUE(watcher.readyInTime);
+    EXPECT_LT(watcher.doneAt - watcher.stopAt, 2s);
+    ASSERT_FALSE(target.reports.empty());
+    EXPECT_EQ(target.reports.back(), authoring::kSqlFileStoppedLine);
+    const long told = std::count(target.reports.begin(), target.reports.end(),
+                                 "query OK - no records returned");
+    EXPECT_EQ(told + 1, static_cast<long>(target.reports.size()));
+    const std::string count = dir_.File("count.txt");
+    ASSERT_EQ(Shell(Psql(database) + " -A -t -c " +
+                    Quoted("select count(*) from s") + " > " + count),
+              0);
+    // The statement the Stop cancelled did not run and is not told; those sent after it ran.
+    EXPECT_EQ(ReadFile(count), std::to_string(told) + "\n");
+    EXPECT_LT(told, kStatements);
+    EXPECT_EQ(doc.m_bConnected, 1);
+}
+
+}  // namespace
