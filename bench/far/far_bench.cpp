@@ -8,14 +8,22 @@
 //   far-first70       the first 70 rows of 1,000,000 at the record limit, through the query
 //                     runner, beyond connect / the plain libpq loop of one round trip (a
 //                     cursor declared, fetched and closed in one text); the goal is 1 round trip
+//   far-sqlfile-10k   a SQL file of 10,000 INSERTs through the file run on the worker (the
+//                     statements sent ahead of their results), autocommit and in one
+//                     transaction; the goal is under 30 s. Beside it psql -f, and the run one
+//                     statement at a time, on a shorter file of the same statements, their
+//                     time per statement scaled to 10,000 (at a round trip each they would
+//                     take more than 500 s)
 // The sides alternate, five runs each, and print median (min .. max); the outputs are compared
-// (row counts and the hash of the 70 rows' texts). Run it through scripts/bench.sh.
+// (row counts and the hash of the 70 rows' texts). Run it through scripts/bench.sh; goal
+// names as arguments run only those.
 #include <libpq-fe.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +38,7 @@
 
 #include "../common/bench_stats.h"
 #include "ado/ado.h"
+#include "authoring/sql_file_runner.h"
 #include "query/query_runner.h"
 #include "session/brindlex_doc.h"
 #include "session/catalog.h"
@@ -402,9 +411,167 @@ void FarFirst70(const Proxy& far, const Proxy& near, double roundTrip) {
     bench::Goal("far-first70", same ? ours.MedianTrips(roundTrip) / 1.0 : NAN, 1.0);
 }
 
+// ---- far-sqlfile-10k ------------------------------------------------------------------
+
+constexpr int kFileStatements = 10000;
+// psql -f and the run one statement at a time: a round trip each.
+constexpr int kShortStatements = 40;
+constexpr char kFileTable[] = "far_sqlfile";
+
+void WriteInserts(const std::string& path, int statements, bool transaction) {
+    std::ofstream out(path, std::ios::binary);
+    if (transaction) out << "BEGIN;\n";
+    for (int i = 0; i < statements; ++i) {
+        out << "INSERT INTO " << kFileTable << " VALUES(" << i << ",'name " << i << "');\n";
+    }
+    if (transaction) out << "COMMIT;\n";
+}
+
+// Runs one statement on the near server.
+std::string Near(const std::string& sql) {
+    PGconn* conn = PQconnectdb(Env("TARVOLENT_PG_CONNINFO").c_str());
+    PGresult* r = PQexec(conn, sql.c_str());
+    std::string value;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) value = PQgetvalue(r, 0, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok) {
+        const std::string error = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error(error);
+    }
+    PQfinish(conn);
+    return value;
+}
+
+void FreshFileTable() {
+    Near(std::string("SET client_min_messages = warning; DROP TABLE IF EXISTS ") + kFileTable + "; CREATE TABLE " + kFileTable +
+         " (id integer, name text)");
+}
+
+// The rows a file of `statements` INSERTs leaves: "count|sum".
+std::string ExpectedRows(int statements) {
+    return std::to_string(statements) + "|" +
+           std::to_string(static_cast<long long>(statements) * (statements - 1) / 2);
+}
+std::string TableRows() {
+    return Near(std::string("SELECT count(*) || '|' || coalesce(sum(id), 0) FROM ") + kFileTable);
+}
+
+// The window's side of a file run: the report lines counted, the rows dropped.
+class CountingFileTarget final : public authoring::ISqlFileTarget {
+  public:
+    int RunStatement(const std::string&) override { return -1; }
+    void Report(const std::string& line) override {
+        ++lines;
+        if (line.rfind("query OK", 0) != 0) ++failures;
+    }
+    void RefreshTables() override {}
+    void ShowMessage(int) override { ++failures; }
+    sql::Dialect Dialect() override { return sql::Dialect::Postgres; }
+    bool TakesCopyData() override { return true; }
+    std::unique_ptr<CPresentation> ResultPresentation(const std::string&) override {
+        return std::make_unique<HashingPresentation>();
+    }
+    int lines = 0;
+    int failures = 0;
+};
+
+// One file run through the worker's path on a fresh connection over `proxy`; its seconds, the
+// connect not counted.
+double RunFile(const Proxy& proxy, const std::string& path, int statements, bool transaction,
+               bool ahead) {
+    FreshFileTable();
+    CBrindlexDoc doc;
+    if (doc.OpenSession(Native(proxy.Conninfo()), "", "") != 1) {
+        throw std::runtime_error(doc.LastOpenError());
+    }
+    authoring::SetSendStatementsAhead(ahead);
+    CountingFileTarget target;
+    CBlockingWatcher watcher;
+    const auto start = Clock::now();
+    authoring::RunSqlFile(path, true, target, doc, watcher);
+    const double seconds = Seconds(start);
+    authoring::SetSendStatementsAhead(true);
+    const int lines = statements + (transaction ? 2 : 0);
+    if (target.lines != lines || target.failures != 0) {
+        throw std::runtime_error("the file run reported " + std::to_string(target.lines) +
+                                 " lines, " + std::to_string(target.failures) + " failing");
+    }
+    if (TableRows() != ExpectedRows(statements)) {
+        throw std::runtime_error("the file run left " + TableRows() + " rows");
+    }
+    return seconds;
+}
+
+// psql -f over `proxy`; its seconds, its own start and connect over the same link taken off.
+double PsqlFile(const Proxy& proxy, const std::string& path, int statements) {
+    FreshFileTable();
+    const std::string base = "psql -X -q -h 127.0.0.1 -p " + std::to_string(proxy.Port()) +
+                             " -d tarvolent_test -U " + ServerUser();
+    auto start = Clock::now();
+    if (std::system((base + " -c '' > /dev/null").c_str()) != 0) {
+        throw std::runtime_error("psql failed");
+    }
+    const double alone = Seconds(start);
+    start = Clock::now();
+    if (std::system((base + " -v ON_ERROR_STOP=1 -f " + path + " > /dev/null").c_str()) != 0) {
+        throw std::runtime_error("psql -f failed");
+    }
+    const double seconds = Seconds(start) - alone;
+    if (TableRows() != ExpectedRows(statements)) {
+        throw std::runtime_error("psql -f left " + TableRows() + " rows");
+    }
+    return seconds;
+}
+
+void FarSqlFile(const Proxy& far, double roundTrip) {
+    const std::string dir = Env("TARVOLENT_BENCH_DIR");
+    constexpr int kFileRuns = 3;
+    double worst = 0;
+    for (const bool transaction : {false, true}) {
+        const char* mode = transaction ? "in one transaction" : "autocommit";
+        const std::string whole = dir + "/far_sqlfile_" + std::to_string(transaction) + ".sql";
+        const std::string shortFile =
+            dir + "/far_sqlfile_short_" + std::to_string(transaction) + ".sql";
+        WriteInserts(whole, kFileStatements, transaction);
+        WriteInserts(shortFile, kShortStatements, transaction);
+        std::vector<double> ours, psql, oneByOne;
+        for (int run = 0; run < kFileRuns; ++run) {
+            ours.push_back(RunFile(far, whole, kFileStatements, transaction, true));
+            psql.push_back(PsqlFile(far, shortFile, kShortStatements));
+            oneByOne.push_back(RunFile(far, shortFile, kShortStatements, transaction, false));
+        }
+        const double scale = static_cast<double>(kFileStatements) / kShortStatements;
+        auto scaled = [scale](std::vector<double> v) {
+            for (double& x : v) x *= scale;
+            return bench::StatsOf(v);
+        };
+        const bench::Stats mine = bench::StatsOf(ours);
+        std::printf("far-sqlfile-10k %s: tarvolent %s for %d INSERTs (%.1f round trips)\n", mode,
+                    bench::Show(mine).c_str(), kFileStatements, mine.median / roundTrip);
+        std::printf("far-sqlfile-10k %s: psql -f %s, scaled to %d from %d INSERTs run\n", mode,
+                    bench::Show(scaled(psql)).c_str(), kFileStatements, kShortStatements);
+        std::printf(
+            "far-sqlfile-10k %s: one statement at a time %s, scaled to %d from %d INSERTs run\n",
+            mode, bench::Show(scaled(oneByOne)).c_str(), kFileStatements, kShortStatements);
+        worst = std::max(worst, mine.median);
+    }
+    Near(std::string("DROP TABLE IF EXISTS ") + kFileTable);
+    bench::Goal("far-sqlfile-10k", worst / 30.0, 1.0);
+}
+
 }  // namespace
 
-int main() {
+// With goal names as arguments, only those run.
+int main(int argc, char** argv) {
+    auto wanted = [&](const char* goal) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], goal) == 0) return true;
+        }
+        return false;
+    };
     if (Env("TARVOLENT_PG_CONNINFO").empty()) {
         std::fprintf(stderr, "run through scripts/test-servers.sh (or scripts/bench.sh)\n");
         return 1;
@@ -416,12 +583,14 @@ int main() {
         const double roundTrip = RoundTrip(proxy) - RoundTrip(near);
         std::printf("far link: %d ms each way, round trip measured %.1f ms\n", kDelayMs,
                     roundTrip * 1000);
-        FarConnectTree(proxy, near, roundTrip);
-        FarFirst70(proxy, near, roundTrip);
+        if (wanted("far-connect-tree")) FarConnectTree(proxy, near, roundTrip);
+        if (wanted("far-first70")) FarFirst70(proxy, near, roundTrip);
+        if (wanted("far-sqlfile-10k")) FarSqlFile(proxy, roundTrip);
     } catch (const std::exception& error) {
         std::printf("far bench failed: %s\n", error.what());
         bench::Goal("far-connect-tree", NAN, 1.0);
         bench::Goal("far-first70", NAN, 1.0);
+        bench::Goal("far-sqlfile-10k", NAN, 1.0);
         return 1;
     }
     return 0;
