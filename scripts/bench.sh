@@ -48,7 +48,7 @@ for name in text-time text-memory list-memory list-time odbc-sqlite3-read odbc-p
   sqlite-read postgres-read file-sqlite file-postgres first70-sqlite first70-postgres \
   first70-odbc-sqlite3 first70-odbc-psqlodbc first70-odbc-psqlodbc-ansi start-up execute-select1 execute-first70 \
   execute-overhead sqlfile-transaction-sqlite sqlfile-transaction-postgres \
-  sqlfile-autocommit-sqlite sqlfile-pgtap far-connect-tree far-first70 far-sqlfile-10k \
+  sqlfile-autocommit-sqlite sqlfile-autocommit-postgres sqlfile-pgtap far-connect-tree far-first70 far-sqlfile-10k \
   export-csv-postgres export-csv-sqlite; do
   line=$(grep -m 1 "^goal $name " "$log" || echo "goal $name ratio nan limit -")
   read -r _ _ _ ratio _ limit _ <<< "$line"

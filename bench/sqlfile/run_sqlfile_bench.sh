@@ -4,7 +4,9 @@
 #   sqlfile-transaction-sqlite    100,000 INSERTs in one BEGIN ... COMMIT, against sqlite3 <
 #                                 (and 10,000 of them, to show the time per statement and the
 #                                 memory stay flat)
-#   sqlfile-transaction-postgres  the same file against psql -f
+#   sqlfile-transaction-postgres  the same file against psql -f (and the run one statement at
+#                                 a time, as before the statements were sent ahead)
+#   sqlfile-autocommit-postgres   10,000 autocommit INSERTs against psql -f (the same)
 #   sqlfile-autocommit-sqlite     10,000 INSERTs, each its own transaction, against sqlite3 <
 #   sqlfile-pgtap                 pgtap.sql of postgresql-15-pgtap into a fresh database,
 #                                 against psql -f
@@ -17,6 +19,10 @@ set -euo pipefail
 bench=$1
 runs=${TARVOLENT_BENCH_RUNS:-5}
 long=${TARVOLENT_BENCH_LONG:-0}
+# TARVOLENT_SQLFILE_ONLY=postgres (or sqlite) runs only those cases; the others print nan.
+only=${TARVOLENT_SQLFILE_ONLY:-}
+transaction_sqlite=nan transaction_postgres=nan autocommit_sqlite=nan autocommit_postgres=nan
+pgtap_ratio=nan flat=-
 pg=${TARVOLENT_PG_CONNINFO:?run through scripts/test-servers.sh}
 work=$(mktemp -d /tmp/tarvolent-sqlfile.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -108,6 +114,7 @@ pg_check() {  # expected who
 echo "SQL files through the real window (File Open, Yes) against the clients on the same file;"
 echo "$runs alternating runs each, median (min .. max)"
 
+if [ "$only" != postgres ]; then
 # ---- one transaction on SQLite: 10,000 and 100,000 (and 1,000,000 in the long mode)
 sizes="10000 100000"
 [ "$long" = 1 ] && sizes="$sizes 1000000"
@@ -133,35 +140,64 @@ echo "memory: peak ${peak[10000]} MB at 10,000, ${peak[100000]} MB at 100,000" \
 # Either one fails that goal alone; a wrong row or report line fails them all (below).
 [ "$linear" = yes ] || { echo "the time per statement grew"; transaction_sqlite=nan; }
 [ "$flat" = yes ] || { echo "memory grew"; transaction_sqlite=nan; }
+fi
 
-# ---- the same file on PostgreSQL, against psql -f
-file=$work/pg-100000.sql
-"$bench" --write "$file" 100000 transaction "$table"
-: > "$work/ours"; : > "$work/theirs"; : > "$work/empty"
-expected="100000|4999950000"
-for ((i = 0; i < runs; i++)); do
-  pg_fresh
-  t0=$(now); psql -X -d "$pg" -f "$file" > /dev/null; t1=$(now)
-  seconds "$t0" "$t1" >> "$work/theirs"
-  pg_check "$expected" psql
-  pg_fresh
-  ours "Provider=PostgreSQL;Data Source={$pg};" "$file" 100002 "$work/ours"
-  pg_check "$expected" tarvolent
-  t0=$(now); psql -X -d "$pg" -c "" > /dev/null; t1=$(now)
-  seconds "$t0" "$t1" >> "$work/empty"
-done
-report sqlfile-transaction-postgres 100000 "psql -f"
-transaction_postgres=$case_ratio
-"${psql[@]}" -d "$pg" -c "drop table if exists $table" > /dev/null 2>&1
+# ---- PostgreSQL, against psql -f: the file run sends its statements ahead of their results;
+# beside it the same run one statement at a time, as it ran before (the same lines and rows).
+# N statements in MODE.
+pg_case() {  # name statements mode
+  local name=$1 n=$2 mode=$3 file=$work/pg-$2-$3.sql
+  local lines=$n
+  [ "$mode" = transaction ] && lines=$((n + 2))
+  "$bench" --write "$file" "$n" "$mode" "$table"
+  : > "$work/ours"; : > "$work/theirs"; : > "$work/empty"; : > "$work/before"
+  local expected
+  expected="$n|$(awk -v n="$n" 'BEGIN { printf "%.0f", n * (n - 1) / 2 }')"
+  for ((i = 0; i < runs; i++)); do
+    pg_fresh
+    t0=$(now); psql -X -d "$pg" -f "$file" > /dev/null; t1=$(now)
+    seconds "$t0" "$t1" >> "$work/theirs"
+    pg_check "$expected" psql
+    pg_fresh
+    ours "Provider=PostgreSQL;Data Source={$pg};" "$file" "$lines" "$work/ours"
+    pg_check "$expected" tarvolent
+    pg_fresh
+    line=$("$bench" --run-one-at-a-time "Provider=PostgreSQL;Data Source={$pg};" "$file" 2>/dev/null | tail -n 1)
+    read -r s _ _ got _ <<< "$line"
+    [ "${got:-}" = "$lines" ] || fail "our run one at a time of $file reported ${got:-no} lines, not $lines"
+    echo "$s" >> "$work/before"
+    pg_check "$expected" "tarvolent one at a time"
+    t0=$(now); psql -X -d "$pg" -c "" > /dev/null; t1=$(now)
+    seconds "$t0" "$t1" >> "$work/empty"
+  done
+  report "$name" "$n" "psql -f"
+  local b o
+  b=$(stats < "$work/before")
+  o=$(awk '{ print $1 }' "$work/ours" | stats)
+  printf '%-30s %8s  one statement at a time (as before) %s: sent ahead / one at a time %s\n' \
+    "" "" "$(show "$b")" "$(ratio "$(echo "$o" | cut -d' ' -f1)" "$(echo "$b" | cut -d' ' -f1)")"
+}
 
+if [ "$only" != sqlite ]; then
+  pg_case sqlfile-transaction-postgres 100000 transaction
+  transaction_postgres=$case_ratio
+  pg_case sqlfile-autocommit-postgres 10000 autocommit
+  autocommit_postgres=$case_ratio
+  "${psql[@]}" -d "$pg" -c "drop table if exists $table" > /dev/null 2>&1
+fi
+
+if [ "$only" != postgres ]; then
 # ---- autocommit on SQLite: 10,000 (and 100,000 in the long mode, which runs half an hour)
 sqlite_case sqlfile-autocommit-sqlite 10000 autocommit
 autocommit_sqlite=$case_ratio
 [ "$long" = 1 ] && sqlite_case sqlfile-autocommit-sqlite 100000 autocommit
+fi
 
 # ---- pgTAP into a fresh database, against psql -f
 pgtap=$(ls /usr/share/postgresql/*/extension/pgtap.sql 2>/dev/null | sort -V | tail -n 1)
-if [ -z "$pgtap" ]; then
+if [ "$only" = sqlite ]; then
+  :
+elif [ -z "$pgtap" ]; then
   fail "pgtap.sql not found (postgresql-15-pgtap, scripts/setup.sh)"
   pgtap_ratio=nan
 else
@@ -192,10 +228,11 @@ else
     -c "drop database if exists bench_pgtap_ours" > /dev/null
 fi
 
-[ "$failures" = 0 ] || { transaction_sqlite=nan transaction_postgres=nan autocommit_sqlite=nan pgtap_ratio=nan; }
+[ "$failures" = 0 ] || { transaction_sqlite=nan transaction_postgres=nan autocommit_sqlite=nan autocommit_postgres=nan pgtap_ratio=nan; }
 echo
 echo "goal sqlfile-transaction-sqlite ratio $transaction_sqlite limit 2.00 (memory flat: $flat)"
 echo "goal sqlfile-transaction-postgres ratio $transaction_postgres limit 1.50"
 echo "goal sqlfile-autocommit-sqlite ratio $autocommit_sqlite limit 1.30"
+echo "goal sqlfile-autocommit-postgres ratio $autocommit_postgres limit 1.50"
 echo "goal sqlfile-pgtap ratio $pgtap_ratio limit 1.50"
 [ "$failures" = 0 ]

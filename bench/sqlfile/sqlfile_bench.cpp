@@ -12,6 +12,9 @@
 //   tarvolent_sqlfile_bench --run CONNECTION FILE
 //       prints: seconds, kB resident before the run, kB peak above that during the run, the
 //       report lines the run added to the box and how many of them say "error in query"
+//   tarvolent_sqlfile_bench --run-one-at-a-time CONNECTION FILE
+//       the same, each statement waiting for the result of the one before (no statements
+//       sent ahead), for the comparison with the run as it was before
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -153,13 +156,15 @@ int main(int argc, char** argv) {
         return Write(argv[2], std::atol(argv[3]), argv[4], argv[5]);
     }
     if (argc == 3 && std::strcmp(argv[1], "--count") == 0) return Count(argv[2]);
-    if (argc != 4 || std::strcmp(argv[1], "--run") != 0) {
+    const bool oneAtATime = argc == 4 && std::strcmp(argv[1], "--run-one-at-a-time") == 0;
+    if (argc != 4 || (std::strcmp(argv[1], "--run") != 0 && !oneAtATime)) {
         std::fprintf(stderr,
                      "usage: %s --write FILE STATEMENTS transaction|autocommit TABLE"
-                     " | --count FILE | --run CONNECTION FILE\n",
+                     " | --count FILE | --run[-one-at-a-time] CONNECTION FILE\n",
                      argv[0]);
         return 2;
     }
+    authoring::SetSendStatementsAhead(!oneAtATime);
     int one = 1;
     char* args[] = {argv[0], nullptr};
     wxApp::SetInstance(new BenchApp);
