@@ -128,6 +128,10 @@ class SqlFilePipeline : public ::testing::Test {
 
     struct Run {
         std::vector<std::string> reports;
+        // The report lines with the error boxes, each before its line, and the tree refreshes.
+        std::vector<std::string> events;
+        std::vector<std::string> boxes;
+        std::vector<std::string> columns;
         std::vector<std::vector<std::string>> rows;
         std::string fingerprint;
     };
@@ -140,10 +144,14 @@ class SqlFilePipeline : public ::testing::Test {
             CBrindlexDoc doc;
             EXPECT_EQ(doc.OpenSession(Connection(database), "", ""), 1);
             WorkerRecordingTarget target(doc);
+            target.showErrors = true;
             CBlockingWatcher watcher;
             EXPECT_EQ(authoring::RunSqlFile(file, true, target, doc, watcher),
                       authoring::SqlFileRunResult::Done);
             run.reports = target.reports;
+            run.events = target.events;
+            run.boxes = target.boxes;
+            run.columns = target.columns;
             run.rows = target.presentation.rows;
             // The connection is the session's again, and takes a statement alone.
             EXPECT_FALSE(doc.m_pConnection.Lent());
@@ -168,6 +176,9 @@ class SqlFilePipeline : public ::testing::Test {
         const Run one = RunOnWorker(file, false);
         EXPECT_EQ(ahead.reports, one.reports) << label;
         EXPECT_EQ(ahead.rows, one.rows) << label;
+        EXPECT_EQ(ahead.events, one.events) << label;
+        EXPECT_EQ(ahead.boxes, one.boxes) << label;
+        EXPECT_EQ(ahead.columns, one.columns) << label;
         EXPECT_EQ(ahead.fingerprint, one.fingerprint) << label;
         EXPECT_EQ(ahead.fingerprint, Fingerprint(reference)) << label;
         EXPECT_EQ(std::count(ahead.reports.begin(), ahead.reports.end(), "error in query"),

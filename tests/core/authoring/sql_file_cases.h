@@ -136,8 +136,14 @@ class WorkerRecordingTarget final : public authoring::ISqlFileTarget {
         boxes.push_back(text);
     }
     void Lost(ado::ConnectionLoss) override { events.push_back("lost"); }
+    void KeepColumns(std::vector<ColumnDesc> kept) override {
+        columns.clear();
+        for (const ColumnDesc& c : kept) columns.push_back(c.name + " " + c.type + " " + c.size);
+    }
 
     bool showErrors = false;
+    // The columns of the last result whose header was complete: name, type and size.
+    std::vector<std::string> columns;
     std::vector<std::string> reports;
     std::vector<std::string> events;
     std::vector<std::string> boxes;
