@@ -445,8 +445,8 @@ std::string Near(const std::string& sql) {
 }
 
 void FreshFileTable() {
-    Near(std::string("SET client_min_messages = warning; DROP TABLE IF EXISTS ") + kFileTable + "; CREATE TABLE " + kFileTable +
-         " (id integer, name text)");
+    Near(std::string("SET client_min_messages = warning; DROP TABLE IF EXISTS ") + kFileTable +
+         "; CREATE TABLE " + kFileTable + " (id integer, name text)");
 }
 
 // The rows a file of `statements` INSERTs leaves: "count|sum".

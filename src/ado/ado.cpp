@@ -341,9 +341,7 @@ StatementPipeline* Connection::Pipeline() {
     return pipeline_.get();
 }
 
-RecordsetPtr StatementPipeline::TakeResult() {
-    return connection_.Track(pipeline_.TakeResult());
-}
+RecordsetPtr StatementPipeline::TakeResult() { return connection_.Track(pipeline_.TakeResult()); }
 
 sql::Dialect Connection::Dialect() const {
     return backend_ ? backend_->Dialect() : sql::Dialect::Common;

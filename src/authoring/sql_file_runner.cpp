@@ -351,8 +351,8 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
           lastHand_(Clock::now()) {}
 
     int RunStatement(const std::string& statement) override {
-        return Run(statement, [&](std::vector<ColumnDesc>& descs, bool& headerDone,
-                                  bool& moreRows, std::vector<ado::ServerNotice>& notices) {
+        return Run(statement, [&](std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows,
+                                  std::vector<ado::ServerNotice>& notices) {
             return CQueryRunner::Run(connection_, statement, *this, settings_.limits, descs,
                                      headerDone, moreRows, notices, &side_);
         });
@@ -366,8 +366,8 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
     }
     void SendAhead(const std::string& statement) override { pipeline_->Send(statement); }
     int TakeSentResult(const std::string& statement) override {
-        return Run(statement, [&](std::vector<ColumnDesc>& descs, bool& headerDone,
-                                  bool& moreRows, std::vector<ado::ServerNotice>& notices) {
+        return Run(statement, [&](std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows,
+                                  std::vector<ado::ServerNotice>& notices) {
             return CQueryRunner::RunSent(connection_, *pipeline_, *this, settings_.limits, descs,
                                          headerDone, moreRows, notices, &side_);
         });

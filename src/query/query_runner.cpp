@@ -278,9 +278,9 @@ int CQueryRunner::RunSent(ado::Connection& connection, ado::StatementPipeline& p
     return Present(recordset, presentation, limits, descs, headerDone, moreRows, run);
 }
 
-int CQueryRunner::Present(ado::RecordsetPtr& recordset, CPresentation& presentation,
-                          Limits limits, std::vector<ColumnDesc>& descs, bool& headerDone,
-                          bool& moreRows, CWorkRun::Side* run) {
+int CQueryRunner::Present(ado::RecordsetPtr& recordset, CPresentation& presentation, Limits limits,
+                          std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows,
+                          CWorkRun::Side* run) {
     // The one silent outcome: the statement ran and returned no result set. Asked first, as
     // the failure that IsEOF raises for it costs more than most statements do.
     if (!recordset->IsOpen()) return 0;

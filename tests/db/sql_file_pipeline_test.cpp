@@ -159,8 +159,7 @@ class SqlFilePipeline : public ::testing::Test {
             const std::string next = dir_.File("next.sql");
             std::ofstream(next, std::ios::binary) << "select 7 as s;";
             authoring::RunSqlFile(next, true, after, doc, watcher);
-            EXPECT_EQ(after.reports,
-                      (std::vector<std::string>{"query OK - 1\trecords returned"}));
+            EXPECT_EQ(after.reports, (std::vector<std::string>{"query OK - 1\trecords returned"}));
         }
         authoring::SetSendStatementsAhead(true);
         run.fingerprint = Fingerprint(database);
@@ -201,13 +200,13 @@ TEST_F(SqlFilePipeline, MixedFileAsOneAtATimeAndAsPsql) {
     const std::vector<std::string> expected = {
         "query OK - no records returned",  // create table
         "query OK - no records returned",
-        "error in query",  // duplicate key outside a block
+        "error in query",                  // duplicate key outside a block
         "query OK - no records returned",  // begin
         "query OK - no records returned",
         "error in query",  // duplicate key inside the block
         "error in query",  // the transaction is aborted
         "error in query",
-        "query OK - no records returned",  // commit, which rolls back
+        "query OK - no records returned",   // commit, which rolls back
         "query OK - 70\trecords returned",  // 191 rows returned, the record limit shows 70
         "query OK - no records returned",
         "query OK - 70\trecords returned",  // the plain read
@@ -231,7 +230,7 @@ TEST_F(SqlFilePipeline, MixedFileAsOneAtATimeAndAsPsql) {
         "query OK - 1\trecords returned",
         "query OK - no records returned",  // begin
         "query OK - no records returned",
-        "error in query",  // no such table
+        "error in query",                  // no such table
         "query OK - no records returned",  // rollback
         "query OK - no records returned",
     };
@@ -271,10 +270,10 @@ TEST_F(SqlFilePipeline, ALostConnectionAmongStatementsInFlight) {
     WorkerRecordingTarget target(doc);
     CBlockingWatcher watcher;
     authoring::RunSqlFile(file, true, target, doc, watcher);
-    EXPECT_EQ(target.reports, (std::vector<std::string>{
-                                  "query OK - no records returned",
-                                  "query OK - no records returned", "error in query",
-                                  authoring::kSqlFileLostLine}));
+    EXPECT_EQ(target.reports,
+              (std::vector<std::string>{"query OK - no records returned",
+                                        "query OK - no records returned", "error in query",
+                                        authoring::kSqlFileLostLine}));
     EXPECT_EQ(std::count(target.events.begin(), target.events.end(), "lost"), 1);
     EXPECT_NE(doc.m_bConnected, 1);
 }
@@ -327,13 +326,12 @@ TEST_F(SqlFilePipeline, AStopEndsTheFileAndEveryStatementThatRanIsTold) {
     EXPECT_LT(watcher.doneAt - watcher.stopAt, 2s);
     ASSERT_FALSE(target.reports.empty());
     EXPECT_EQ(target.reports.back(), authoring::kSqlFileStoppedLine);
-    const long told = std::count(target.reports.begin(), target.reports.end(),
-                                 "query OK - no records returned");
+    const long told =
+        std::count(target.reports.begin(), target.reports.end(), "query OK - no records returned");
     EXPECT_EQ(told + 1, static_cast<long>(target.reports.size()));
     const std::string count = dir_.File("count.txt");
-    ASSERT_EQ(Shell(Psql(database) + " -A -t -c " +
-                    Quoted("select count(*) from s") + " > " + count),
-              0);
+    ASSERT_EQ(
+        Shell(Psql(database) + " -A -t -c " + Quoted("select count(*) from s") + " > " + count), 0);
     // The statement the Stop cancelled did not run and is not told; those sent after it ran.
     EXPECT_EQ(ReadFile(count), std::to_string(told) + "\n");
     EXPECT_LT(told, kStatements);

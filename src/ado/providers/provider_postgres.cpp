@@ -1133,10 +1133,9 @@ class PgPipeline final : public detail::Pipeline {
             }
         }
         if (!entry.failed) {
-            entry.failed =
-                !PQsendQueryParams(conn, statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
-                                   0) ||
-                PQpipelineSync(conn) != 1;
+            entry.failed = !PQsendQueryParams(conn, statement.c_str(), 0, nullptr, nullptr, nullptr,
+                                              nullptr, 0) ||
+                           PQpipelineSync(conn) != 1;
         }
         s.sent.push_back(entry);
         s.sentBytes += entry.bytes;
