@@ -5,7 +5,8 @@
 // cancelling loses nothing) or reads the rest of the results and drops them (anything else, so
 // that no completed change is rolled back by the cancel). A reader that wants only the first
 // rows of a plain read gets them through a server-side cursor in one round trip instead
-// (StartFirstRows), and nothing is cancelled.
+// (StartFirstRows), and nothing is cancelled. A run of many statements may send them ahead of
+// their results (PgPipeline), each with a sync point of its own.
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <signal.h>
