@@ -403,15 +403,20 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
             lost_ = connection_.Loss() != ado::ConnectionLoss::None;
             if (settings_.showsErrors) {
                 if (side_.StopRequested()) {
-                    // Told as a stop, in the provider's words, never as an error number.
-                    batch_.Mark(kStepErrorText,
-                                side_.LinkCut() ? kConnectionLostText : error.Description());
-                    batch_.Mark(kStepErrorCaption, kTextQueryStopped);
+                    // Told as a stop, in the provider's words, never as an error number; once,
+                    // though the statements sent ahead of the stopped one may fail after it.
+                    if (!stopTold_) {
+                        batch_.Mark(kStepErrorText,
+                                    side_.LinkCut() ? kConnectionLostText : error.Description());
+                        batch_.Mark(kStepErrorCaption, kTextQueryStopped);
+                        stopTold_ = true;
+                        wait = true;
+                    }
                 } else {
                     batch_.Mark(kStepErrorText, ErrorBoxText(error));
                     batch_.Mark(kStepErrorCaption, error.Message());
+                    wait = true;
                 }
-                wait = true;
             }
         } catch (...) {
             rows = -1;
@@ -512,6 +517,7 @@ class CWorkerTarget final : public ISqlFileTarget, private CPresentation {
     Clock::time_point lastHand_;
     bool failed_ = false;
     bool lost_ = false;
+    bool stopTold_ = false;
 };
 
 // On the window's thread: the steps of the worker's run replayed onto the target, each result

@@ -305,22 +305,32 @@ class StoppingWatcher final : public IWorkWatcher {
 };
 
 // A Stop in the middle of a long file of statements in flight: nothing is sent after it, each
-// statement that ran is told (one line each, as many as the rows it left), and the stop line
-// ends the report.
-TEST_F(SqlFilePipeline, AStopEndsTheFileAndEveryStatementThatRanIsTold) {
+// statement that ran is told (one line each), the stop is told once in its box, and the stop
+// line ends the report. Autocommit, each line is a row left; inside BEGIN the cancel aborts the
+// block, and the statements sent after it fail untold.
+class SqlFilePipelineStop : public SqlFilePipeline, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SqlFilePipelineStop, AStopEndsTheFileAndEveryStatementThatRanIsTold) {
+    const bool transaction = GetParam();
     const std::string database = NewDatabase("pipe_stop");
     ASSERT_EQ(Shell(Psql(database) + " -c " + Quoted("create table s (a int)") + " > /dev/null"),
               0);
     const std::string file = dir_.File("stop.sql");
-    constexpr int kStatements = 300000;
+    constexpr int kStatements = 100000;
     {
         std::ofstream out(file, std::ios::binary);
-        for (int i = 1; i <= kStatements; ++i) out << "insert into s values (" << i << ");\n";
+        if (transaction) out << "begin;\n";
+        // Each takes a moment on the server, so that the cancel meets one of them.
+        for (int i = 1; i <= kStatements; ++i) {
+            out << "insert into s select " << i << " from pg_sleep(0.001);\n";
+        }
+        if (transaction) out << "commit;\n";
     }
     CBrindlexDoc doc;
     ASSERT_EQ(doc.OpenSession(Connection(database), "", ""), 1);
     WorkerRecordingTarget target(doc);
-    StoppingWatcher watcher([&] { return target.reports.size() >= 2000; });
+    target.showErrors = true;
+    StoppingWatcher watcher([&] { return target.reports.size() >= 1000; });
     authoring::RunSqlFile(file, true, target, doc, watcher);
     ASSERT_TRUE(watcher.readyInTime);
     EXPECT_LT(watcher.doneAt - watcher.stopAt, 2s);
@@ -329,13 +339,20 @@ TEST_F(SqlFilePipeline, AStopEndsTheFileAndEveryStatementThatRanIsTold) {
     const long told =
         std::count(target.reports.begin(), target.reports.end(), "query OK - no records returned");
     EXPECT_EQ(told + 1, static_cast<long>(target.reports.size()));
+    EXPECT_LT(told, kStatements);
+    EXPECT_LE(target.boxes.size(), 1u);
+    EXPECT_EQ(doc.m_bConnected, 1);
+    if (transaction) return;
     const std::string count = dir_.File("count.txt");
     ASSERT_EQ(
         Shell(Psql(database) + " -A -t -c " + Quoted("select count(*) from s") + " > " + count), 0);
     // The statement the Stop cancelled did not run and is not told; those sent after it ran.
     EXPECT_EQ(ReadFile(count), std::to_string(told) + "\n");
-    EXPECT_LT(told, kStatements);
-    EXPECT_EQ(doc.m_bConnected, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Postgres, SqlFilePipelineStop, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "InATransaction" : "Autocommit");
+                         });
 
 }  // namespace
