@@ -23,15 +23,17 @@ class DrawnPictures final : public wxBitmapBundleImpl {
         for (const Kept& kept : kept_) {
             if (kept.bitmap.GetHeight() == size.y) return kept.bitmap;
         }
-        // A scale of its own is drawn; another size is made from the nearest larger drawing
-        // (the largest when none is larger), which is better shrunk than grown.
-        std::size_t from = std::size(kPictureScales) - 1;
+        // A scale of its own is drawn; another size is made from the nearest larger drawing,
+        // which is better shrunk than grown, or when none is larger grown from the drawing
+        // the toolkit picks (one that grows by a whole factor, if there is one).
+        std::size_t from = std::size(kPictureScales);
         for (std::size_t i = 0; i < std::size(kPictureScales); ++i) {
             if (SizeAt(i).y >= size.y) {
                 from = i;
                 break;
             }
         }
+        if (from == std::size(kPictureScales)) from = GetIndexToUpscale(size);
         wxBitmap drawn = Drawn(from);
         if (drawn.GetHeight() == size.y) return drawn;
         wxBitmap::Rescale(drawn, size);

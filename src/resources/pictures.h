@@ -42,8 +42,7 @@ wxBitmap PaintPicture(int w, int h, Draw draw, double scale = 1.0) {
 // A picture offered at every scale of kPictureScales, `size` pixels at scale 1: `draw(scale)`
 // makes the bitmap for one scale, the first time the toolkit asks for it (most screens need
 // one scale only, and start-up draws nothing it does not show). A size between or beyond the
-// scales is the nearest larger drawing shrunk, or the largest grown, as a bundle of drawn
-// bitmaps would give.
+// scales is resized from a drawing as the toolkit's bundle of drawn bitmaps would do it.
 wxBitmapBundle DrawnOnDemand(wxSize size, std::function<wxBitmap(double scale)> draw);
 
 // The picture at every scale of kPictureScales, for the toolkit to pick the one the window's

@@ -140,7 +140,7 @@ TEST_F(LooksTest, TheToolbarOffersEachPictureAtSixteenTwentyFourAndThirtyTwoPixe
 
 // The pictures are drawn when the toolkit first asks for a size, and give what a bundle of the
 // same drawings made beforehand gives: at each scale's size the drawing itself, at any other
-// size the same resized one.
+// size the same resized one. (Drawn once per size: APictureIsDrawnOnlyAtTheSizesAskedFor.)
 TEST_F(LooksTest, APictureDrawnOnDemandGivesThePixelsOfOneDrawnBeforehand) {
     struct Case {
         const char* name;
@@ -181,10 +181,10 @@ TEST_F(LooksTest, APictureDrawnOnDemandGivesThePixelsOfOneDrawnBeforehand) {
              {base, base * 5 / 4, base * 3 / 2, base * 7 / 4, base * 2, base * 3, base / 2}) {
             SCOPED_TRACE(height);
             const wxSize size(beforehand.GetDefaultSize().x * height / base, height);
-            const wxBitmap mine = c.onDemand.GetBitmap(size);
-            EXPECT_TRUE(SamePixels(mine, beforehand.GetBitmap(size)));
-            // Asked again, the same bitmap, not drawn again.
-            EXPECT_TRUE(mine.IsSameAs(c.onDemand.GetBitmap(size)));
+            // A bundle of the drawings, fresh for each size: the toolkit's own bundle keeps the
+            // sizes it made, and grows a later size from one of them.
+            EXPECT_TRUE(SamePixels(c.onDemand.GetBitmap(size),
+                                   wxBitmapBundle::FromBitmaps(c.drawn).GetBitmap(size)));
         }
     }
 }
@@ -201,7 +201,7 @@ TEST_F(LooksTest, APictureIsDrawnOnlyAtTheSizesAskedFor) {
     bundle.GetBitmap(wxSize(16, 16));
     bundle.GetBitmap(wxSize(16, 16));
     EXPECT_EQ(drawnAt, std::vector<double>({1.0}));
-    // A size between two scales is the larger drawing shrunk; a larger one the largest grown.
+    // A size between two scales is the larger drawing shrunk; a larger one is grown from one.
     bundle.GetBitmap(wxSize(20, 20));
     bundle.GetBitmap(wxSize(48, 48));
     bundle.GetBitmap(wxSize(32, 32));
