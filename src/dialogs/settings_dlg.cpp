@@ -70,6 +70,30 @@ CSettingsDlg::CSettingsDlg(wxWindow* parent, std::function<void(int)> showHelp)
     Bind(wxEVT_INIT_DIALOG, &CSettingsDlg::OnInitDialog, this);
 }
 
+void CSettingsDlg::Fill(const Settings& s) {
+    autoLoad = s.autoLoad;
+    autoSave = s.autoSave;
+    autoExecute = s.autoExecute;
+    autoShowText = s.autoShowText;
+    displayErrors = s.displayErrors;
+    outputDevice = s.outputDevice;
+    fontType = s.fontType;
+    maxRecords = LimitText(s.maxRecords);
+    maxDataLength = LimitText(s.maxDataLength);
+}
+
+Settings CSettingsDlg::Chosen() const {
+    return Settings{autoLoad,
+                    autoSave,
+                    autoExecute,
+                    LimitOfText(maxRecords),
+                    LimitOfText(maxDataLength),
+                    outputDevice,
+                    autoShowText,
+                    displayErrors,
+                    fontType};
+}
+
 void CSettingsDlg::OnInitDialog(wxInitDialogEvent&) { TransferDataToWindow(); }
 
 bool CSettingsDlg::TransferDataToWindow() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/help_window.h"
+#include "files/settings.h"
 #include "view/view_frame.h"
 
 class wxButton;
@@ -57,6 +58,9 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     // The nine settings from the INI file, each with its default when missing; once, at the
     // end of Create.
     void LoadSettings();
+    // The nine members as one record, and the record into the members.
+    Settings CurrentSettings() const;
+    void TakeSettings(const Settings& settings);
 
     // The command hook every command passes first; true when it took the command.
     virtual bool OnCommand(int command);

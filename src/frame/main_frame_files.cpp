@@ -46,8 +46,12 @@ void CMainFrame::ShowMessage(int id) { ShowStringMessage(id); }
 
 // ---- Settings ----
 
-void CMainFrame::LoadSettings() {
-    const Settings s = ReadSettings(IniProfile(IniFilePath()));
+Settings CMainFrame::CurrentSettings() const {
+    return Settings{autoLoad,     autoSave,     autoExecute,   maxRecords, maxDataLength,
+                    outputDevice, autoShowText, displayErrors, fontType};
+}
+
+void CMainFrame::TakeSettings(const Settings& s) {
     autoLoad = s.autoLoad;
     autoSave = s.autoSave;
     autoExecute = s.autoExecute;
@@ -59,39 +63,23 @@ void CMainFrame::LoadSettings() {
     fontType = s.fontType;
 }
 
+void CMainFrame::LoadSettings() { TakeSettings(Settings::Read(IniProfile(IniFilePath()))); }
+
 void CMainFrame::SaveSettings() {
-    const Settings s{autoLoad,     autoSave,     autoExecute,   maxRecords, maxDataLength,
-                     outputDevice, autoShowText, displayErrors, fontType};
     IniProfile ini(IniFilePath());
     // A file that cannot be written is not reported: the settings hold for this run.
-    WriteSettings(ini, s);
+    CurrentSettings().Write(ini);
 }
 
 void CMainFrame::OnSettings() {
     CSettingsDlg dialog(this, [this](int topic) { ShowHelpTopic(topic); });
-    dialog.autoLoad = autoLoad;
-    dialog.autoSave = autoSave;
-    dialog.autoExecute = autoExecute;
-    dialog.autoShowText = autoShowText;
-    dialog.displayErrors = displayErrors;
-    dialog.outputDevice = outputDevice;
-    dialog.fontType = fontType;
-    dialog.maxRecords = std::to_string(maxRecords);
-    dialog.maxDataLength = std::to_string(maxDataLength);
+    dialog.Fill(CurrentSettings());
     if (dialog.RunModal() != dialogs::kIdOk) return;
 
-    autoLoad = dialog.autoLoad;
-    autoSave = dialog.autoSave;
-    autoExecute = dialog.autoExecute;
-    maxRecords = LeadingNumber(dialog.maxRecords);
-    maxDataLength = LeadingNumber(dialog.maxDataLength);
+    TakeSettings(dialog.Chosen());
     CBrindlexView* view = GetActiveView();
     view->SetMaxRecords(maxRecords);
     view->SetMaxDataLength(maxDataLength);
-    autoShowText = dialog.autoShowText;
-    outputDevice = dialog.outputDevice;
-    fontType = dialog.fontType;
-    displayErrors = dialog.displayErrors;
     // File keeps whichever of list and text box is showing.
     if (outputDevice == 1 || outputDevice == 2) view->ShowOutputDevice(outputDevice);
     view->ApplyFont(fontType);

@@ -345,11 +345,10 @@ void CBrindlexView::OnInitialUpdate() {
     m_pFrame->Refresh();
     m_pFrame->SetTitle("TARVOLENT - not connected");
     // The view reads its two limits from the settings file itself.
-    int records = 0, length = 0;
     const IniProfile ini(GetIniFilePath(m_programDirectory));
-    ReadLimits(ini, records, length);
-    m_runner.SetMaxRecords(records);
-    m_runner.SetMaxDataLength(length);
+    const SettingsLimits limits = SettingsLimits::Read(ini);
+    m_runner.SetMaxRecords(limits.maxRecords);
+    m_runner.SetMaxDataLength(limits.maxDataLength);
     ShowOutputDevice(m_pFrame->OutputDeviceSetting());
     ApplyFont(m_pFrame->FontTypeSetting());
     UpdateData(false);
