@@ -20,6 +20,7 @@
 #include "dialogs/gui_connect_prompts.h"
 #include "dialogs/running_dlg.h"
 #include "files/history_order.h"
+#include "files/query_list.h"
 #include "frame/frame_connect_adapter.h"
 #include "frame/history_list.h"
 #include "frame/layout_rule.h"
@@ -33,6 +34,7 @@
 #include "schema/structure_bar.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
+#include "text/strings.h"
 #include "view/brindlex_view.h"
 #include "view/result_list.h"
 
@@ -155,8 +157,9 @@ bool CMainFrame::Create() {
     {
         wxClientDC dc(status);
         dc.SetFont(status->GetFont());
-        const int widths[4] = {-1, dc.GetTextExtent("CAP").x + 16, dc.GetTextExtent("NUM").x + 16,
-                               dc.GetTextExtent("SCRL").x + 16};
+        const int widths[4] = {-1, dc.GetTextExtent(text::messages::kCapsIndicator).x + 16,
+                               dc.GetTextExtent(text::messages::kNumIndicator).x + 16,
+                               dc.GetTextExtent(text::messages::kScrollIndicator).x + 16};
         status->SetStatusWidths(4, widths);
     }
     SetStatusBarPane(0);
@@ -181,7 +184,7 @@ bool CMainFrame::Create() {
 
     barsCreated = 1;
     LoadSettings();
-    currentListFile = "NULL";
+    currentListFile = kNoListFile;
     return true;
 }
 
@@ -203,13 +206,14 @@ bool CMainFrame::CreateToolBar(wxWindow* parent) {
 
 bool CMainFrame::CreateHistoryBar(wxWindow* parent) {
     m_pHistoryBar = new wxPanel(parent, ToWindowId(ID_HISTORY_BAR));
-    new wxStaticText(m_pHistoryBar, wxID_ANY, "SQL : ", DialogUnitsToPixels(2, 1));
+    new wxStaticText(m_pHistoryBar, wxID_ANY, text::common::kSqlLabel, DialogUnitsToPixels(2, 1));
     // A read-only combo box: a drop-down list whose text cannot be typed into, which reports
     // both its focus and its opening.
     m_pHistoryList = new CHistoryList(m_pHistoryBar, IDC_HISTORY, DialogUnitsToPixels(26, 0),
                                       wxSize(DialogXToPixels(259), -1), m_history);
-    m_pSaveButton = new wxButton(m_pHistoryBar, IDC_SAVE_HISTORY, "SAVE",
-                                 DialogUnitsToPixels(285, 0), wxDefaultSize, wxBU_EXACTFIT);
+    m_pSaveButton =
+        new wxButton(m_pHistoryBar, IDC_SAVE_HISTORY, text::main_window::kSaveHistoryButton,
+                     DialogUnitsToPixels(285, 0), wxDefaultSize, wxBU_EXACTFIT);
     // The toolkit's controls are taller than the template's 12 units; the bar takes their
     // height and centres the label beside them.
     const int height =

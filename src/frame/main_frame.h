@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/help_window.h"
+#include "files/query_list.h"
 #include "files/settings.h"
 #include "view/view_frame.h"
 
@@ -160,7 +161,7 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     // Members shared by the commands, in their documented order.
     int barsCreated = 0;
     std::string currentTable;
-    std::string currentListFile = "NULL";
+    std::string currentListFile = kNoListFile;
     std::string lastQuery;
     int leftMargin = 5;
     int structureBarRight = 234;

@@ -5,15 +5,15 @@
 #include <string_view>
 
 #include "sql/dialect.h"
+#include "text/strings.h"
 
 // The command's messages (string table numbers 32781, 32785 and 32786).
 inline constexpr int kIdsNotConnected = 32781;
 inline constexpr int kIdsMalformedQuery = 32785;
 inline constexpr int kIdsQueryCompleted = 32786;
-inline constexpr std::string_view kTextNotConnected = "You must connect to a datasource first !";
-inline constexpr std::string_view kTextMalformedQuery =
-    "malformed query, there was an error while executing the query";
-inline constexpr std::string_view kTextQueryCompleted = "Query completed";
+inline constexpr std::string_view kTextNotConnected = text::messages::kNotConnected;
+inline constexpr std::string_view kTextMalformedQuery = text::messages::kMalformedQuery;
+inline constexpr std::string_view kTextQueryCompleted = text::messages::kQueryCompleted;
 
 // The editor's text in one line: outside literals, quoted names and dollar strings every run
 // of carriage returns, line feeds and spaces becomes one space, a -- comment becomes a /* */
