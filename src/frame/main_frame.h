@@ -11,6 +11,7 @@
 #include "dialogs/help_window.h"
 #include "files/query_list.h"
 #include "files/settings.h"
+#include "session/edit_target.h"
 #include "view/view_frame.h"
 
 class wxButton;
@@ -196,6 +197,8 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     void OnIdle(wxIdleEvent& event);
     void ToggleBar(int command);
     void CopyToClipboard(const wxString& text);
+    // Undo, Cut, Copy or Paste on the control that had the focus last.
+    void EditCommandOnFocus(EditCommand command);
     bool EnsureHelp();
 
     CBrindlexDoc& m_document;

@@ -52,3 +52,18 @@ std::string ColumnsNotReadText(const std::string& table, const std::string& fail
 // What the indicator shows while the tree or the column list is read.
 inline constexpr const char* kReadingTablesText = "Reading the list of tables";
 inline constexpr const char* kReadingColumnsText = "Reading the columns of ";
+
+class CBrindlexDoc;
+class IWorkWatcher;
+
+// The tree's names of the session's source, read on the worker while `watcher` keeps the
+// window alive; the editor's name completion then completes what the tree shows (the columns
+// read before may have changed). Without a connection object the names are those of a closed
+// connection (none) and the completion is emptied; a connection still lent to a run that has
+// not ended reads nothing, with the refusal as the failure.
+TableNames ReadSessionTableNames(CBrindlexDoc& document, IWorkWatcher* watcher);
+
+// The columns of `table` read the same way; without a connection object, as from a closed one,
+// which says so.
+TableColumns ReadSessionTableColumns(CBrindlexDoc& document, IWorkWatcher* watcher,
+                                     const std::string& table);
