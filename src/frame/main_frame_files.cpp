@@ -29,6 +29,7 @@
 #include "platform/path_helpers.h"
 #include "resources/command_table.h"
 #include "session/brindlex_doc.h"
+#include "session/catalog.h"
 #include "session/connect_workflow.h"
 #include "view/brindlex_view.h"
 
@@ -199,18 +200,9 @@ void CMainFrame::OpenConnectionFile(const std::string& path, const std::tm& star
 
 bool CMainFrame::WriteTableStructure(const std::string& tableName, const std::string& path) {
     wxBusyCursor busy;
-    CBrindlexDoc& document = GetActiveDocument();
-    if (!document.m_pConnection) {
-        ado::Connection none;
-        return WriteTableStructureFile(none, tableName, path);
-    }
-    try {
-        ado::ConnectionLease lease = document.LeaseConnection();
-        return WriteTableStructureFile(*lease, tableName, path);
-    } catch (const ado::DataAccessError&) {
-        // The connection is in use by a run that has not ended.
-        return false;
-    }
+    return WithSessionConnection(GetActiveDocument(), [&](ado::Connection& connection) {
+        return WriteTableStructureFile(connection, tableName, path);
+    });
 }
 
 bool CMainFrame::WriteAllTableStructures(const std::string& path) {
@@ -229,19 +221,9 @@ bool CMainFrame::WriteAllTableStructures(const std::string& path) {
     bool written;
     {
         wxBusyCursor busy;
-        CBrindlexDoc& document = GetActiveDocument();
-        if (!document.m_pConnection) {
-            ado::Connection none;
-            written = WriteAllTableStructuresFile(none, tables, path, &notSaved);
-        } else {
-            try {
-                ado::ConnectionLease lease = document.LeaseConnection();
-                written = WriteAllTableStructuresFile(*lease, tables, path, &notSaved);
-            } catch (const ado::DataAccessError&) {
-                // The connection is in use by a run that has not ended.
-                written = false;
-            }
-        }
+        written = WithSessionConnection(GetActiveDocument(), [&](ado::Connection& connection) {
+            return WriteAllTableStructuresFile(connection, tables, path, &notSaved);
+        });
     }
     for (const TableNotSaved& table : notSaved)
         GetActiveView()->AppendInfo(TableNotSavedText(table));

@@ -133,3 +133,18 @@ TableColumns ReadSessionTableColumns(CBrindlexDoc& document, IWorkWatcher* watch
     }
     return columns;
 }
+
+bool WithSessionConnection(CBrindlexDoc& document,
+                           const std::function<bool(ado::Connection&)>& work) {
+    if (!document.m_pConnection) {
+        ado::Connection none;
+        return work(none);
+    }
+    try {
+        ado::ConnectionLease lease = document.LeaseConnection();
+        return work(*lease);
+    } catch (const ado::DataAccessError&) {
+        // The connection is in use by a run that has not ended.
+        return false;
+    }
+}

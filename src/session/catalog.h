@@ -2,6 +2,7 @@
 // through the data access layer on the worker.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,3 +68,9 @@ TableNames ReadSessionTableNames(CBrindlexDoc& document, IWorkWatcher* watcher);
 // which says so.
 TableColumns ReadSessionTableColumns(CBrindlexDoc& document, IWorkWatcher* watcher,
                                      const std::string& table);
+
+// Runs `work` on the session's connection on the calling thread, under a lease for as long as it
+// runs: on a closed connection when there is no connection object; false, without running it,
+// while the connection is lent to a run that has not ended.
+bool WithSessionConnection(CBrindlexDoc& document,
+                           const std::function<bool(ado::Connection&)>& work);

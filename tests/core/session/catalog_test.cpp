@@ -112,4 +112,27 @@ TEST(SessionCatalog, NoConnectionObjectReadsNothingAndEmptiesTheCompletion) {
     EXPECT_FALSE(columns.failure.empty());
 }
 
+TEST(SessionCatalog, AConnectionLentToARunIsNotUsedBeside) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    int runs = 0;
+    auto work = [&](ado::Connection& connection) {
+        ++runs;
+        return connection.IsOpen();
+    };
+    // No connection object: the work runs on a closed one.
+    EXPECT_FALSE(WithSessionConnection(doc, work));
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("l.db") + ";", "", ""), 1);
+    EXPECT_TRUE(WithSessionConnection(doc, work));
+    EXPECT_EQ(runs, 2);
+    {
+        const ado::ConnectionLease lease = doc.LeaseConnection();
+        EXPECT_FALSE(WithSessionConnection(doc, work));
+        EXPECT_EQ(runs, 2);
+    }
+    EXPECT_TRUE(WithSessionConnection(doc, work));
+    EXPECT_EQ(runs, 3);
+}
+
 }  // namespace
