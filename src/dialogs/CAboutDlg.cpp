@@ -12,7 +12,7 @@
 
 std::string AboutThanksText() {
     // Short enough to show whole in the box at the desktop's usual font size.
-    return text::about::kThanksEveryoneWhoHelped;
+    return text::about::kThanks;
 }
 
 CAboutDlg::CAboutDlg(wxWindow* parent)

@@ -13,10 +13,9 @@ namespace {
 
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::Label, wxID_ANY, text::new_dialog::kOpensNewDatabaseConnection, 37, 3, 146,
-         29},
-        {ControlKind::Label, wxID_ANY, text::new_dialog::kCreatesNewTableWithin, 37, 33, 146, 29},
-        {ControlKind::Label, wxID_ANY, text::new_dialog::kCreatesNewSqlFile, 37, 64, 146, 29},
+        {ControlKind::Label, wxID_ANY, text::new_dialog::kConnectionChoice, 37, 3, 146, 29},
+        {ControlKind::Label, wxID_ANY, text::new_dialog::kTableChoice, 37, 33, 146, 29},
+        {ControlKind::Label, wxID_ANY, text::new_dialog::kSqlFileChoice, 37, 64, 146, 29},
         {ControlKind::Button, CNewDlg::IDC_CLOSE, text::common::kClose, 69, 115, 42, 16},
     };
     return table;

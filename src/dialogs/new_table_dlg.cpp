@@ -15,8 +15,7 @@ const std::vector<dialogs::ControlTemplate>& ColumnTemplate() {
     static const std::vector<dialogs::ControlTemplate> table = {
         {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 129, 7, 50, 14},
         {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 129, 24, 50, 14},
-        {ControlKind::Label, wxID_ANY, text::new_table::kPleaseFillDetailsColumnLabel, 7, 7, 115,
-         18},
+        {ControlKind::Label, wxID_ANY, text::new_table::kColumnPrompt, 7, 7, 115, 18},
         {ControlKind::GroupBox, wxID_ANY, text::new_table::kColumnDetailsLabel, 7, 30, 115, 85},
         {ControlKind::Label, wxID_ANY, text::new_table::kNameLabel, 13, 45, 40, 9},
         {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_NAME, "", 55, 43, 61, 12},
@@ -35,7 +34,7 @@ const std::vector<dialogs::ControlTemplate>& TableTemplate() {
     static const std::vector<dialogs::ControlTemplate> table = {
         {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 208, 7, 50, 14},
         {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 208, 24, 50, 14},
-        {ControlKind::Label, wxID_ANY, text::new_table::kThisDialogBoxWill, 7, 7, 195, 34},
+        {ControlKind::Label, wxID_ANY, text::new_table::kIntroduction, 7, 7, 195, 34},
         {ControlKind::GroupBox, wxID_ANY, text::new_table::kTableDetailsLabel, 7, 44, 251, 128},
     };
     return table;
@@ -48,9 +47,9 @@ const std::vector<dialogs::ControlTemplate>& TableTemplateRest() {
         {ControlKind::Button, CNewTableDlg::ID_ADD, text::new_table::kAdd, 201, 74, 50, 14},
         {ControlKind::Button, CNewTableDlg::ID_EDIT, text::common::kEdit, 201, 91, 50, 14},
         {ControlKind::Button, CNewTableDlg::ID_DELETE, text::new_table::kDelete, 201, 108, 50, 14},
-        {ControlKind::Label, wxID_ANY, text::new_table::kCaseThisHappensPlease, 7, 177, 251, 18},
+        {ControlKind::Label, wxID_ANY, text::new_table::kUnsupportedTypeNote, 7, 177, 251, 18},
         {ControlKind::CheckBox, CNewTableDlg::IDC_EXECUTE_AFTER_CREATE,
-         text::new_table::kAutomaticallyExecuteSqlTable, 7, 201, 200, 10},
+         text::new_table::kExecuteAfterCreate, 7, 201, 200, 10},
     };
     return table;
 }

@@ -17,7 +17,7 @@ const std::vector<dialogs::ControlTemplate>& Template() {
          10},
         {ControlKind::RadioButton, D::IDC_ALL_QUERIES, text::save_item::kAllQueries, 7, 29, 110,
          10},
-        {ControlKind::RadioButton, D::IDC_TABLE_STRUCTURE, text::save_item::kCurrentTableStrcuture,
+        {ControlKind::RadioButton, D::IDC_TABLE_STRUCTURE, text::save_item::kCurrentTableStructure,
          7, 41, 110, 10},
         {ControlKind::RadioButton, D::IDC_ALL_TABLE_STRUCTURES,
          text::save_item::kAllTableStructures, 7, 53, 110, 10},

@@ -27,9 +27,9 @@ namespace {
 
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::Label, wxID_ANY, text::sql_file::kSqlFilePlainText, 7, 7, 284, 26},
-        {ControlKind::Label, wxID_ANY, text::sql_file::kEachSqlStatementExecuted, 7, 35, 284, 18},
-        {ControlKind::Label, wxID_ANY, text::sql_file::kListSqlStatementLabel, 7, 57, 120, 9},
+        {ControlKind::Label, wxID_ANY, text::sql_file::kIntroduction, 7, 7, 284, 26},
+        {ControlKind::Label, wxID_ANY, text::sql_file::kExecutionNote, 7, 35, 284, 18},
+        {ControlKind::Label, wxID_ANY, text::sql_file::kStatementsLabel, 7, 57, 120, 9},
         {ControlKind::CheckBox, CSqlFileDlg::IDC_EXECUTE_AFTER_SAVE,
          text::sql_file::kExecuteAutomaticallyAfterSave, 7, 183, 160, 10},
         {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kSave, 130, 201, 50, 14},

@@ -11,7 +11,7 @@ namespace {
 
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::Label, wxID_ANY, text::user_password::kIfYourDataSource, 1, 1, 211, 32},
+        {ControlKind::Label, wxID_ANY, text::user_password::kExplanation, 1, 1, 211, 32},
         {ControlKind::Label, wxID_ANY, text::common::kUserIdLabel, 32, 44, 31, 9},
         {ControlKind::Edit, CUserPasswordDlg::IDC_USER_ID, "", 69, 43, 140, 12},
         {ControlKind::Label, wxID_ANY, text::common::kPasswordLabel, 31, 61, 37, 10},

@@ -21,7 +21,7 @@ CStructureBar::CStructureBar(wxWindow* parent)
     m_pTree = new wxTreeCtrl(this, IDC_TABLE_TREE, DialogUnitsToPixels(4, 13),
                              DialogSizeToPixels(103, 136),
                              wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN);
-    new wxStaticText(this, wxID_ANY, text::structure_bar::kDatabaseSturctureLabel,
+    new wxStaticText(this, wxID_ANY, text::structure_bar::kDatabaseStructureLabel,
                      DialogUnitsToPixels(3, 3));
     new wxStaticText(this, wxID_ANY, text::structure_bar::kTableLevelInformationLabel,
                      DialogUnitsToPixels(3, 155));

@@ -150,7 +150,7 @@ inline constexpr char kVersionLine[] = "TARVOLENT Version 1.0";
 
 // The database structure bar.
 namespace structure_bar {
-inline constexpr char kDatabaseSturctureLabel[] = "Database sturcture : ";
+inline constexpr char kDatabaseStructureLabel[] = "Database sturcture : ";
 inline constexpr char kTableLevelInformationLabel[] = "Table level information : ";
 inline constexpr char kFieldColumn[] = "Field";
 inline constexpr char kTreeRootText[] = "Database Tables";
@@ -158,7 +158,7 @@ inline constexpr char kTreeRootText[] = "Database Tables";
 
 // The About box.
 namespace about {
-inline constexpr char kThanksEveryoneWhoHelped[] =
+inline constexpr char kThanks[] =
     "Thanks to everyone who helped with the first version of Tarvolent:\r\n"
     "\r\n"
     "the people who tried the early builds on their own databases and told us what "
@@ -190,27 +190,26 @@ inline constexpr char kTooLongFormat[] = "Please enter no more than %zu characte
 
 // The New dialog.
 namespace new_dialog {
-inline constexpr char kOpensNewDatabaseConnection[] =
+inline constexpr char kConnectionChoice[] =
     "Opens a new database connection. Allows you to connect to a datasource through a DSN "
     "or a direct file type connection";
-inline constexpr char kCreatesNewTableWithin[] =
+inline constexpr char kTableChoice[] =
     "Creates a new table within the current database. Allows you to specify the column "
     "names, data types and constraints.";
-inline constexpr char kCreatesNewSqlFile[] =
+inline constexpr char kSqlFileChoice[] =
     "Creates a new SQL file which is a plain text file. It can contain multiple SQL "
     "statements which can be sequentially executed later on.";
 }  // namespace new_dialog
 
 // The New table and New column dialogs.
 namespace new_table {
-inline constexpr char kPleaseFillDetailsColumnLabel[] =
-    "Please fill in the details of the column : ";
+inline constexpr char kColumnPrompt[] = "Please fill in the details of the column : ";
 inline constexpr char kColumnDetailsLabel[] = "Column details : ";
 inline constexpr char kNameLabel[] = "Name : ";
 inline constexpr char kTypeLabel[] = "Type : ";
 inline constexpr char kSizeLabel[] = "Size : ";
 inline constexpr char kConstraintLabel[] = "Constraint : ";
-inline constexpr char kThisDialogBoxWill[] =
+inline constexpr char kIntroduction[] =
     "This dialog box will try to get all information needed to create a new table in the "
     "database. There may be cases where a particular datatype specified for a field may "
     "not be supported by the database.";
@@ -218,11 +217,10 @@ inline constexpr char kTableDetailsLabel[] = "Table details : ";
 inline constexpr char kTableNameLabel[] = "Table name : ";
 inline constexpr char kAdd[] = "&Add";
 inline constexpr char kDelete[] = "&Delete";
-inline constexpr char kCaseThisHappensPlease[] =
+inline constexpr char kUnsupportedTypeNote[] =
     "In case this happens, please refer to the manual provided with the database software "
     "in question.";
-inline constexpr char kAutomaticallyExecuteSqlTable[] =
-    "A&utomatically execute SQL for table creation";
+inline constexpr char kExecuteAfterCreate[] = "A&utomatically execute SQL for table creation";
 inline constexpr char kNewColumnCaption[] = "New column";
 inline constexpr char kEditColumnCaption[] = "Edit column";
 inline constexpr char kNewTableCaption[] = "New table";
@@ -250,7 +248,7 @@ inline constexpr char kConfirmSaveAs[] = "Confirm Save As";
 namespace save_item {
 inline constexpr char kCurrentConnection[] = "&Current connection";
 inline constexpr char kAllQueries[] = "&All queries";
-inline constexpr char kCurrentTableStrcuture[] = "Current &table strcuture";
+inline constexpr char kCurrentTableStructure[] = "Current &table strcuture";
 inline constexpr char kAllTableStructures[] = "All table &structures";
 inline constexpr char kCaption[] = "Save Item";
 }  // namespace save_item
@@ -259,34 +257,33 @@ inline constexpr char kCaption[] = "Save Item";
 namespace settings {
 inline constexpr char kSettingsGroup[] = " Settings :";
 inline constexpr char kAutoLoadSqlList[] = "Auto &load SQL list for each data-source";
-inline constexpr char kAutoSaveSqlEach[] = "Auto &save SQL for each data-source";
+inline constexpr char kAutoSaveSqlList[] = "Auto &save SQL for each data-source";
 inline constexpr char kExecuteLoadedSqlFile[] = "&Execute a loaded SQL file automatically";
 inline constexpr char kShowTextFileAutomatically[] =
     "Show &Text file automatically after query completion";
 inline constexpr char kDisplayErrorDescriptions[] = "Display error descriptions";
 inline constexpr char kDisplayMethodGroup[] = " Display method ";
-inline constexpr char kUseListDisplayResults[] = "Use List to display results";
-inline constexpr char kUseTextBoxDisplay[] = "Use Text box to display results";
-inline constexpr char kUseTextFileDisplay[] = "Use a text File to display results";
+inline constexpr char kUseList[] = "Use List to display results";
+inline constexpr char kUseTextBox[] = "Use Text box to display results";
+inline constexpr char kUseTextFile[] = "Use a text File to display results";
 inline constexpr char kFontGroup[] = " Font ";
 inline constexpr char kUseAnsiFixedFont[] = "Use ANSI fixed font";
 inline constexpr char kUseAnsiVariableFont[] = "Use ANSI variable font";
-inline constexpr char kLimitNumberDisplayedRecordsLabel[] =
-    "&Limit number of displayed records to : ";
-inline constexpr char kLimitMaximumLengthValueLabel[] = "&Limit maximum length of a value to : ";
+inline constexpr char kRecordLimitLabel[] = "&Limit number of displayed records to : ";
+inline constexpr char kValueLengthLimitLabel[] = "&Limit maximum length of a value to : ";
 inline constexpr char kCaption[] = "Settings";
 }  // namespace settings
 
 // The SQL file dialog.
 namespace sql_file {
-inline constexpr char kSqlFilePlainText[] =
+inline constexpr char kIntroduction[] =
     "An SQL file is a plain text file which can contain multiple SQL statement each "
     "separated by a semicolon. Once an SQL file has been created, you can open this file "
     "and execute every statement contained in the file.";
-inline constexpr char kEachSqlStatementExecuted[] =
+inline constexpr char kExecutionNote[] =
     "Each SQL statement is executed one after the other in the order in which they "
     "appear.\nFor more details please refer to the Help File.";
-inline constexpr char kListSqlStatementLabel[] = "List of SQL statement : ";
+inline constexpr char kStatementsLabel[] = "List of SQL statement : ";
 inline constexpr char kExecuteAutomaticallyAfterSave[] = "Execute &automatically after save";
 inline constexpr char kCaption[] = "SQL file";
 inline constexpr char kDefaultFileName[] = "new sql file";
@@ -296,7 +293,7 @@ inline constexpr char kFileFilter[] =
 
 // The User ID and password prompt.
 namespace user_password {
-inline constexpr char kIfYourDataSource[] =
+inline constexpr char kExplanation[] =
     "If your data source requires you to enter a UserID and Password, enter the correct "
     "values and click 'OK'. If you have already entered the UserID and Password in your "
     "DSN, then you may click 'Cancel' to use the default UserID and Password";
