@@ -40,13 +40,12 @@ for bench in build-bench/bench/*/tarvolent_*_bench; do
 done
 echo
 echo "== Goals"
-# These wait for the SQL file run to move onto the worker thread as a whole: today each
-# statement is handed to the worker and back, which costs more than SQLite or a local server
-# take for a short INSERT.
-waiting=" sqlfile-transaction-sqlite sqlfile-transaction-postgres sqlfile-pgtap "
+# Goals shown but not counted, while the work they wait for is under way (none today: the SQL
+# file run is on the worker thread as a whole).
+waiting=" "
 for name in text-time text-memory list-memory list-time odbc-sqlite3-read odbc-psqlodbc-read \
   sqlite-read postgres-read file-sqlite file-postgres first70-sqlite first70-postgres \
-  first70-odbc-sqlite3 first70-odbc-psqlodbc first70-odbc-psqlodbc-ansi start-up execute-select1 execute-first70 \
+  first70-odbc-sqlite3 first70-odbc-psqlodbc first70-odbc-psqlodbc-ansi first70-odbc-mariadb start-up execute-select1 execute-first70 \
   execute-overhead sqlfile-transaction-sqlite sqlfile-transaction-postgres \
   sqlfile-autocommit-sqlite sqlfile-pgtap far-connect-tree far-first70 \
   export-csv-postgres export-csv-sqlite; do
@@ -55,7 +54,7 @@ for name in text-time text-memory list-memory list-time odbc-sqlite3-read odbc-p
   if awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r == r + 0 && l == l + 0 && r <= l) }'; then
     echo "$line"
   elif [[ "$waiting" == *" $name "* ]]; then
-    echo "$line   (waits for the SQL file run on the worker)"
+    echo "$line   (waiting, not counted)"
   else
     echo "$line   NOT MET"
     status=1

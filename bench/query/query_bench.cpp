@@ -195,6 +195,16 @@ void PgFill(const std::string& connection, const std::string& table, long rows) 
     Exec(connection, "analyze " + table);
 }
 
+// The same table on MariaDB, from its sequence engine (it has no generate_series).
+void MariaDbFill(const std::string& connection, const std::string& table, long rows) {
+    Exec(connection, "drop table if exists " + table);
+    Exec(connection,
+         "create table " + table + " (id integer, name varchar(40), amount double precision)");
+    Exec(connection, "insert into " + table +
+                         " select seq, concat('name of row ', seq), seq * 0.25 from seq_1_to_" +
+                         std::to_string(rows));
+}
+
 struct Provider {
     std::string name;
     std::string goalStem;  // first70-<stem>, file-<stem>
@@ -281,6 +291,20 @@ int main(int argc, char** argv) {
             providers.push_back({"ODBC SQLite3",
                                  "odbc-sqlite3",
                                  "Provider=ODBC;Data Source=" + liteDsn + ";",
+                                 stem + "_big",
+                                 stem + "_small",
+                                 {},
+                                 ""});
+        }
+        // A third engine, served here only through ODBC: its record limit is the goal's.
+        const std::string mariaDsn = Env("TARVOLENT_ODBC_MARIADB_DSN");
+        if (!mariaDsn.empty()) {
+            const std::string maria = "Provider=ODBC;Data Source=" + mariaDsn + ";";
+            MariaDbFill(maria, stem + "_big", bigRows);
+            MariaDbFill(maria, stem + "_small", kSmallRows);
+            providers.push_back({"ODBC MariaDB",
+                                 "odbc-mariadb",
+                                 maria,
                                  stem + "_big",
                                  stem + "_small",
                                  {},
@@ -383,6 +407,12 @@ int main(int argc, char** argv) {
             const std::string pg = "Provider=PostgreSQL;Data Source={" + pgInfo + "};";
             Exec(pg, "drop table if exists " + stem + "_big");
             Exec(pg, "drop table if exists " + stem + "_small");
+        }
+        const std::string mariaDsn = Env("TARVOLENT_ODBC_MARIADB_DSN");
+        if (!mariaDsn.empty()) {
+            const std::string maria = "Provider=ODBC;Data Source=" + mariaDsn + ";";
+            Exec(maria, "drop table if exists " + stem + "_big");
+            Exec(maria, "drop table if exists " + stem + "_small");
         }
         const std::string liteDb = Env("TARVOLENT_ODBC_SQLITE_DB");
         if (!liteDb.empty() && std::filesystem::exists(liteDb)) {

@@ -1,7 +1,9 @@
 // The authoring commands of the main frame: the New chooser, the table designer's statement
 // and SQL files with the run of their statements.
+#include <wx/dcclient.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/utils.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <optional>
 
+#include "authoring/sql_file_progress.h"
 #include "authoring/sql_file_runner.h"
 #include "dialogs/information_box.h"
 #include "dialogs/new_dlg.h"
@@ -26,13 +29,15 @@ namespace {
 
 // A run of an SQL file in the window: statements through the view's runner, report lines into
 // the Extended information box, the tree refreshed once for the run, and the progress on a gauge
-// over the key-state panes of the status bar (pane 0 keeps its text).
+// over the key-state panes of the status bar, with the statement at work beside it at the end
+// of pane 0 (whose text stays).
 class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
   public:
     CFrameSqlFileRun(CMainFrame& frame, CBrindlexView& view) : frame_(frame), view_(view) {}
     ~CFrameSqlFileRun() override {
         FlushReport();
         if (gauge_ != nullptr) gauge_->Destroy();
+        if (count_ != nullptr) count_->Destroy();
     }
 
     int RunStatement(const std::string& statement) override {
@@ -57,6 +62,8 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     }
     bool ShowsErrors() override { return view_.ShowsErrors(); }
     void ShowError(const std::string& text, const std::string& caption) override {
+        // The box holds the window: what the run has done so far shows behind it.
+        Show();
         view_.ShowStatementError(text, caption);
     }
     CQueryRunner::Limits ResultLimits() override { return view_.ResultLimits(); }
@@ -94,6 +101,7 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
         if (pending_) report_ += "\r\n";
         report_ += line;
         pending_ = true;
+        ++reported_;
         if (Clock::now() - lastShown_ >= kRepaint) Show();
     }
 
@@ -116,6 +124,8 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     void Progress(std::uint64_t done, std::uint64_t total) override {
         if (total == 0) return;
         permille_ = static_cast<int>(std::min<std::uint64_t>(1000, done * 1000 / total));
+        read_ = done;
+        size_ = total;
         // The gauge comes with the first bytes read; its later steps with the batches.
         if (shown_ < 0 || Clock::now() - lastShown_ >= kRepaint) Show();
     }
@@ -125,6 +135,7 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     // About 30 repaints a second.
     static constexpr std::chrono::milliseconds kRepaint{33};
     static constexpr std::chrono::seconds kTreeRefresh{1};
+    static constexpr std::uint64_t kNoneShown = ~std::uint64_t{0};
 
     void RefreshTree() {
         FlushReport();
@@ -155,6 +166,13 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
                 gauge_->Update();
             }
         }
+        if (count_ != nullptr && shownReported_ != reported_) {
+            shownReported_ = reported_;
+            // The statement at work: the one after those reported.
+            count_->SetLabel(
+                wxString::FromUTF8(authoring::SqlFileProgressText(reported_ + 1, read_, size_)));
+            count_->Update();
+        }
     }
 
     void MakeGauge() {
@@ -166,6 +184,20 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
         gauge_ = new wxGauge(bar, wxID_ANY, 1000, first.GetTopLeft(),
                              wxSize(last.GetRight() - first.GetLeft() + 1, first.GetHeight()),
                              wxGA_HORIZONTAL | wxGA_SMOOTH);
+        // At the end of pane 0, as wide as the longest count it may show.
+        wxRect pane;
+        bar->GetFieldRect(0, pane);
+        wxClientDC dc(bar);
+        dc.SetFont(bar->GetFont());
+        const int width = std::min(
+            pane.GetWidth() / 2,
+            dc.GetTextExtent(wxString::FromUTF8(authoring::SqlFileProgressText(9999999, 1, 1000)))
+                    .x +
+                8);
+        count_ = new wxStaticText(
+            bar, wxID_ANY, wxString(), wxPoint(pane.GetRight() - width, pane.GetTop()),
+            wxSize(width, pane.GetHeight()), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+        shownReported_ = kNoneShown;
     }
 
     CMainFrame& frame_;
@@ -176,6 +208,12 @@ class CFrameSqlFileRun final : public authoring::ISqlFileTarget {
     Clock::time_point lastTreeRefresh_ = Clock::now();
     bool treeDue_ = false;
     wxGauge* gauge_ = nullptr;
+    wxStaticText* count_ = nullptr;
+    // Report lines so far (one per statement or client command) and as shown.
+    std::uint64_t reported_ = 0;
+    std::uint64_t shownReported_ = kNoneShown;
+    std::uint64_t read_ = 0;
+    std::uint64_t size_ = 0;
     int permille_ = -1;
     int shown_ = -1;
     bool lost_ = false;

@@ -56,6 +56,9 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
 
     // Pane 0 shows `text`, painted with the rest of the window (see the definition).
     void SetStatusText(const wxString& text, int number = 0) override;
+    // The status bar is a CStatusBar (frame/status_bar.h).
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
 
     // The nine settings from the INI file, each with its default when missing; once, at the
     // end of Create.

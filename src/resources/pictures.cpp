@@ -1,9 +1,79 @@
 #include "resources/pictures.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace resources {
 namespace {
+
+// The bitmaps of one picture, drawn when first asked for and kept.
+class DrawnPictures final : public wxBitmapBundleImpl {
+  public:
+    DrawnPictures(wxSize size, std::function<wxBitmap(double)> draw)
+        : size_(size), draw_(std::move(draw)) {}
+
+    wxSize GetDefaultSize() const override { return size_; }
+
+    wxSize GetPreferredBitmapSizeAtScale(double scale) const override {
+        return DoGetPreferredSize(scale);
+    }
+
+    wxBitmap GetBitmap(const wxSize& size) override {
+        for (const Kept& kept : kept_) {
+            if (kept.bitmap.GetHeight() == size.y) return kept.bitmap;
+        }
+        // A scale of its own is drawn; another size is made from the nearest larger drawing,
+        // which is better shrunk than grown, or when none is larger grown from the drawing
+        // the toolkit picks (one that grows by a whole factor, if there is one).
+        std::size_t from = std::size(kPictureScales);
+        for (std::size_t i = 0; i < std::size(kPictureScales); ++i) {
+            if (SizeAt(i).y >= size.y) {
+                from = i;
+                break;
+            }
+        }
+        if (from == std::size(kPictureScales)) from = GetIndexToUpscale(size);
+        wxBitmap drawn = Drawn(from);
+        if (drawn.GetHeight() == size.y) return drawn;
+        wxBitmap::Rescale(drawn, size);
+        kept_.push_back({drawn, false});
+        return drawn;
+    }
+
+  protected:
+    // The scale a drawing's pixels give, as for a bundle of drawn bitmaps.
+    double GetNextAvailableScale(std::size_t& i) const override {
+        if (i >= std::size(kPictureScales)) return 0.0;
+        return static_cast<double>(SizeAt(i++).y) / size_.y;
+    }
+
+  private:
+    struct Kept {
+        wxBitmap bitmap;
+        bool drawn;  // at one of the scales, not resized from another
+    };
+
+    wxSize SizeAt(std::size_t i) const {
+        const double scale = kPictureScales[i];
+        return wxSize(static_cast<int>(size_.x * scale + 0.5),
+                      static_cast<int>(size_.y * scale + 0.5));
+    }
+
+    wxBitmap Drawn(std::size_t i) {
+        const int height = SizeAt(i).y;
+        for (const Kept& kept : kept_) {
+            if (kept.drawn && kept.bitmap.GetHeight() == height) return kept.bitmap;
+        }
+        const wxBitmap bitmap = draw_(kPictureScales[i]);
+        kept_.push_back({bitmap, true});
+        return bitmap;
+    }
+
+    wxSize size_;
+    std::function<wxBitmap(double)> draw_;
+    std::vector<Kept> kept_;
+};
 
 // The toolbar's pictures sit on a light toolbar or a dark one: their lines are in middle tones
 // that read on both.
@@ -174,6 +244,10 @@ const Drawing kDrawings[kToolbarPictureCount] = {
 
 }  // namespace
 
+wxBitmapBundle DrawnOnDemand(wxSize size, std::function<wxBitmap(double scale)> draw) {
+    return wxBitmapBundle::FromImpl(new DrawnPictures(size, std::move(draw)));
+}
+
 wxBitmap ToolbarPicture(int index, int size) {
     if (index < 0 || index >= kToolbarPictureCount) return wxBitmap();
     return PaintPicture(16, 16, kDrawings[index], size / 16.0);
@@ -192,11 +266,9 @@ wxBitmapBundle TablePictures() { return PaintPictures(16, 16, Table); }
 wxBitmap ProgramPicture(int size) { return PaintPicture(32, 32, Program, size / 32.0); }
 
 wxBitmapBundle ProgramPictures(int size) {
-    wxVector<wxBitmap> bitmaps;
-    for (double scale : kPictureScales) {
-        bitmaps.push_back(ProgramPicture(static_cast<int>(size * scale + 0.5)));
-    }
-    return wxBitmapBundle::FromBitmaps(bitmaps);
+    return DrawnOnDemand(wxSize(size, size), [size](double scale) {
+        return ProgramPicture(static_cast<int>(size * scale + 0.5));
+    });
 }
 
 wxIconBundle ProgramIcons() {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 
 namespace resources {
 
@@ -38,13 +39,18 @@ wxBitmap PaintPicture(int w, int h, Draw draw, double scale = 1.0) {
     return wxBitmap(image);
 }
 
+// A picture offered at every scale of kPictureScales, `size` pixels at scale 1: `draw(scale)`
+// makes the bitmap for one scale, the first time the toolkit asks for it (most screens need
+// one scale only, and start-up draws nothing it does not show). A size between or beyond the
+// scales is resized from a drawing as the toolkit's bundle of drawn bitmaps would do it.
+wxBitmapBundle DrawnOnDemand(wxSize size, std::function<wxBitmap(double scale)> draw);
+
 // The picture at every scale of kPictureScales, for the toolkit to pick the one the window's
 // screen needs.
 template <class Draw>
 wxBitmapBundle PaintPictures(int w, int h, Draw draw) {
-    wxVector<wxBitmap> bitmaps;
-    for (double scale : kPictureScales) bitmaps.push_back(PaintPicture(w, h, draw, scale));
-    return wxBitmapBundle::FromBitmaps(bitmaps);
+    return DrawnOnDemand(wxSize(w, h),
+                         [w, h, draw](double scale) { return PaintPicture(w, h, draw, scale); });
 }
 
 // Number of pictures on the toolbar strip; button n (separators not counted) takes picture n.

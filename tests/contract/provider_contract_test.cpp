@@ -508,6 +508,8 @@ TEST_P(ProviderContract, StatementErrorsCarryTheirCodeAndTheProvidersMessage) {
             EXPECT_NE(error.Description().back(), '\n');
         }
         EXPECT_EQ(error.Message(), ado::ErrorMessageForCode(c.code));
+        // A faulty statement is never taken for a lost link.
+        EXPECT_EQ(conn_->Loss(), ado::ConnectionLoss::None);
         // The connection goes on, and the failed statements changed nothing.
         EXPECT_EQ(Scalar("SELECT count(*) FROM " + table), "1");
     }
@@ -656,7 +658,8 @@ TEST_P(ProviderContract, ALongStatementStopsOnCancelFromAnotherThread) {
     EXPECT_EQ(Scalar("SELECT 6 * 7"), "42");
 }
 
-// A session that the server ends is a connection failure, statement after statement.
+// A session that the server ends is a connection failure, statement after statement, and the
+// connection knows its link is lost.
 TEST_P(ProviderContract, ASessionTheServerEndsIsAConnectionFailure) {
     if (Sql().backendPid.empty()) GTEST_SKIP() << Sql().name << " has no server session";
     const std::string pid = Scalar(Sql().backendPid);
@@ -671,6 +674,8 @@ TEST_P(ProviderContract, ASessionTheServerEndsIsAConnectionFailure) {
         DataAccessError error = ErrorOf([&] { Query("SELECT 1"); });
         EXPECT_EQ(error.Code(), ado::kErrUnspecified) << error.Description();
         EXPECT_FALSE(error.Description().empty());
+        // Told apart from a faulty statement: the link is gone, with nothing open.
+        EXPECT_EQ(conn_->Loss(), ado::ConnectionLoss::Idle) << error.Description();
     }
     conn_->Close();
 }

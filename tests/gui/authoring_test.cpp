@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/testing.h>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "dialog_answers.h"
 #include "dialogs/new_dlg.h"
@@ -462,15 +464,23 @@ TEST_F(AuthoringTest, ALongRunShowsItsProgressBesidePaneZeroAndRemovesItAtTheEnd
     // The failing statement's message box comes while the run is under way.
     int during = -1;
     std::string statusDuring;
+    std::vector<std::string> labelsDuring;
     wxTEST_DIALOG(frame_->RunSqlFile(WriteSql("select 1;" + padding + ";select nothing;" + padding +
                                               ";select 2;")),
                   ExpectDialog<wxMessageDialogBase>([&](wxMessageDialogBase*) {
                       during = gauges();
                       statusDuring = StatusText();
+                      for (wxWindow* child : bar->GetChildren()) {
+                          if (auto* label = dynamic_cast<wxStaticText*>(child))
+                              labelsDuring.push_back(label->GetLabel().utf8_string());
+                      }
                       return static_cast<int>(wxID_OK);
                   }));
     EXPECT_EQ(during, 1);
     EXPECT_EQ(statusDuring, status);
+    // Beside the gauge, the statement at work: the second, of a file whose count is a guess.
+    ASSERT_EQ(labelsDuring.size(), 1u);
+    EXPECT_TRUE(labelsDuring[0].starts_with("Statement 2 of about ")) << labelsDuring[0];
     EXPECT_EQ(gauges(), 0);
     EXPECT_EQ(bar->GetChildren().size(), children);
     EXPECT_EQ(StatusText(), status);

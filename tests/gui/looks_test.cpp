@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "dialogs/new_table_dlg.h"
 #include "dialogs/sql_file_dlg.h"
@@ -135,6 +136,76 @@ TEST_F(LooksTest, TheToolbarOffersEachPictureAtSixteenTwentyFourAndThirtyTwoPixe
         ++picture;
     }
     EXPECT_EQ(picture, kToolbarPictureCount);
+}
+
+// The pictures are drawn when the toolkit first asks for a size, and give what a bundle of the
+// same drawings made beforehand gives: at each scale's size the drawing itself, at any other
+// size the same resized one. (Drawn once per size: APictureIsDrawnOnlyAtTheSizesAskedFor.)
+TEST_F(LooksTest, APictureDrawnOnDemandGivesThePixelsOfOneDrawnBeforehand) {
+    struct Case {
+        const char* name;
+        wxBitmapBundle onDemand;
+        wxVector<wxBitmap> drawn;
+    };
+    auto three = [](const wxBitmap& one, const wxBitmap& oneAndHalf, const wxBitmap& two) {
+        wxVector<wxBitmap> drawn;
+        for (const wxBitmap* b : {&one, &oneAndHalf, &two}) drawn.push_back(*b);
+        return drawn;
+    };
+    std::vector<Case> cases;
+    for (int picture : {0, 4, 9}) {
+        cases.push_back({"toolbar picture", ToolbarPictures(picture),
+                         three(ToolbarPicture(picture, 16), ToolbarPicture(picture, 24),
+                               ToolbarPicture(picture, 32))});
+    }
+    cases.push_back(
+        {"server cabinet", ServerCabinetPictures(),
+         three(ServerCabinetPicture(1.0), ServerCabinetPicture(1.5), ServerCabinetPicture(2.0))});
+    cases.push_back({"program", ProgramPictures(32),
+                     three(ProgramPicture(32), ProgramPicture(48), ProgramPicture(64))});
+    // An odd size, whose scaled sides round.
+    cases.push_back({"about band", AboutPictures(37, 101),
+                     three(AboutPicture(37, 101, 1.0), AboutPicture(37, 101, 1.5),
+                           AboutPicture(37, 101, 2.0))});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxBitmapBundle beforehand = wxBitmapBundle::FromBitmaps(c.drawn);
+        EXPECT_EQ(c.onDemand.GetDefaultSize(), beforehand.GetDefaultSize());
+        for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+            SCOPED_TRACE(scale);
+            EXPECT_EQ(c.onDemand.GetPreferredBitmapSizeAtScale(scale),
+                      beforehand.GetPreferredBitmapSizeAtScale(scale));
+        }
+        const int base = beforehand.GetDefaultSize().y;
+        for (int height :
+             {base, base * 5 / 4, base * 3 / 2, base * 7 / 4, base * 2, base * 3, base / 2}) {
+            SCOPED_TRACE(height);
+            const wxSize size(beforehand.GetDefaultSize().x * height / base, height);
+            // A bundle of the drawings, fresh for each size: the toolkit's own bundle keeps the
+            // sizes it made, and grows a later size from one of them.
+            EXPECT_TRUE(SamePixels(c.onDemand.GetBitmap(size),
+                                   wxBitmapBundle::FromBitmaps(c.drawn).GetBitmap(size)));
+        }
+    }
+}
+
+TEST_F(LooksTest, APictureIsDrawnOnlyAtTheSizesAskedFor) {
+    std::vector<double> drawnAt;
+    const wxBitmapBundle bundle = DrawnOnDemand(wxSize(16, 16), [&](double scale) {
+        drawnAt.push_back(scale);
+        return ToolbarPicture(0, static_cast<int>(16 * scale + 0.5));
+    });
+    EXPECT_TRUE(bundle.IsOk());
+    EXPECT_EQ(bundle.GetPreferredBitmapSizeAtScale(2.0), wxSize(32, 32));
+    EXPECT_TRUE(drawnAt.empty());
+    bundle.GetBitmap(wxSize(16, 16));
+    bundle.GetBitmap(wxSize(16, 16));
+    EXPECT_EQ(drawnAt, std::vector<double>({1.0}));
+    // A size between two scales is the larger drawing shrunk; a larger one is grown from one.
+    bundle.GetBitmap(wxSize(20, 20));
+    bundle.GetBitmap(wxSize(48, 48));
+    bundle.GetBitmap(wxSize(32, 32));
+    EXPECT_EQ(drawnAt, std::vector<double>({1.0, 1.5, 2.0}));
 }
 
 TEST_F(LooksTest, TheWindowTakesThePicturesDrawnForItsScreensScale) {

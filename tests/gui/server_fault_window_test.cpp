@@ -1,7 +1,6 @@
 // The main window when its PostgreSQL server goes away (-m immediate), on the native and the
-// ODBC path: Execute SQL ends with one clean message (and on the native path says once that the
-// connection was lost), the window goes on answering, and a new connect works once the server
-// is back.
+// ODBC path: Execute SQL ends with one clean message and says once that the connection was lost,
+// the window goes on answering, and a new connect works once the server is back.
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/stc/stc.h>
@@ -55,16 +54,14 @@ TEST_P(ServerStoppedWindow, ExecuteSaysSoOnceAndTheWindowConnectsAgain) {
     EXPECT_FALSE(message_.empty());
     const std::string added = InfoText().substr(before.size());
     EXPECT_NE(added.find("malformed query"), std::string::npos) << added;
-    if (!GetParam()) {
-        // The native provider tells the lost link: once, after the statement's line; the
-        // session is no longer connected, and the title says so.
-        EXPECT_EQ(LastInfoLine(), kConnectionGoneText);
-        EXPECT_EQ(doc_->m_bConnected, 0);
-        EXPECT_EQ(frame_->GetTitle(), "TARVOLENT - not connected");
-        ExecuteInEditor("select 2");
-        gui_test::Pump();
-        EXPECT_EQ(LastInfoLine(), "You must connect to a datasource first !");
-    }
+    // Either provider tells the lost link (the driver's word through ODBC): once, after the
+    // statement's line; the session is no longer connected, and the title says so.
+    EXPECT_EQ(LastInfoLine(), kConnectionGoneText);
+    EXPECT_EQ(doc_->m_bConnected, 0);
+    EXPECT_EQ(frame_->GetTitle(), "TARVOLENT - not connected");
+    ExecuteInEditor("select 2");
+    gui_test::Pump();
+    EXPECT_EQ(LastInfoLine(), "You must connect to a datasource first !");
 
     // The window still answers: its editor, its commands, its disconnect (without the
     // history's save question).

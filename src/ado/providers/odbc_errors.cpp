@@ -111,6 +111,10 @@ constexpr std::array kStateRules{
 
 }  // namespace
 
+bool StateSaysLinkGone(std::string_view state) {
+    return state.starts_with("08") || state.starts_with("57P0");
+}
+
 std::uint32_t StatementCode(const Diagnostics& diagnostics) {
     for (const auto& rule : kStateRules) {
         if (diagnostics.state.starts_with(rule.statePrefix) &&
@@ -123,9 +127,10 @@ std::uint32_t StatementCode(const Diagnostics& diagnostics) {
     return kErrInCommand;
 }
 
-[[noreturn]] void RaiseStatement(const Link& link, SQLHSTMT stmt, const char* fallback) {
+[[noreturn]] void RaiseStatement(Link& link, SQLHSTMT stmt, const char* fallback) {
     Diagnostics diagnostics = ReadDiagnostics(SQL_HANDLE_STMT, stmt, link.wide);
     if (diagnostics.text.empty()) diagnostics.text = fallback;
+    link.lastFailureState = diagnostics.state;
     throw DataAccessError(StatementCode(diagnostics), diagnostics.text);
 }
 

@@ -99,9 +99,16 @@ struct Link {
     // The session's sql_select_limit as the provider last set it (0: the server's default):
     // MariaDB Connector/ODBC takes SQL_ATTR_MAX_ROWS by appending LIMIT to any statement.
     std::size_t selectLimitNow = 0;
+    // The SQLSTATE of the last statement that failed, from the thread that ran it; a new
+    // statement starts with none.
+    std::string lastFailureState;
 };
 
-[[noreturn]] void RaiseStatement(const Link& link, SQLHSTMT stmt, const char* fallback);
+// Raises the statement's diagnostics; the link keeps its SQLSTATE (Link::lastFailureState).
+[[noreturn]] void RaiseStatement(Link& link, SQLHSTMT stmt, const char* fallback);
+// True for a SQLSTATE that says the session is gone: a connection exception (class 08) or
+// PostgreSQL's end of the session by the server (57P01 to 57P03: shutdown, crash, restart).
+bool StateSaysLinkGone(std::string_view state);
 [[noreturn]] void RaiseConnection(const Link& link, SQLSMALLINT handleType, SQLHANDLE handle,
                                   const char* fallback);
 

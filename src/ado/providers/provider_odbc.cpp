@@ -86,6 +86,7 @@ class OdbcBackend final : public Backend {
         // error (MariaDB); it runs nothing, so it is not sent.
         if (!sql::HasStatement(statement, link_->dialect)) return NoResultSet();
         Statement stmt(*link_);
+        link_->lastFailureState.clear();
         ReadNoMoreThan(stmt.handle(), rowsWanted);
         notices_.clear();
         SQLRETURN rc = ExecDirect(*link_, stmt.handle(), statement);
@@ -136,6 +137,29 @@ class OdbcBackend final : public Backend {
             return false;
         }
         return autocommit == SQL_AUTOCOMMIT_OFF;
+    }
+
+    // After a failure: a server that ended the session or a cut network shows through ODBC
+    // only as an error. The link is gone when the failure's SQLSTATE says so (psqlODBC keeps
+    // its connection "alive" after a server shutdown) or the driver does
+    // (SQL_ATTR_CONNECTION_DEAD). What went with it is known as far as the driver knows a
+    // transaction: one it holds open because autocommit is off.
+    ConnectionLoss Loss() const override {
+        if (link_->dbc == SQL_NULL_HDBC) return ConnectionLoss::None;
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (!StateSaysLinkGone(link_->lastFailureState) &&
+            (!SQL_SUCCEEDED(SQLGetConnectAttr(link_->dbc, SQL_ATTR_CONNECTION_DEAD, &dead,
+                                              sizeof dead, nullptr)) ||
+             dead != SQL_CD_TRUE)) {
+            return ConnectionLoss::None;
+        }
+        SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(link_->dbc, SQL_ATTR_AUTOCOMMIT, &autocommit,
+                                            sizeof autocommit, nullptr)) &&
+            autocommit == SQL_AUTOCOMMIT_OFF) {
+            return ConnectionLoss::Transaction;
+        }
+        return ConnectionLoss::Idle;
     }
 
     void EndTransaction(bool commit) override {
