@@ -9,6 +9,7 @@
 #include "platform/program_directory.h"
 #include "resources/command_table.h"
 #include "session/brindlex_doc.h"
+#include "text/strings.h"
 #include "view/brindlex_view.h"
 
 // Where an installed copy finds its help book, relative to the executable; the build sets it.
@@ -45,7 +46,7 @@ void CBrindlexApp::GiveBackEnvironment() {
 
 bool CBrindlexApp::OnInit() {
     GiveBackEnvironment();
-    SetAppName("Tarvolent");
+    SetAppName(text::kApplicationTitle);
     // An installed copy keeps its files in the user's data directory and its help book in the
     // installation's data directory.
     if (!InitInstance(ProgramDirectory(),

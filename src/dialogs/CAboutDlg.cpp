@@ -7,24 +7,16 @@
 
 #include "resources/command_table.h"
 #include "resources/pictures.h"
+#include "text/strings.h"
 #include "view/brindlex_view.h"
 
 std::string AboutThanksText() {
     // Short enough to show whole in the box at the desktop's usual font size.
-    return "Thanks to everyone who helped with the first version of Tarvolent:\r\n"
-           "\r\n"
-           "the people who tried the early builds on their own databases and told us what "
-           "went wrong;\r\n"
-           "the makers of SQLite, PostgreSQL, unixODBC and the ODBC drivers, whose work every "
-           "query here runs on;\r\n"
-           "and the wxWidgets and Scintilla projects, which draw this window and colour its "
-           "SQL.\r\n"
-           "\r\n"
-           "Tarvolent is under the MIT license.";
+    return text::about::kThanks;
 }
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "About Tarvolent", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, text::about::kCaption, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     // Positions and sizes of the template, in dialog units of this dialog's font.
     auto at = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
@@ -39,7 +31,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     new wxStaticText(this, wxID_ANY, kVersionLine, at(90, 7));
     m_pThanks = new wxTextCtrl(this, resources::IDC_THANKS, wxString(), at(60, 25), size(162, 111),
                                wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
-    auto* ok = new wxButton(this, 1, "OK", at(171, 141), size(50, 14));
+    auto* ok = new wxButton(this, 1, text::common::kOk, at(171, 141), size(50, 14));
     ok->SetDefault();
     SetAffirmativeId(1);
     SetEscapeId(1);

@@ -9,32 +9,33 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/password_edit.h"
+#include "text/strings.h"
 
 using dialogs::ControlKind;
 
 namespace {
 
-const char kDataSourceLabel[] = "Data source : ";
-const char kDsnLabel[] = "DSN : ";
-
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
         {ControlKind::TabControl, CConnectDlg::IDC_TAB, "", 0, 0, 245, 86},
-        {ControlKind::Label, CConnectDlg::IDC_DATA_SOURCE_LABEL, kDataSourceLabel, 4, 22, 44, 10},
+        {ControlKind::Label, CConnectDlg::IDC_DATA_SOURCE_LABEL,
+         text::connect_dialog::kDataSourceLabel, 4, 22, 44, 10},
         {ControlKind::Edit, CConnectDlg::IDC_DATA_SOURCE, "", 51, 20, 115, 12},
         {ControlKind::Button, CConnectDlg::IDC_BROWSE, "...", 169, 20, 13, 12},
         {ControlKind::DropDownList, CConnectDlg::IDC_DSN_LIST, "", 51, 20, 132, 73},
-        {ControlKind::Label, wxID_ANY, "User ID : ", 4, 38, 35, 10},
+        {ControlKind::Label, wxID_ANY, text::common::kUserIdLabel, 4, 38, 35, 10},
         {ControlKind::Edit, CConnectDlg::IDC_USER_ID, "", 51, 36, 132, 12},
-        {ControlKind::Label, wxID_ANY, "Password : ", 4, 53, 38, 9},
+        {ControlKind::Label, wxID_ANY, text::common::kPasswordLabel, 4, 53, 38, 9},
         {ControlKind::PasswordEdit, CConnectDlg::IDC_PASSWORD, "", 51, 52, 132, 12},
-        {ControlKind::Label, CConnectDlg::IDC_PROVIDER_LABEL, "Provider : ", 4, 73, 35, 9},
+        {ControlKind::Label, CConnectDlg::IDC_PROVIDER_LABEL, text::connect_dialog::kProviderLabel,
+         4, 73, 35, 9},
         {ControlKind::DropDownList, CConnectDlg::IDC_PROVIDER_LIST, "", 51, 70, 132, 51},
-        {ControlKind::GroupBox, wxID_ANY, " Extra Information ", 1, 88, 244, 67},
+        {ControlKind::GroupBox, wxID_ANY, text::connect_dialog::kExtraInformationGroup, 1, 88, 244,
+         67},
         {ControlKind::Label, CConnectDlg::IDC_EXTRA_INFO, "", 7, 99, 232, 49},
-        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 88, 169, 50, 14},
-        {ControlKind::Button, CConnectDlg::ID_HELP_BUTTON, "&Help", 141, 169, 50, 14},
-        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 194, 169, 50, 14},
+        {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 88, 169, 50, 14},
+        {ControlKind::Button, CConnectDlg::ID_HELP_BUTTON, text::common::kHelp, 141, 169, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 194, 169, 50, 14},
         {ControlKind::Icon, wxID_ANY, nullptr, 4, 162, 0, 0, 135},
     };
     return table;
@@ -44,7 +45,7 @@ const std::vector<dialogs::ControlTemplate>& Template() {
 
 CConnectDlg::CConnectDlg(wxWindow* parent, ProviderSource providers,
                          std::function<void(int)> showHelp)
-    : TemplateDialog(parent, "Connect to...", 247, 186),
+    : TemplateDialog(parent, text::connect_dialog::kCaption, 247, 186),
       m_providerSource(std::move(providers)),
       m_showHelp(std::move(showHelp)) {
     Build(Template());
@@ -61,8 +62,8 @@ CConnectDlg::CConnectDlg(wxWindow* parent, ProviderSource providers,
 
     // The tabs carry no pages of their own: the dialog's controls lie over the tab control
     // and the selected tab decides which of them show.
-    m_pTab->AddPage(new wxPanel(m_pTab), "Data sources");
-    m_pTab->AddPage(new wxPanel(m_pTab), "DSN");
+    m_pTab->AddPage(new wxPanel(m_pTab), text::connect_dialog::kDataSourcesTab);
+    m_pTab->AddPage(new wxPanel(m_pTab), text::connect_dialog::kDsnTab);
 
     Bind(wxEVT_INIT_DIALOG, &CConnectDlg::OnInitDialog, this);
     m_pTab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CConnectDlg::OnTabChanged, this);
@@ -106,7 +107,8 @@ void CConnectDlg::ApplyTab(int tab) {
     bool providers = tab == 0;
     m_pProviderLabel->Show(providers);
     m_pProviderList->Show(providers);
-    m_pDataSourceLabel->SetLabel(providers ? kDataSourceLabel : kDsnLabel);
+    m_pDataSourceLabel->SetLabel(providers ? text::connect_dialog::kDataSourceLabel
+                                           : text::connect_dialog::kDsnLabel);
     m_pDataSourceEdit->Show(providers);
     m_pBrowseButton->Show(providers);
     m_pDsnList->Show(!providers);

@@ -17,6 +17,7 @@
 #include "dialogs/password_edit.h"
 #include "resources/pictures.h"
 #include "session/connect_workflow.h"
+#include "text/strings.h"
 
 namespace dialogs {
 
@@ -116,8 +117,8 @@ bool TemplateDialog::CheckLength(const wxString& text, std::size_t limit) {
 
 bool TemplateDialog::CheckCharacters(std::size_t characters, std::size_t limit) {
     if (characters <= limit) return true;
-    wxMessageBox(wxString::Format("Please enter no more than %zu characters.", limit),
-                 kApplicationTitle, wxOK | wxICON_EXCLAMATION);
+    wxMessageBox(wxString::Format(text::dialog::kTooLongFormat, limit), kApplicationTitle,
+                 wxOK | wxICON_EXCLAMATION);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <wx/image.h>
 
 #include "resources/pictures.h"
+#include "text/strings.h"
 
 using dialogs::ControlKind;
 
@@ -12,19 +13,10 @@ namespace {
 
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::Label, wxID_ANY,
-         "Opens a new database connection. Allows you to connect to a datasource through a DSN "
-         "or a direct file type connection",
-         37, 3, 146, 29},
-        {ControlKind::Label, wxID_ANY,
-         "Creates a new table within the current database. Allows you to specify the column "
-         "names, data types and constraints.",
-         37, 33, 146, 29},
-        {ControlKind::Label, wxID_ANY,
-         "Creates a new SQL file which is a plain text file. It can contain multiple SQL "
-         "statements which can be sequentially executed later on.",
-         37, 64, 146, 29},
-        {ControlKind::Button, CNewDlg::IDC_CLOSE, "&Close", 69, 115, 42, 16},
+        {ControlKind::Label, wxID_ANY, text::new_dialog::kConnectionChoice, 37, 3, 146, 29},
+        {ControlKind::Label, wxID_ANY, text::new_dialog::kTableChoice, 37, 33, 146, 29},
+        {ControlKind::Label, wxID_ANY, text::new_dialog::kSqlFileChoice, 37, 64, 146, 29},
+        {ControlKind::Button, CNewDlg::IDC_CLOSE, text::common::kClose, 69, 115, 42, 16},
     };
     return table;
 }
@@ -86,7 +78,7 @@ wxBitmapBundle NewSqlFilePicture() {
     });
 }
 
-CNewDlg::CNewDlg(wxWindow* parent) : TemplateDialog(parent, "Tarvolent", 186, 134) {
+CNewDlg::CNewDlg(wxWindow* parent) : TemplateDialog(parent, text::kApplicationTitle, 186, 134) {
     struct Choice {
         int id;
         int value;

@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/help_window.h"
+#include "text/strings.h"
 
 using dialogs::ControlKind;
 
@@ -12,51 +13,43 @@ namespace {
 
 const std::vector<dialogs::ControlTemplate>& ColumnTemplate() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 129, 7, 50, 14},
-        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 129, 24, 50, 14},
-        {ControlKind::Label, wxID_ANY, "Please fill in the details of the column : ", 7, 7, 115,
-         18},
-        {ControlKind::GroupBox, wxID_ANY, "Column details : ", 7, 30, 115, 85},
-        {ControlKind::Label, wxID_ANY, "Name : ", 13, 45, 40, 9},
+        {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 129, 7, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 129, 24, 50, 14},
+        {ControlKind::Label, wxID_ANY, text::new_table::kColumnPrompt, 7, 7, 115, 18},
+        {ControlKind::GroupBox, wxID_ANY, text::new_table::kColumnDetailsLabel, 7, 30, 115, 85},
+        {ControlKind::Label, wxID_ANY, text::new_table::kNameLabel, 13, 45, 40, 9},
         {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_NAME, "", 55, 43, 61, 12},
-        {ControlKind::Label, wxID_ANY, "Type : ", 13, 62, 40, 9},
+        {ControlKind::Label, wxID_ANY, text::new_table::kTypeLabel, 13, 62, 40, 9},
         {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_TYPE, "", 55, 60, 61, 12},
-        {ControlKind::Label, wxID_ANY, "Size : ", 13, 79, 40, 9},
+        {ControlKind::Label, wxID_ANY, text::new_table::kSizeLabel, 13, 79, 40, 9},
         {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_SIZE, "", 55, 77, 61, 12},
-        {ControlKind::Label, wxID_ANY, "Constraint : ", 13, 96, 40, 9},
+        {ControlKind::Label, wxID_ANY, text::new_table::kConstraintLabel, 13, 96, 40, 9},
         {ControlKind::Edit, CNewColumnDlg::IDC_COLUMN_CONSTRAINT, "", 55, 94, 61, 12},
-        {ControlKind::Button, CNewColumnDlg::ID_HELP_BUTTON, "&Help", 129, 41, 50, 14},
+        {ControlKind::Button, CNewColumnDlg::ID_HELP_BUTTON, text::common::kHelp, 129, 41, 50, 14},
     };
     return table;
 }
 
 const std::vector<dialogs::ControlTemplate>& TableTemplate() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 208, 7, 50, 14},
-        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 208, 24, 50, 14},
-        {ControlKind::Label, wxID_ANY,
-         "This dialog box will try to get all information needed to create a new table in the "
-         "database. There may be cases where a particular datatype specified for a field may "
-         "not be supported by the database.",
-         7, 7, 195, 34},
-        {ControlKind::GroupBox, wxID_ANY, "Table details : ", 7, 44, 251, 128},
+        {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 208, 7, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 208, 24, 50, 14},
+        {ControlKind::Label, wxID_ANY, text::new_table::kIntroduction, 7, 7, 195, 34},
+        {ControlKind::GroupBox, wxID_ANY, text::new_table::kTableDetailsLabel, 7, 44, 251, 128},
     };
     return table;
 }
 
 const std::vector<dialogs::ControlTemplate>& TableTemplateRest() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::Label, wxID_ANY, "Table name : ", 14, 58, 50, 9},
+        {ControlKind::Label, wxID_ANY, text::new_table::kTableNameLabel, 14, 58, 50, 9},
         {ControlKind::Edit, CNewTableDlg::IDC_TABLE_NAME, "", 66, 56, 130, 12},
-        {ControlKind::Button, CNewTableDlg::ID_ADD, "&Add", 201, 74, 50, 14},
-        {ControlKind::Button, CNewTableDlg::ID_EDIT, "&Edit", 201, 91, 50, 14},
-        {ControlKind::Button, CNewTableDlg::ID_DELETE, "&Delete", 201, 108, 50, 14},
-        {ControlKind::Label, wxID_ANY,
-         "In case this happens, please refer to the manual provided with the database software "
-         "in question.",
-         7, 177, 251, 18},
+        {ControlKind::Button, CNewTableDlg::ID_ADD, text::new_table::kAdd, 201, 74, 50, 14},
+        {ControlKind::Button, CNewTableDlg::ID_EDIT, text::common::kEdit, 201, 91, 50, 14},
+        {ControlKind::Button, CNewTableDlg::ID_DELETE, text::new_table::kDelete, 201, 108, 50, 14},
+        {ControlKind::Label, wxID_ANY, text::new_table::kUnsupportedTypeNote, 7, 177, 251, 18},
         {ControlKind::CheckBox, CNewTableDlg::IDC_EXECUTE_AFTER_CREATE,
-         "A&utomatically execute SQL for table creation", 7, 201, 200, 10},
+         text::new_table::kExecuteAfterCreate, 7, 201, 200, 10},
     };
     return table;
 }
@@ -66,7 +59,7 @@ const std::vector<dialogs::ControlTemplate>& TableTemplateRest() {
 // ---- New column ----
 
 CNewColumnDlg::CNewColumnDlg(wxWindow* parent, std::function<void(int)> showHelp)
-    : TemplateDialog(parent, "New column", 186, 122),
+    : TemplateDialog(parent, text::new_table::kNewColumnCaption, 186, 122),
       m_showHelp(showHelp ? std::move(showHelp) : HelpOfParent(parent)) {
     Build(ColumnTemplate());
     // The fields take what is typed or pasted, whatever its length: OK refuses a text over
@@ -82,7 +75,7 @@ CNewColumnDlg::CNewColumnDlg(wxWindow* parent, std::function<void(int)> showHelp
 }
 
 void CNewColumnDlg::OnInitDialog(wxInitDialogEvent&) {
-    if (isEdit == 1) SetTitle("Edit column");
+    if (isEdit == 1) SetTitle(text::new_table::kEditColumnCaption);
     TransferDataToWindow();
     m_pNameEdit->SetFocus();
 }
@@ -123,7 +116,7 @@ bool CNewColumnDlg::TransferDataFromWindow() {
 // ---- New table ----
 
 CNewTableDlg::CNewTableDlg(wxWindow* parent, std::function<void(int)> showHelp)
-    : TemplateDialog(parent, "New table", 265, 221),
+    : TemplateDialog(parent, text::new_table::kNewTableCaption, 265, 221),
       m_showHelp(showHelp ? std::move(showHelp) : HelpOfParent(parent)) {
     Build(TableTemplate());
     m_pColumnList =
@@ -142,7 +135,8 @@ CNewTableDlg::CNewTableDlg(wxWindow* parent, std::function<void(int)> showHelp)
 }
 
 void CNewTableDlg::OnInitDialog(wxInitDialogEvent&) {
-    const char* const headings[] = {"Field name", "Type", "Size", "Constraints"};
+    const char* const headings[] = {text::new_table::kFieldNameColumn, text::common::kTypeColumn,
+                                    text::common::kSizeColumn, text::new_table::kConstraintsColumn};
     if (m_pColumnList->GetColumnCount() == 0) {
         for (int i = 0; i < 4; ++i) {
             m_pColumnList->InsertColumn(i, headings[i], wxLIST_FORMAT_LEFT, 100);

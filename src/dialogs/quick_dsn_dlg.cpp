@@ -4,6 +4,7 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/password_edit.h"
+#include "text/strings.h"
 
 using dialogs::ControlKind;
 
@@ -11,21 +12,22 @@ namespace {
 
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::GroupBox, wxID_ANY, " Connection Properties ", 7, 4, 177, 86},
-        {ControlKind::Label, wxID_ANY, "Data Source Name : ", 14, 19, 66, 9},
+        {ControlKind::GroupBox, wxID_ANY, text::quick_dsn::kConnectionPropertiesGroup, 7, 4, 177,
+         86},
+        {ControlKind::Label, wxID_ANY, text::quick_dsn::kDataSourceNameLabel, 14, 19, 66, 9},
         {ControlKind::Edit, CQuickDsnDlg::IDC_DSN, "", 82, 17, 95, 12},
-        {ControlKind::Label, wxID_ANY, "User Name : ", 14, 36, 66, 9},
+        {ControlKind::Label, wxID_ANY, text::quick_dsn::kUserNameLabel, 14, 36, 66, 9},
         {ControlKind::Edit, CQuickDsnDlg::IDC_USER_NAME, "", 82, 34, 95, 12},
-        {ControlKind::Label, wxID_ANY, "Password : ", 14, 53, 66, 9},
+        {ControlKind::Label, wxID_ANY, text::common::kPasswordLabel, 14, 53, 66, 9},
         {ControlKind::PasswordEdit, CQuickDsnDlg::IDC_PASSWORD, "", 82, 51, 95, 12},
-        {ControlKind::Label, wxID_ANY, "Extra Parameters : ", 14, 70, 66, 9},
+        {ControlKind::Label, wxID_ANY, text::quick_dsn::kExtraParametersLabel, 14, 70, 66, 9},
         {ControlKind::Edit, CQuickDsnDlg::IDC_EXTRA, "", 82, 68, 95, 12},
-        {ControlKind::CheckBox, CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE, "&Connect after save", 14, 94,
-         100, 10},
+        {ControlKind::CheckBox, CQuickDsnDlg::IDC_CONNECT_AFTER_SAVE,
+         text::quick_dsn::kConnectAfterSave, 14, 94, 100, 10},
         {ControlKind::Icon, wxID_ANY, nullptr, 164, 92, 0, 0, 143},
-        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 21, 107, 50, 14},
-        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 76, 107, 50, 14},
-        {ControlKind::Button, CQuickDsnDlg::ID_HELP_BUTTON, "&Help", 131, 107, 50, 14},
+        {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 21, 107, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 76, 107, 50, 14},
+        {ControlKind::Button, CQuickDsnDlg::ID_HELP_BUTTON, text::common::kHelp, 131, 107, 50, 14},
     };
     return table;
 }
@@ -33,7 +35,7 @@ const std::vector<dialogs::ControlTemplate>& Template() {
 }  // namespace
 
 CQuickDsnDlg::CQuickDsnDlg(wxWindow* parent, std::function<void(int)> showHelp)
-    : TemplateDialog(parent, "Create a Quick DSN", 191, 125), m_showHelp(std::move(showHelp)) {
+    : TemplateDialog(parent, text::quick_dsn::kCaption, 191, 125), m_showHelp(std::move(showHelp)) {
     Build(Template());
     m_pDataSourceNameEdit = ControlAs<wxTextCtrl>(IDC_DSN);
     Bind(wxEVT_INIT_DIALOG, &CQuickDsnDlg::OnInitDialog, this);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/path_helpers.h"
+#include "text/strings.h"
 
 std::string WildcardOfFilter(const std::string& filter) {
     std::string wildcard = filter;
@@ -33,10 +34,10 @@ bool AskSaveFilePath(wxWindow* parent, const std::string& filter,
             path = chosen;
             return true;
         }
-        wxMessageDialog ask(parent,
-                            wxString::FromUTF8(GetFileNameOfPath(chosen) +
-                                               " already exists.\nDo you want to replace it?"),
-                            "Confirm Save As", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+        wxMessageDialog ask(
+            parent,
+            wxString::FromUTF8(GetFileNameOfPath(chosen) + text::save_as::kAlreadyExistsQuestion),
+            text::save_as::kConfirmSaveAs, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
         if (ask.ShowModal() == wxID_YES) {
             path = chosen;
             return true;

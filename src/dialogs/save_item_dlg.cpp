@@ -2,6 +2,8 @@
 
 #include <wx/radiobut.h>
 
+#include "text/strings.h"
+
 using dialogs::ControlKind;
 
 namespace {
@@ -9,22 +11,26 @@ namespace {
 const std::vector<dialogs::ControlTemplate>& Template() {
     using D = CSaveItemDlg;
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::RadioGroupStart, D::IDC_CONNECTION, "&Current connection", 7, 5, 110, 10},
-        {ControlKind::RadioButton, D::IDC_LAST_QUERY, "&Last executed query", 7, 17, 110, 10},
-        {ControlKind::RadioButton, D::IDC_ALL_QUERIES, "&All queries", 7, 29, 110, 10},
-        {ControlKind::RadioButton, D::IDC_TABLE_STRUCTURE, "Current &table strcuture", 7, 41, 110,
+        {ControlKind::RadioGroupStart, D::IDC_CONNECTION, text::save_item::kCurrentConnection, 7, 5,
+         110, 10},
+        {ControlKind::RadioButton, D::IDC_LAST_QUERY, text::common::kLastExecutedQuery, 7, 17, 110,
          10},
-        {ControlKind::RadioButton, D::IDC_ALL_TABLE_STRUCTURES, "All table &structures", 7, 53, 110,
+        {ControlKind::RadioButton, D::IDC_ALL_QUERIES, text::save_item::kAllQueries, 7, 29, 110,
          10},
-        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 129, 7, 50, 14},
-        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 129, 25, 50, 14},
+        {ControlKind::RadioButton, D::IDC_TABLE_STRUCTURE, text::save_item::kCurrentTableStructure,
+         7, 41, 110, 10},
+        {ControlKind::RadioButton, D::IDC_ALL_TABLE_STRUCTURES,
+         text::save_item::kAllTableStructures, 7, 53, 110, 10},
+        {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 129, 7, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 129, 25, 50, 14},
     };
     return table;
 }
 
 }  // namespace
 
-CSaveItemDlg::CSaveItemDlg(wxWindow* parent) : TemplateDialog(parent, "Save Item", 186, 66) {
+CSaveItemDlg::CSaveItemDlg(wxWindow* parent)
+    : TemplateDialog(parent, text::save_item::kCaption, 186, 66) {
     // A caption without a system menu.
     SetWindowStyleFlag(GetWindowStyleFlag() & ~(wxSYSTEM_MENU | wxCLOSE_BOX));
     Build(Template());

@@ -5,6 +5,8 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include "text/strings.h"
+
 using dialogs::ControlKind;
 
 namespace {
@@ -12,36 +14,34 @@ namespace {
 const std::vector<dialogs::ControlTemplate>& Template() {
     using D = CSettingsDlg;
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::GroupBox, wxID_ANY, " Settings :", 4, 3, 262, 176},
-        {ControlKind::CheckBox, D::IDC_AUTO_LOAD, "Auto &load SQL list for each data-source", 12,
-         15, 240, 10},
-        {ControlKind::CheckBox, D::IDC_AUTO_SAVE, "Auto &save SQL for each data-source", 12, 27,
+        {ControlKind::GroupBox, wxID_ANY, text::settings::kSettingsGroup, 4, 3, 262, 176},
+        {ControlKind::CheckBox, D::IDC_AUTO_LOAD, text::settings::kAutoLoadSqlList, 12, 15, 240,
+         10},
+        {ControlKind::CheckBox, D::IDC_AUTO_SAVE, text::settings::kAutoSaveSqlList, 12, 27, 240,
+         10},
+        {ControlKind::CheckBox, D::IDC_AUTO_EXECUTE, text::settings::kExecuteLoadedSqlFile, 12, 39,
          240, 10},
-        {ControlKind::CheckBox, D::IDC_AUTO_EXECUTE, "&Execute a loaded SQL file automatically", 12,
-         39, 240, 10},
-        {ControlKind::CheckBox, D::IDC_AUTO_SHOW_TEXT,
-         "Show &Text file automatically after query completion", 12, 51, 240, 10},
-        {ControlKind::CheckBox, D::IDC_DISPLAY_ERRORS, "Display error descriptions", 12, 63, 240,
-         10},
-        {ControlKind::GroupBox, wxID_ANY, " Display method ", 12, 77, 136, 50},
-        {ControlKind::RadioGroupStart, D::IDC_USE_LIST, "Use List to display results", 18, 89, 128,
-         10},
-        {ControlKind::RadioButton, D::IDC_USE_TEXT, "Use Text box to display results", 18, 101, 128,
-         10},
-        {ControlKind::RadioButton, D::IDC_USE_FILE, "Use a text File to display results", 18, 113,
-         128, 10},
-        {ControlKind::GroupBox, wxID_ANY, " Font ", 152, 77, 110, 50},
-        {ControlKind::RadioGroupStart, D::IDC_FIXED_FONT, "Use ANSI fixed font", 158, 89, 100, 10},
-        {ControlKind::RadioButton, D::IDC_VARIABLE_FONT, "Use ANSI variable font", 158, 101, 100,
-         10},
-        {ControlKind::Label, wxID_ANY, "&Limit number of displayed records to : ", 12, 137, 150, 9},
+        {ControlKind::CheckBox, D::IDC_AUTO_SHOW_TEXT, text::settings::kShowTextFileAutomatically,
+         12, 51, 240, 10},
+        {ControlKind::CheckBox, D::IDC_DISPLAY_ERRORS, text::settings::kDisplayErrorDescriptions,
+         12, 63, 240, 10},
+        {ControlKind::GroupBox, wxID_ANY, text::settings::kDisplayMethodGroup, 12, 77, 136, 50},
+        {ControlKind::RadioGroupStart, D::IDC_USE_LIST, text::settings::kUseList, 18, 89, 128, 10},
+        {ControlKind::RadioButton, D::IDC_USE_TEXT, text::settings::kUseTextBox, 18, 101, 128, 10},
+        {ControlKind::RadioButton, D::IDC_USE_FILE, text::settings::kUseTextFile, 18, 113, 128, 10},
+        {ControlKind::GroupBox, wxID_ANY, text::settings::kFontGroup, 152, 77, 110, 50},
+        {ControlKind::RadioGroupStart, D::IDC_FIXED_FONT, text::settings::kUseAnsiFixedFont, 158,
+         89, 100, 10},
+        {ControlKind::RadioButton, D::IDC_VARIABLE_FONT, text::settings::kUseAnsiVariableFont, 158,
+         101, 100, 10},
+        {ControlKind::Label, wxID_ANY, text::settings::kRecordLimitLabel, 12, 137, 150, 9},
         {ControlKind::Edit, D::IDC_MAX_RECORDS, "", 166, 135, 36, 12},
-        {ControlKind::Label, wxID_ANY, "&Limit maximum length of a value to : ", 12, 155, 150, 9},
+        {ControlKind::Label, wxID_ANY, text::settings::kValueLengthLimitLabel, 12, 155, 150, 9},
         {ControlKind::Edit, D::IDC_MAX_DATA_LENGTH, "", 166, 153, 36, 12},
         {ControlKind::Icon, D::IDC_ICON, nullptr, 222, 137, 0, 0, 155},
-        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 30, 185, 60, 14},
-        {ControlKind::Button, D::IDC_HELP, "&Help", 105, 185, 60, 14},
-        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 180, 185, 60, 14},
+        {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 30, 185, 60, 14},
+        {ControlKind::Button, D::IDC_HELP, text::common::kHelp, 105, 185, 60, 14},
+        {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 180, 185, 60, 14},
     };
     return table;
 }
@@ -55,7 +55,7 @@ bool Checked(const dialogs::TemplateDialog& d, int id) {
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(wxWindow* parent, std::function<void(int)> showHelp)
-    : TemplateDialog(parent, "Settings", 270, 204), m_showHelp(std::move(showHelp)) {
+    : TemplateDialog(parent, text::settings::kCaption, 270, 204), m_showHelp(std::move(showHelp)) {
     Build(Template());
     // Digits only. A longer text than the limits allow is taken as typed or pasted and
     // refused at OK with a word, never cut without one.
@@ -68,6 +68,30 @@ CSettingsDlg::CSettingsDlg(wxWindow* parent, std::function<void(int)> showHelp)
         },
         WindowId(IDC_HELP));
     Bind(wxEVT_INIT_DIALOG, &CSettingsDlg::OnInitDialog, this);
+}
+
+void CSettingsDlg::Fill(const Settings& s) {
+    autoLoad = s.autoLoad;
+    autoSave = s.autoSave;
+    autoExecute = s.autoExecute;
+    autoShowText = s.autoShowText;
+    displayErrors = s.displayErrors;
+    outputDevice = s.outputDevice;
+    fontType = s.fontType;
+    maxRecords = LimitText(s.maxRecords);
+    maxDataLength = LimitText(s.maxDataLength);
+}
+
+Settings CSettingsDlg::Chosen() const {
+    return Settings{autoLoad,
+                    autoSave,
+                    autoExecute,
+                    LimitOfText(maxRecords),
+                    LimitOfText(maxDataLength),
+                    outputDevice,
+                    autoShowText,
+                    displayErrors,
+                    fontType};
 }
 
 void CSettingsDlg::OnInitDialog(wxInitDialogEvent&) { TransferDataToWindow(); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dialog_template.h"
+#include "files/settings.h"
 
 class CSettingsDlg : public dialogs::TemplateDialog {
   public:
@@ -31,6 +32,11 @@ class CSettingsDlg : public dialogs::TemplateDialog {
 
     // `showHelp` opens the help book at a topic number.
     explicit CSettingsDlg(wxWindow* parent = nullptr, std::function<void(int)> showHelp = {});
+
+    // Every member from `settings`, the limits as text; and the members after OK as settings,
+    // the limits' texts read by the rule of the file's numbers.
+    void Fill(const Settings& settings);
+    Settings Chosen() const;
 
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;

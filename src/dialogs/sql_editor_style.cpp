@@ -3,17 +3,9 @@
 #include <wx/settings.h>
 #include <wx/stc/stc.h>
 
-namespace {
+#include "sql/highlight_words.h"
 
-const char* const kSqlKeywords =
-    "add all alter and any as asc begin between by cascade case check column commit constraint "
-    "create cross default delete desc distinct drop else end escape except exists foreign from "
-    "full group having in index inner insert intersect into is join key left like limit not "
-    "null offset on or order outer primary references right rollback select set table then "
-    "transaction trigger union unique update values view when where with";
-const char* const kSqlTypes =
-    "bigint binary bit blob boolean char date datetime decimal double float int integer "
-    "numeric real smallint text time timestamp tinyint varbinary varchar";
+namespace {
 
 // Each SQL style's colour on a light page and on a dark one; both read at a contrast of at
 // least 4.5 to 1 on a page of their kind.
@@ -66,8 +58,8 @@ void ColourPlainText(wxStyledTextCtrl* e) {
 
 void StyleSqlEditor(wxStyledTextCtrl* e, const wxFont& font) {
     e->SetLexer(wxSTC_LEX_SQL);
-    e->SetKeyWords(0, kSqlKeywords);
-    e->SetKeyWords(1, kSqlTypes);
+    e->SetKeyWords(0, sql::kHighlightedKeywords);
+    e->SetKeyWords(1, sql::kHighlightedTypes);
     e->SetWrapMode(wxSTC_WRAP_NONE);
     e->SetMarginWidth(1, 0);
     e->SetUseHorizontalScrollBar(true);

@@ -18,6 +18,7 @@
 #include "platform/program_directory.h"
 #include "resources/command_table.h"
 #include "session/connect_workflow.h"
+#include "text/strings.h"
 #include "view/desktop.h"
 
 using dialogs::ControlKind;
@@ -26,21 +27,14 @@ namespace {
 
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::Label, wxID_ANY,
-         "An SQL file is a plain text file which can contain multiple SQL statement each "
-         "separated by a semicolon. Once an SQL file has been created, you can open this file "
-         "and execute every statement contained in the file.",
-         7, 7, 284, 26},
-        {ControlKind::Label, wxID_ANY,
-         "Each SQL statement is executed one after the other in the order in which they "
-         "appear.\nFor more details please refer to the Help File.",
-         7, 35, 284, 18},
-        {ControlKind::Label, wxID_ANY, "List of SQL statement : ", 7, 57, 120, 9},
+        {ControlKind::Label, wxID_ANY, text::sql_file::kIntroduction, 7, 7, 284, 26},
+        {ControlKind::Label, wxID_ANY, text::sql_file::kExecutionNote, 7, 35, 284, 18},
+        {ControlKind::Label, wxID_ANY, text::sql_file::kStatementsLabel, 7, 57, 120, 9},
         {ControlKind::CheckBox, CSqlFileDlg::IDC_EXECUTE_AFTER_SAVE,
-         "Execute &automatically after save", 7, 183, 160, 10},
-        {ControlKind::DefaultButton, dialogs::kIdOk, "&Save", 130, 201, 50, 14},
-        {ControlKind::Button, dialogs::kIdCancel, "&Close", 185, 201, 50, 14},
-        {ControlKind::Button, CSqlFileDlg::ID_HELP_BUTTON, "&Help", 240, 201, 50, 14},
+         text::sql_file::kExecuteAutomaticallyAfterSave, 7, 183, 160, 10},
+        {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kSave, 130, 201, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, text::common::kClose, 185, 201, 50, 14},
+        {ControlKind::Button, CSqlFileDlg::ID_HELP_BUTTON, text::common::kHelp, 240, 201, 50, 14},
     };
     return table;
 }
@@ -49,7 +43,7 @@ const std::vector<dialogs::ControlTemplate>& Template() {
 
 CSqlFileDlg::CSqlFileDlg(wxWindow* parent, IShell* shell, std::string programDirectory,
                          std::function<void(int)> showHelp)
-    : TemplateDialog(parent, "SQL file", 298, 223),
+    : TemplateDialog(parent, text::sql_file::kCaption, 298, 223),
       m_shell(shell),
       m_programDirectory(std::move(programDirectory)),
       m_showHelp(std::move(showHelp)) {
@@ -148,7 +142,8 @@ void CSqlFileDlg::Save() {
     TransferDataFromWindow();
     std::string chosen;
     // The default name is the same for a new and a loaded file.
-    if (!AskSaveFilePath(this, kSqlFileFilter, "SQL", "new sql file", chosen)) return;
+    if (!AskSaveFilePath(this, kSqlFileFilter, "SQL", text::sql_file::kDefaultFileName, chosen))
+        return;
     if (!platform::WriteFileAtomically(chosen, text)) {
         ShowStringMessage(resources::IDS_SAVE_FILE_ERROR);
         path = "NULL";

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "dialogs/dialog_template.h"
+#include "text/strings.h"
 
 class wxStyledTextCtrl;
 class IShell;
 
 // The largest file the editor takes; a longer one goes to the user's program.
 inline constexpr long long kSqlFileEditorLimit = 65529;
-inline constexpr char kSqlFileFilter[] =
-    "SQL command files (*.sql)|*.sql|Text files (*.txt)|*.txt|All Files (*.*)|*.*||";
+inline constexpr const char* kSqlFileFilter = text::sql_file::kFileFilter;
 
 class CSqlFileDlg : public dialogs::TemplateDialog {
   public:

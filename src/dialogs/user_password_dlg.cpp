@@ -3,6 +3,7 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/password_edit.h"
+#include "text/strings.h"
 
 using dialogs::ControlKind;
 
@@ -10,18 +11,14 @@ namespace {
 
 const std::vector<dialogs::ControlTemplate>& Template() {
     static const std::vector<dialogs::ControlTemplate> table = {
-        {ControlKind::Label, wxID_ANY,
-         "If your data source requires you to enter a UserID and Password, enter the correct "
-         "values and click 'OK'. If you have already entered the UserID and Password in your "
-         "DSN, then you may click 'Cancel' to use the default UserID and Password",
-         1, 1, 211, 32},
-        {ControlKind::Label, wxID_ANY, "User ID : ", 32, 44, 31, 9},
+        {ControlKind::Label, wxID_ANY, text::user_password::kExplanation, 1, 1, 211, 32},
+        {ControlKind::Label, wxID_ANY, text::common::kUserIdLabel, 32, 44, 31, 9},
         {ControlKind::Edit, CUserPasswordDlg::IDC_USER_ID, "", 69, 43, 140, 12},
-        {ControlKind::Label, wxID_ANY, "Password : ", 31, 61, 37, 10},
+        {ControlKind::Label, wxID_ANY, text::common::kPasswordLabel, 31, 61, 37, 10},
         {ControlKind::PasswordEdit, CUserPasswordDlg::IDC_PASSWORD, "", 69, 59, 140, 12},
         {ControlKind::Icon, wxID_ANY, nullptr, 4, 46, 20, 20, 160},
-        {ControlKind::DefaultButton, dialogs::kIdOk, "OK", 59, 93, 50, 14},
-        {ControlKind::Button, dialogs::kIdCancel, "Cancel", 112, 93, 50, 14},
+        {ControlKind::DefaultButton, dialogs::kIdOk, text::common::kOk, 59, 93, 50, 14},
+        {ControlKind::Button, dialogs::kIdCancel, text::common::kCancel, 112, 93, 50, 14},
     };
     return table;
 }
@@ -29,7 +26,7 @@ const std::vector<dialogs::ControlTemplate>& Template() {
 }  // namespace
 
 CUserPasswordDlg::CUserPasswordDlg(wxWindow* parent)
-    : TemplateDialog(parent, "User ID and Password", 214, 109) {
+    : TemplateDialog(parent, text::user_password::kCaption, 214, 109) {
     Build(Template());
     Bind(wxEVT_INIT_DIALOG, &CUserPasswordDlg::OnInitDialog, this);
 }

@@ -10,8 +10,27 @@ namespace {
 
 constexpr std::size_t kSignificantCharacters = 9;
 
-std::string Read(const IniProfile& ini, const char* key, const char* fallback) {
-    return SignificantValue(ini.GetString(kSettingsSection, key, fallback));
+// The keys of the section in the order they are read and written, with their defaults.
+struct Key {
+    const char* name;
+    const char* fallback;
+};
+constexpr Key kAutoLoad{"AUTO_LOAD", "TRUE"};
+constexpr Key kAutoSave{"AUTO_SAVE", "TRUE"};
+constexpr Key kAutoExecute{"AUTO_EXECUTE", "TRUE"};
+constexpr Key kMaxRecords{"MAX_RECORDS", "70"};
+constexpr Key kMaxDataLength{"MAX_DATA_LENGTH", "40"};
+constexpr Key kOutputDevice{"OUTPUT_DEVICE", "LIST"};
+constexpr Key kAutoShowText{"AUTO_SHOW_TEXT", "YES"};
+constexpr Key kDisplayErrors{"DISPLAY_ERRORS", "YES"};
+constexpr Key kFontType{"FONT_TYPE", "FIX"};
+
+std::string Read(const IniProfile& ini, const Key& key) {
+    return SignificantValue(ini.GetString(kSettingsSection, key.name, key.fallback));
+}
+
+bool Write(IniProfile& ini, const Key& key, std::string_view value) {
+    return ini.WriteString(kSettingsSection, key.name, value);
 }
 
 }  // namespace
@@ -65,39 +84,45 @@ int OutputDeviceOf(std::string_view value) {
     return 3;
 }
 
-Settings ReadSettings(const IniProfile& ini) {
+Settings Settings::Read(const IniProfile& ini) {
     Settings s;
-    s.autoLoad = FlagOfTrueFalse(Read(ini, "AUTO_LOAD", "TRUE"));
-    s.autoSave = FlagOfTrueFalse(Read(ini, "AUTO_SAVE", "TRUE"));
-    s.autoExecute = FlagOfTrueFalse(Read(ini, "AUTO_EXECUTE", "TRUE"));
-    s.maxRecords = LeadingNumber(Read(ini, "MAX_RECORDS", "70"));
-    s.maxDataLength = LeadingNumber(Read(ini, "MAX_DATA_LENGTH", "40"));
-    s.outputDevice = OutputDeviceOf(Read(ini, "OUTPUT_DEVICE", "LIST"));
-    s.autoShowText = FlagOfYesNo(Read(ini, "AUTO_SHOW_TEXT", "YES"));
-    s.displayErrors = FlagOfYesNo(Read(ini, "DISPLAY_ERRORS", "YES"));
-    s.fontType = FontTypeOf(Read(ini, "FONT_TYPE", "FIX"));
+    s.autoLoad = FlagOfTrueFalse(::Read(ini, kAutoLoad));
+    s.autoSave = FlagOfTrueFalse(::Read(ini, kAutoSave));
+    s.autoExecute = FlagOfTrueFalse(::Read(ini, kAutoExecute));
+    const SettingsLimits limits = SettingsLimits::Read(ini);
+    s.maxRecords = limits.maxRecords;
+    s.maxDataLength = limits.maxDataLength;
+    s.outputDevice = OutputDeviceOf(::Read(ini, kOutputDevice));
+    s.autoShowText = FlagOfYesNo(::Read(ini, kAutoShowText));
+    s.displayErrors = FlagOfYesNo(::Read(ini, kDisplayErrors));
+    s.fontType = FontTypeOf(::Read(ini, kFontType));
     return s;
 }
 
-void ReadLimits(const IniProfile& ini, int& maxRecords, int& maxDataLength) {
-    maxRecords = LeadingNumber(Read(ini, "MAX_RECORDS", "70"));
-    maxDataLength = LeadingNumber(Read(ini, "MAX_DATA_LENGTH", "40"));
+SettingsLimits SettingsLimits::Read(const IniProfile& ini) {
+    SettingsLimits limits;
+    limits.maxRecords = LeadingNumber(::Read(ini, kMaxRecords));
+    limits.maxDataLength = LeadingNumber(::Read(ini, kMaxDataLength));
+    return limits;
 }
 
-bool WriteSettings(IniProfile& ini, const Settings& s) {
+bool Settings::Write(IniProfile& ini) const {
     auto trueFalse = [](int flag) { return flag != 0 ? "TRUE" : "FALSE"; };
     auto yesNo = [](int flag) { return flag == 1 ? "YES" : "NO"; };
     bool ok = true;
-    ok &= ini.WriteString(kSettingsSection, "AUTO_LOAD", trueFalse(s.autoLoad));
-    ok &= ini.WriteString(kSettingsSection, "AUTO_SAVE", trueFalse(s.autoSave));
-    ok &= ini.WriteString(kSettingsSection, "AUTO_EXECUTE", trueFalse(s.autoExecute));
-    ok &= ini.WriteString(kSettingsSection, "MAX_RECORDS", std::to_string(s.maxRecords));
-    ok &= ini.WriteString(kSettingsSection, "MAX_DATA_LENGTH", std::to_string(s.maxDataLength));
+    ok &= ::Write(ini, kAutoLoad, trueFalse(autoLoad));
+    ok &= ::Write(ini, kAutoSave, trueFalse(autoSave));
+    ok &= ::Write(ini, kAutoExecute, trueFalse(autoExecute));
+    ok &= ::Write(ini, kMaxRecords, std::to_string(maxRecords));
+    ok &= ::Write(ini, kMaxDataLength, std::to_string(maxDataLength));
     static const char* const devices[] = {"LIST", "TEXT", "FILE"};
-    if (s.outputDevice >= 1 && s.outputDevice <= 3)
-        ok &= ini.WriteString(kSettingsSection, "OUTPUT_DEVICE", devices[s.outputDevice - 1]);
-    ok &= ini.WriteString(kSettingsSection, "AUTO_SHOW_TEXT", yesNo(s.autoShowText));
-    ok &= ini.WriteString(kSettingsSection, "DISPLAY_ERRORS", yesNo(s.displayErrors));
-    ok &= ini.WriteString(kSettingsSection, "FONT_TYPE", s.fontType == 1 ? "FIX" : "VAR");
+    if (outputDevice >= 1 && outputDevice <= 3)
+        ok &= ::Write(ini, kOutputDevice, devices[outputDevice - 1]);
+    ok &= ::Write(ini, kAutoShowText, yesNo(autoShowText));
+    ok &= ::Write(ini, kDisplayErrors, yesNo(displayErrors));
+    ok &= ::Write(ini, kFontType, fontType == 1 ? "FIX" : "VAR");
     return ok;
 }
+
+std::string LimitText(int limit) { return std::to_string(limit); }
+int LimitOfText(std::string_view text) { return LeadingNumber(text); }

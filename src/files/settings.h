@@ -14,6 +14,7 @@ inline constexpr char kSettingsSection[] = "SETTINGS";
 // The program directory followed by "/TARVOLENT.INI".
 std::string GetIniFilePath(const std::string& programDirectory);
 
+// The one reader and writer of the section: every key name, default and written form is here.
 struct Settings {
     int autoLoad = 1;
     int autoSave = 1;
@@ -24,7 +25,27 @@ struct Settings {
     int autoShowText = 1;
     int displayErrors = 1;
     int fontType = 1;  // 1 fixed, 0 variable
+
+    // All nine keys, each with its default when missing.
+    static Settings Read(const IniProfile& ini);
+    // Writes the nine keys in their order; an output device other than 1, 2, 3 writes no
+    // OUTPUT_DEVICE key. False when the file could not be written (the caller keeps the values).
+    bool Write(IniProfile& ini) const;
 };
+
+// The two limits, as the form view reads them itself at its first update: the same keys,
+// defaults and rules as Settings::Read.
+struct SettingsLimits {
+    int maxRecords = 70;
+    int maxDataLength = 40;
+
+    static SettingsLimits Read(const IniProfile& ini);
+};
+
+// A limit as the Settings dialog shows it, and the dialog's text taken back by the rule of
+// the file's numbers (an empty text gives 0).
+std::string LimitText(int limit);
+int LimitOfText(std::string_view text);
 
 // The part of a value that takes part in the read rules: its first 9 characters (a character
 // is never cut in half).
@@ -38,11 +59,3 @@ int FlagOfTrueFalse(std::string_view value);  // 1 exactly for "TRUE"
 int FlagOfYesNo(std::string_view value);      // 1 exactly for "YES"
 int OutputDeviceOf(std::string_view value);   // LIST 1, TEXT 2, anything else 3
 int FontTypeOf(std::string_view value);       // 1 exactly for "FIX"
-
-// All nine keys with their defaults.
-Settings ReadSettings(const IniProfile& ini);
-// The two limits alone, as the form view reads them at its first update.
-void ReadLimits(const IniProfile& ini, int& maxRecords, int& maxDataLength);
-// Writes the nine keys in their order; an output device other than 1, 2, 3 writes no
-// OUTPUT_DEVICE key. False when the file could not be written (the caller keeps the values).
-bool WriteSettings(IniProfile& ini, const Settings& settings);

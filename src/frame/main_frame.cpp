@@ -20,11 +20,14 @@
 #include "dialogs/gui_connect_prompts.h"
 #include "dialogs/running_dlg.h"
 #include "files/history_order.h"
+#include "files/query_list.h"
 #include "frame/frame_connect_adapter.h"
 #include "frame/history_list.h"
 #include "frame/layout_rule.h"
 #include "platform/clock.h"
+#include "platform/help_book.h"
 #include "query/execute_report.h"
+#include "query/result_copy.h"
 #include "query/result_texts.h"
 #include "query/server_words.h"
 #include "resources/command_table.h"
@@ -33,6 +36,8 @@
 #include "schema/structure_bar.h"
 #include "session/brindlex_doc.h"
 #include "session/connect_workflow.h"
+#include "session/edit_target.h"
+#include "text/strings.h"
 #include "view/brindlex_view.h"
 #include "view/result_list.h"
 
@@ -155,8 +160,9 @@ bool CMainFrame::Create() {
     {
         wxClientDC dc(status);
         dc.SetFont(status->GetFont());
-        const int widths[4] = {-1, dc.GetTextExtent("CAP").x + 16, dc.GetTextExtent("NUM").x + 16,
-                               dc.GetTextExtent("SCRL").x + 16};
+        const int widths[4] = {-1, dc.GetTextExtent(text::messages::kCapsIndicator).x + 16,
+                               dc.GetTextExtent(text::messages::kNumIndicator).x + 16,
+                               dc.GetTextExtent(text::messages::kScrollIndicator).x + 16};
         status->SetStatusWidths(4, widths);
     }
     SetStatusBarPane(0);
@@ -181,7 +187,7 @@ bool CMainFrame::Create() {
 
     barsCreated = 1;
     LoadSettings();
-    currentListFile = "NULL";
+    currentListFile = kNoListFile;
     return true;
 }
 
@@ -203,13 +209,14 @@ bool CMainFrame::CreateToolBar(wxWindow* parent) {
 
 bool CMainFrame::CreateHistoryBar(wxWindow* parent) {
     m_pHistoryBar = new wxPanel(parent, ToWindowId(ID_HISTORY_BAR));
-    new wxStaticText(m_pHistoryBar, wxID_ANY, "SQL : ", DialogUnitsToPixels(2, 1));
+    new wxStaticText(m_pHistoryBar, wxID_ANY, text::common::kSqlLabel, DialogUnitsToPixels(2, 1));
     // A read-only combo box: a drop-down list whose text cannot be typed into, which reports
     // both its focus and its opening.
     m_pHistoryList = new CHistoryList(m_pHistoryBar, IDC_HISTORY, DialogUnitsToPixels(26, 0),
                                       wxSize(DialogXToPixels(259), -1), m_history);
-    m_pSaveButton = new wxButton(m_pHistoryBar, IDC_SAVE_HISTORY, "SAVE",
-                                 DialogUnitsToPixels(285, 0), wxDefaultSize, wxBU_EXACTFIT);
+    m_pSaveButton =
+        new wxButton(m_pHistoryBar, IDC_SAVE_HISTORY, text::main_window::kSaveHistoryButton,
+                     DialogUnitsToPixels(285, 0), wxDefaultSize, wxBU_EXACTFIT);
     // The toolkit's controls are taller than the template's 12 units; the bar takes their
     // height and centres the label beside them.
     const int height =
@@ -429,8 +436,8 @@ void CMainFrame::ExecuteFromEditor(bool atCaret) {
     view->RemoveResultRows();
 
     if (GetActiveDocument().m_bConnected != 1) {
-        SetStatusText(Text(kIdsNotConnected));
-        view->AppendInfo("\r\n" + LoadString(kIdsNotConnected));
+        SetStatusText(wxString::FromUTF8(std::string(kTextNotConnected)));
+        view->AppendInfo(NotConnectedReportLine());
         view->UpdateData(false);
         return;
     }
@@ -439,35 +446,33 @@ void CMainFrame::ExecuteFromEditor(bool atCaret) {
     const std::string statement =
         StatementOfEditorText(atCaret ? view->TextAtCaret(dialect) : view->m_strSql, dialect);
 
-    int rows;
-    long long elapsed;
+    ExecuteRunFacts run;
     {
         // The watcher of the worker shows the busy cursor once the statement takes a moment.
         const std::int64_t start = platform::NowSeconds();
-        rows = view->RunQuery(statement);
-        elapsed = platform::NowSeconds() - start;
+        run.rows = view->RunQuery(statement);
+        run.elapsedSeconds = platform::NowSeconds() - start;
     }
 
     for (const ado::ServerNotice& notice : view->Notices()) view->AppendInfo(NoticeLine(notice));
-    std::string status;
-    if (rows == -1) {
-        const std::optional<ErrorPlace> place = view->SelectErrorPlace(statement);
-        status = place ? ErrorPlaceMessage(LoadString(kIdsMalformedQuery), *place)
-                       : LoadString(kIdsMalformedQuery);
-        view->AppendInfo(view->WasStopped() ? std::string(kTextQueryStopped)
-                                            : LoadString(kIdsMalformedQuery));
+    ExecuteOutcome outcome;
+    if (run.rows == -1) {
+        run.stopped = view->WasStopped();
+        run.errorPlace = view->SelectErrorPlace(statement);
+        outcome = ExecuteOutcomeOf(run);
+        view->AppendInfo(outcome.report);
         if (view->LostConnection()) m_pWorkflow->ReportConnectionLost(view->ConnectionLoss());
     } else {
-        status = LoadString(kIdsQueryCompleted);
         lastQuery = statement;
         AddToHistory(statement);
         FillColumnList(*TableInfoList(), view->GetColumnDescs());
         historyChanged = 1;
         if (MayChangeTables(lastQuery, dialect)) FillTableTree();
-        view->AppendInfo(ExecuteReportLine(rows, elapsed));
-        // The report stays as it is; the status pane tells that the record limit cut it.
-        if (view->MoreRowsExist()) status = LimitCutText(rows);
+        run.moreRows = view->MoreRowsExist();
+        outcome = ExecuteOutcomeOf(run);
+        view->AppendInfo(outcome.report);
     }
+    std::string status = outcome.status;
     // Read from the driver after every statement, so that the note goes with the transaction.
     if (GetActiveDocument().TransactionOpen()) status = WithOpenTransactionNote(status);
     SetStatusText(wxString::FromUTF8(status));
@@ -508,32 +513,13 @@ void CMainFrame::OnHistorySelChange(bool picked) {
 // ---- Table tree ----
 
 int CMainFrame::FillTableTree() {
-    std::string failure;
-    CBrindlexDoc& document = GetActiveDocument();
-    if (!document.m_pConnection) {
-        // No connection object at all: the tree is rebuilt with its root alone.
-        ado::Connection none;
-        ::FillTableTree(*TableTree(), none, failure);
-        document.Completion().Clear();
-    } else {
-        TableNames tables;
-        try {
-            wxBusyCursor busy;
-            RunOnWorker(m_pWorkWatcher.get(), kReadingTablesText, document,
-                        [&](ado::Connection& connection) {
-                            tables = ReadTableNames(connection);
-                            return 0;
-                        });
-        } catch (const ado::DataAccessError& error) {
-            // The connection is in use by a run that has not ended.
-            tables.failure = error.Description();
-        }
-        failure = tables.failure;
-        ShowTableTree(*TableTree(), tables);
-        // The editor completes what the tree shows; the columns read before may have changed.
-        document.Completion().SetCatalog(tables.entries, document.NameRulesOfSource());
+    TableNames tables;
+    {
+        wxBusyCursor busy;
+        tables = ReadSessionTableNames(GetActiveDocument(), m_pWorkWatcher.get());
     }
-    if (!failure.empty()) GetActiveView()->AppendInfo(failure);
+    ShowTableTree(*TableTree(), tables);
+    if (!tables.failure.empty()) GetActiveView()->AppendInfo(tables.failure);
     return 1;
 }
 
@@ -543,24 +529,8 @@ void CMainFrame::ClearTableTree() {
 }
 
 int CMainFrame::FillTableInfo(const std::string& table) {
-    CBrindlexDoc& document = GetActiveDocument();
-    TableColumns columns;
-    if (!document.m_pConnection) {
-        // No connection object at all: read as from a closed one, which says so.
-        ado::Connection none;
-        columns = ReadTableColumns(none, table);
-    } else {
-        try {
-            RunOnWorker(m_pWorkWatcher.get(), kReadingColumnsText + table, document,
-                        [&](ado::Connection& connection) {
-                            columns = ReadTableColumns(connection, table);
-                            return 0;
-                        });
-        } catch (const ado::DataAccessError& error) {
-            // The connection is in use by a run that has not ended: nothing is read.
-            columns.failure = error.Description();
-        }
-    }
+    const TableColumns columns =
+        ReadSessionTableColumns(GetActiveDocument(), m_pWorkWatcher.get(), table);
     const int filled = ShowTableInfo(*TableInfoList(), columns);
     if (!columns.ok) GetActiveView()->AppendInfo(ColumnsNotReadText(table, columns.failure));
     return filled;
@@ -582,45 +552,36 @@ void CMainFrame::OnRefreshTables() {
 
 // ---- Edit and clipboard ----
 
-void CMainFrame::OnEditUndo() {
-    CBrindlexView* view = GetActiveView();
-    if (view->m_nLastFocus == 1) view->SqlEditor()->Undo();
-    if (view->m_nLastFocus == 2) view->InfoBox()->Undo();
-}
+void CMainFrame::OnEditUndo() { EditCommandOnFocus(EditCommand::Undo); }
+void CMainFrame::OnEditCut() { EditCommandOnFocus(EditCommand::Cut); }
+void CMainFrame::OnEditCopy() { EditCommandOnFocus(EditCommand::Copy); }
+void CMainFrame::OnEditPaste() { EditCommandOnFocus(EditCommand::Paste); }
 
-void CMainFrame::OnEditCut() {
+void CMainFrame::EditCommandOnFocus(EditCommand command) {
     CBrindlexView* view = GetActiveView();
-    if (view->m_nLastFocus == 1) view->SqlEditor()->Cut();
-    // The information box is read-only: nothing is taken out of it.
-    if (view->m_nLastFocus == 2 && view->InfoBox()->IsEditable()) view->InfoBox()->Cut();
-}
-
-void CMainFrame::OnEditCopy() {
-    CBrindlexView* view = GetActiveView();
-    switch (view->m_nLastFocus) {
-        case 1:
-            view->SqlEditor()->Copy();
+    const EditTarget target =
+        TargetOfEdit(command, view->m_nLastFocus, view->InfoBox()->IsEditable());
+    switch (target) {
+        case EditTarget::SqlEditor:
+        case EditTarget::InfoBox: {
+            wxStyledTextCtrl* box =
+                target == EditTarget::SqlEditor ? view->SqlEditor() : view->InfoBox();
+            if (command == EditCommand::Undo) box->Undo();
+            if (command == EditCommand::Cut) box->Cut();
+            if (command == EditCommand::Copy) box->Copy();
+            if (command == EditCommand::Paste) box->Paste();
             break;
-        case 2:
-            view->InfoBox()->Copy();
-            break;
-        case 3: {
-            // The history list has no text selection; its selected entry is what it copies.
+        }
+        case EditTarget::HistoryEntry: {
             const int index = m_pHistoryList->GetSelection();
             if (index >= 0 && static_cast<std::size_t>(index) < m_history.size()) {
                 CopyToClipboard(wxString::FromUTF8(m_history[static_cast<std::size_t>(index)]));
             }
             break;
         }
-        default:
+        case EditTarget::None:
             break;
     }
-}
-
-void CMainFrame::OnEditPaste() {
-    CBrindlexView* view = GetActiveView();
-    if (view->m_nLastFocus == 1) view->SqlEditor()->Paste();
-    if (view->m_nLastFocus == 2 && view->InfoBox()->IsEditable()) view->InfoBox()->Paste();
 }
 
 void CMainFrame::OnClearSql() { GetActiveView()->SetSqlText(""); }
@@ -629,12 +590,9 @@ void CMainFrame::OnCopyRecord() {
     CResultList* list = GetActiveView()->ResultList();
     const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (row < 0) return;
-    const int n = list->GetColumnCount();
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        text += list->CellText(row, i);
-        text += '\t';
-    }
+    std::vector<std::string> cells;
+    for (int i = 0; i < list->GetColumnCount(); ++i) cells.emplace_back(list->CellText(row, i));
+    const std::string text = RecordText(cells);
     CopyToClipboard(wxString::FromUTF8(text));
 }
 
@@ -656,7 +614,7 @@ bool CMainFrame::EnsureHelp() {
     m_pHelp = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
     // The book is a zip archive whatever its name; its project file is opened inside it.
     const wxString book = wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(m_helpPath)));
-    if (!m_pHelp->AddBook(book + "#zip:vonk.hhp")) {
+    if (!m_pHelp->AddBook(wxString::FromUTF8(platform::HelpBookProject(book.utf8_string())))) {
         m_pHelp.reset();
         return false;
     }
@@ -670,5 +628,5 @@ void CMainFrame::OnHelpUsing() {
 }
 
 void CMainFrame::OnHelpOnSql() {
-    if (EnsureHelp()) m_pHelp->Display(4);
+    if (EnsureHelp()) m_pHelp->Display(platform::kSqlHelpTopic);
 }

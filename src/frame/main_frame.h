@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "dialogs/help_window.h"
+#include "files/query_list.h"
+#include "files/settings.h"
+#include "session/edit_target.h"
 #include "view/view_frame.h"
 
 class wxButton;
@@ -60,6 +63,9 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     // The nine settings from the INI file, each with its default when missing; once, at the
     // end of Create.
     void LoadSettings();
+    // The nine members as one record, and the record into the members.
+    Settings CurrentSettings() const;
+    void TakeSettings(const Settings& settings);
 
     // The command hook every command passes first; true when it took the command.
     virtual bool OnCommand(int command);
@@ -159,7 +165,7 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     // Members shared by the commands, in their documented order.
     int barsCreated = 0;
     std::string currentTable;
-    std::string currentListFile = "NULL";
+    std::string currentListFile = kNoListFile;
     std::string lastQuery;
     int leftMargin = 5;
     int structureBarRight = 234;
@@ -194,6 +200,8 @@ class CMainFrame : public CViewFrame, public IHelpWindow {
     void OnIdle(wxIdleEvent& event);
     void ToggleBar(int command);
     void CopyToClipboard(const wxString& text);
+    // Undo, Cut, Copy or Paste on the control that had the focus last.
+    void EditCommandOnFocus(EditCommand command);
     bool EnsureHelp();
 
     CBrindlexDoc& m_document;

@@ -29,6 +29,7 @@
 #include "platform/path_helpers.h"
 #include "resources/command_table.h"
 #include "session/brindlex_doc.h"
+#include "session/catalog.h"
 #include "session/connect_workflow.h"
 #include "view/brindlex_view.h"
 
@@ -46,8 +47,12 @@ void CMainFrame::ShowMessage(int id) { ShowStringMessage(id); }
 
 // ---- Settings ----
 
-void CMainFrame::LoadSettings() {
-    const Settings s = ReadSettings(IniProfile(IniFilePath()));
+Settings CMainFrame::CurrentSettings() const {
+    return Settings{autoLoad,     autoSave,     autoExecute,   maxRecords, maxDataLength,
+                    outputDevice, autoShowText, displayErrors, fontType};
+}
+
+void CMainFrame::TakeSettings(const Settings& s) {
     autoLoad = s.autoLoad;
     autoSave = s.autoSave;
     autoExecute = s.autoExecute;
@@ -59,39 +64,23 @@ void CMainFrame::LoadSettings() {
     fontType = s.fontType;
 }
 
+void CMainFrame::LoadSettings() { TakeSettings(Settings::Read(IniProfile(IniFilePath()))); }
+
 void CMainFrame::SaveSettings() {
-    const Settings s{autoLoad,     autoSave,     autoExecute,   maxRecords, maxDataLength,
-                     outputDevice, autoShowText, displayErrors, fontType};
     IniProfile ini(IniFilePath());
     // A file that cannot be written is not reported: the settings hold for this run.
-    WriteSettings(ini, s);
+    CurrentSettings().Write(ini);
 }
 
 void CMainFrame::OnSettings() {
     CSettingsDlg dialog(this, [this](int topic) { ShowHelpTopic(topic); });
-    dialog.autoLoad = autoLoad;
-    dialog.autoSave = autoSave;
-    dialog.autoExecute = autoExecute;
-    dialog.autoShowText = autoShowText;
-    dialog.displayErrors = displayErrors;
-    dialog.outputDevice = outputDevice;
-    dialog.fontType = fontType;
-    dialog.maxRecords = std::to_string(maxRecords);
-    dialog.maxDataLength = std::to_string(maxDataLength);
+    dialog.Fill(CurrentSettings());
     if (dialog.RunModal() != dialogs::kIdOk) return;
 
-    autoLoad = dialog.autoLoad;
-    autoSave = dialog.autoSave;
-    autoExecute = dialog.autoExecute;
-    maxRecords = LeadingNumber(dialog.maxRecords);
-    maxDataLength = LeadingNumber(dialog.maxDataLength);
+    TakeSettings(dialog.Chosen());
     CBrindlexView* view = GetActiveView();
     view->SetMaxRecords(maxRecords);
     view->SetMaxDataLength(maxDataLength);
-    autoShowText = dialog.autoShowText;
-    outputDevice = dialog.outputDevice;
-    fontType = dialog.fontType;
-    displayErrors = dialog.displayErrors;
     // File keeps whichever of list and text box is showing.
     if (outputDevice == 1 || outputDevice == 2) view->ShowOutputDevice(outputDevice);
     view->ApplyFont(fontType);
@@ -211,18 +200,9 @@ void CMainFrame::OpenConnectionFile(const std::string& path, const std::tm& star
 
 bool CMainFrame::WriteTableStructure(const std::string& tableName, const std::string& path) {
     wxBusyCursor busy;
-    CBrindlexDoc& document = GetActiveDocument();
-    if (!document.m_pConnection) {
-        ado::Connection none;
-        return WriteTableStructureFile(none, tableName, path);
-    }
-    try {
-        ado::ConnectionLease lease = document.LeaseConnection();
-        return WriteTableStructureFile(*lease, tableName, path);
-    } catch (const ado::DataAccessError&) {
-        // The connection is in use by a run that has not ended.
-        return false;
-    }
+    return WithSessionConnection(GetActiveDocument(), [&](ado::Connection& connection) {
+        return WriteTableStructureFile(connection, tableName, path);
+    });
 }
 
 bool CMainFrame::WriteAllTableStructures(const std::string& path) {
@@ -241,19 +221,9 @@ bool CMainFrame::WriteAllTableStructures(const std::string& path) {
     bool written;
     {
         wxBusyCursor busy;
-        CBrindlexDoc& document = GetActiveDocument();
-        if (!document.m_pConnection) {
-            ado::Connection none;
-            written = WriteAllTableStructuresFile(none, tables, path, &notSaved);
-        } else {
-            try {
-                ado::ConnectionLease lease = document.LeaseConnection();
-                written = WriteAllTableStructuresFile(*lease, tables, path, &notSaved);
-            } catch (const ado::DataAccessError&) {
-                // The connection is in use by a run that has not ended.
-                written = false;
-            }
-        }
+        written = WithSessionConnection(GetActiveDocument(), [&](ado::Connection& connection) {
+            return WriteAllTableStructuresFile(connection, tables, path, &notSaved);
+        });
     }
     for (const TableNotSaved& table : notSaved)
         GetActiveView()->AppendInfo(TableNotSavedText(table));

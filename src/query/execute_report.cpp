@@ -1,5 +1,6 @@
 #include "query/execute_report.h"
 
+#include "query/result_texts.h"
 #include "sql/statement_text.h"
 
 std::string CollapseWhitespace(std::string_view text, sql::Dialect dialect) {
@@ -31,4 +32,21 @@ std::string ExecuteReportLine(int rows, long long elapsedSeconds) {
 
 bool MayChangeTables(std::string_view statement, sql::Dialect dialect) {
     return sql::MentionsCreateOrDrop(statement, dialect, sql::LetterCase::Significant);
+}
+
+std::string NotConnectedReportLine() { return "\r\n" + std::string(kTextNotConnected); }
+
+ExecuteOutcome ExecuteOutcomeOf(const ExecuteRunFacts& run) {
+    ExecuteOutcome outcome;
+    if (run.rows == -1) {
+        outcome.status = run.errorPlace ? ErrorPlaceMessage(kTextMalformedQuery, *run.errorPlace)
+                                        : std::string(kTextMalformedQuery);
+        outcome.report = run.stopped ? kTextQueryStopped : kTextMalformedQuery;
+        return outcome;
+    }
+    // The report stays as it is; the status pane tells that the record limit cut it.
+    outcome.status = run.moreRows ? LimitCutText(static_cast<std::uint64_t>(run.rows))
+                                  : std::string(kTextQueryCompleted);
+    outcome.report = ExecuteReportLine(run.rows, run.elapsedSeconds);
+    return outcome;
 }

@@ -1,19 +1,21 @@
 // What the Execute SQL command makes of the editor's text and of the runner's result.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "query/server_words.h"
 #include "sql/dialect.h"
+#include "text/strings.h"
 
 // The command's messages (string table numbers 32781, 32785 and 32786).
 inline constexpr int kIdsNotConnected = 32781;
 inline constexpr int kIdsMalformedQuery = 32785;
 inline constexpr int kIdsQueryCompleted = 32786;
-inline constexpr std::string_view kTextNotConnected = "You must connect to a datasource first !";
-inline constexpr std::string_view kTextMalformedQuery =
-    "malformed query, there was an error while executing the query";
-inline constexpr std::string_view kTextQueryCompleted = "Query completed";
+inline constexpr std::string_view kTextNotConnected = text::messages::kNotConnected;
+inline constexpr std::string_view kTextMalformedQuery = text::messages::kMalformedQuery;
+inline constexpr std::string_view kTextQueryCompleted = text::messages::kQueryCompleted;
 
 // The editor's text in one line: outside literals, quoted names and dollar strings every run
 // of carriage returns, line feeds and spaces becomes one space, a -- comment becomes a /* */
@@ -39,3 +41,25 @@ std::string ExecuteReportLine(int rows, long long elapsedSeconds);
 
 // The report line of a statement that the user stopped.
 inline constexpr std::string_view kTextQueryStopped = "Query stopped by the user";
+
+// What the Execute SQL command says for a session that is not open: the information box's line
+// (on a line of its own) and the status pane's text.
+std::string NotConnectedReportLine();
+
+// What Execute's run came to, as the command reads it from the view.
+struct ExecuteRunFacts {
+    int rows = 0;  // -1 for a statement that failed or was stopped
+    long long elapsedSeconds = 0;
+    bool stopped = false;
+    // Where the failure is in the editor's text, when the server told and the text aligns.
+    std::optional<ErrorPlace> errorPlace;
+    // The record limit left rows out.
+    bool moreRows = false;
+};
+// What Execute shows of it: the status pane's text (before the note of an open transaction,
+// which the command adds once the statement's effects are in) and the information box's line.
+struct ExecuteOutcome {
+    std::string status;
+    std::string report;
+};
+ExecuteOutcome ExecuteOutcomeOf(const ExecuteRunFacts& run);

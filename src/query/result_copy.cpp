@@ -31,3 +31,12 @@ CopiedRows CopyRows(const CResultRows& rows, const std::vector<long>& rowNumbers
     }
     return copied;
 }
+
+std::string RecordText(const std::vector<std::string>& cells) {
+    std::string text;
+    for (const std::string& cell : cells) {
+        text += cell;
+        text += '\t';
+    }
+    return text;
+}

@@ -19,3 +19,7 @@ struct CopiedRows {
 // holding a tab, a line break or a double quote is put in double quotes, its quotes doubled, as
 // spreadsheets read a pasted cell; every other value is as it is.
 CopiedRows CopyRows(const CResultRows& rows, const std::vector<long>& rowNumbers, bool header);
+
+// Copy Record's text of the selected row: each value as the list shows it, each followed by a
+// tab, the last one too.
+std::string RecordText(const std::vector<std::string>& cells);

@@ -2,65 +2,67 @@
 
 #include <map>
 
+#include "text/strings.h"
+
 namespace resources {
 
 const std::vector<MenuEntry>& MainMenu() {
     static const std::vector<MenuEntry> menu = {
-        {"&File",
+        {text::menu::kFile,
          0,
          {
-             {"&New\tCtrl+N", ID_FILE_NEW, {}},
-             {"&Open...\tCtrl+O", ID_FILE_OPEN, {}},
-             {"&Quick DSN", ID_QUICK_DSN, {}},
-             {"&Save",
+             {text::menu::kNew, ID_FILE_NEW, {}},
+             {text::menu::kOpen, ID_FILE_OPEN, {}},
+             {text::menu::kQuickDSN, ID_QUICK_DSN, {}},
+             {text::common::kSave,
               0,
               {
-                  {"&Connection", ID_SAVE_CONNECTION, {}},
-                  {"&Last executed query", ID_SAVE_LAST_QUERY, {}},
-                  {"All executed queries", ID_SAVE_ALL_QUERIES, {}},
+                  {text::menu::kConnection, ID_SAVE_CONNECTION, {}},
+                  {text::common::kLastExecutedQuery, ID_SAVE_LAST_QUERY, {}},
+                  {text::menu::kAllExecutedQueries, ID_SAVE_ALL_QUERIES, {}},
                   {"", 0, {}},
-                  {"&Current table structure", ID_SAVE_TABLE_STRUCTURE, {}},
-                  {"All table structures", ID_SAVE_ALL_TABLE_STRUCTURES, {}},
+                  {text::menu::kCurrentTableStructure, ID_SAVE_TABLE_STRUCTURE, {}},
+                  {text::menu::kAllTableStructures, ID_SAVE_ALL_TABLE_STRUCTURES, {}},
               }},
              {"", 0, {}},
              {"", 0, {}},
-             {"&Disconnect", ID_DISCONNECT, {}},
+             {text::menu::kDisconnect, ID_DISCONNECT, {}},
              {"", 0, {}},
-             {"E&xit", ID_APP_EXIT, {}},
+             {text::menu::kExit, ID_APP_EXIT, {}},
          }},
-        {"&Edit",
+        {text::common::kEdit,
          0,
          {
-             {"&Undo\tCtrl+Z", ID_EDIT_UNDO, {}},
+             {text::menu::kUndo, ID_EDIT_UNDO, {}},
              {"", 0, {}},
-             {"Cu&t\tCtrl+X", ID_EDIT_CUT, {}},
-             {"&Copy\tCtrl+C", ID_EDIT_COPY, {}},
-             {"Copy &Record\tCtrl+H", ID_COPY_RECORD, {}},
-             {"&Paste\tCtrl+V", ID_EDIT_PASTE, {}},
+             {text::menu::kCut, ID_EDIT_CUT, {}},
+             {text::menu::kCopy, ID_EDIT_COPY, {}},
+             {text::menu::kCopyRecord, ID_COPY_RECORD, {}},
+             {text::menu::kPaste, ID_EDIT_PASTE, {}},
          }},
-        {"SQL",
+        {text::menu::kSQL,
          0,
          {
-             {"&Execute SQL\tCTRL+E", ID_SQL_EXECUTE, {}},
-             {"&Clear\tCTRL+Q", ID_CLEAR_SQL, {}},
+             {text::menu::kExecuteSQL, ID_SQL_EXECUTE, {}},
+             {text::menu::kClear, ID_CLEAR_SQL, {}},
          }},
-        {"&View",
+        {text::menu::kView,
          0,
          {
-             {"&Toolbar", ID_VIEW_TOOLBAR, {}},
-             {"&Status Bar", ID_VIEW_STATUS_BAR, {}},
+             {text::menu::kToolbar, ID_VIEW_TOOLBAR, {}},
+             {text::menu::kStatusBar, ID_VIEW_STATUS_BAR, {}},
              {"", 0, {}},
-             {"&Refresh tables", ID_REFRESH_TABLES, {}},
+             {text::menu::kRefreshTables, ID_REFRESH_TABLES, {}},
              {"", 0, {}},
-             {"S&ettings", ID_SETTINGS, {}},
+             {text::menu::kSettings, ID_SETTINGS, {}},
          }},
-        {"&Help",
+        {text::common::kHelp,
          0,
          {
-             {"&Help using Brindlex", ID_HELP_USING, {}},
-             {"&Help on SQL", ID_HELP_ON_SQL, {}},
+             {text::menu::kHelpUsingBrindlex, ID_HELP_USING, {}},
+             {text::menu::kHelpOnSQL, ID_HELP_ON_SQL, {}},
              {"", 0, {}},
-             {"&About Brindlex...", ID_APP_ABOUT, {}},
+             {text::menu::kAboutBrindlex, ID_APP_ABOUT, {}},
          }},
     };
     return menu;
@@ -108,55 +110,23 @@ const std::vector<int>& MainToolbar() {
 namespace {
 
 const std::map<int, std::string>& Prompts() {
-    static const std::map<int, std::string> prompts = {
-        {ID_NEW_CONNECTION, "Open a new database connection"},
-        {ID_SQL_EXECUTE, "Excute the SQL statement"},
-        {ID_DISCONNECT, "Disconnect from the database"},
-        {ID_HELP_USING, "Product help and documentation"},
-        {ID_HELP_ON_SQL, "Help for using SQL ( Structured Querying Language )"},
-        // These five numbers are also those of messages; the items have prompts of their own.
-        {ID_CLEAR_SQL, "Clear the SQL editor"},
-        {ID_SAVE_CONNECTION, "Save the connection to a connection file"},
-        {ID_SAVE_LAST_QUERY, "Save the last executed query to a file"},
-        {ID_SAVE_ALL_QUERIES, "Save all executed queries to a query list file"},
-        {ID_SAVE_TABLE_STRUCTURE, "Save the structure of the current table to a file"},
-        {ID_SETTINGS, "Change system settings"},
-        {ID_FILE_NEW, "New connection, table or sql file"},
-        {ID_FILE_OPEN, "Open an existing document\nOpen"},
-        {ID_FILE_SAVE, "Save the active document\nSave"},
-        {ID_FILE_PRINT, "Print the active document\nPrint"},
-        {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
-        {ID_EDIT_CUT, "Cut the selection and put it on the Clipboard\nCut"},
-        {ID_EDIT_PASTE, "Insert Clipboard contents\nPaste"},
-        {ID_EDIT_UNDO, "Undo the last action\nUndo"},
-        {ID_APP_ABOUT, "Display program information and version number\nAbout"},
-        {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
-        {ID_NEXT_PANE, "Switch to the next window pane\nNext Pane"},
-        {ID_PREV_PANE, "Switch back to the previous window pane\nPrevious Pane"},
-        {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
-        {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
-    };
-    return prompts;
+    static const std::map<int, std::string> table = [] {
+        std::map<int, std::string> byNumber;
+        for (const text::Numbered& entry : text::kCommandPrompts)
+            byNumber.emplace(entry.id, entry.text);
+        return byNumber;
+    }();
+    return table;
 }
 
 const std::map<int, std::string>& Strings() {
-    static const std::map<int, std::string> strings = {
-        {IDS_NOT_CONNECTED, "You must connect to a datasource first !"},
-        {IDS_MALFORMED_QUERY, "malformed query, there was an error while executing the query"},
-        {IDS_QUERY_COMPLETED, "Query completed"},
-        {IDS_DISCONNECTED, "disconnected from data source"},
-        {IDS_CONNECT_FIRST,
-         "You are not connected to any data source !\nPlease connect first and then try."},
-        {IDS_OPEN_FILE_ERROR, "There was an error while opening the file !"},
-        {IDS_SAVE_FILE_ERROR, "There was an error while saving the file !"},
-        {IDS_APP_TITLE, "Tarvolent"},
-        {IDS_IDLE_MESSAGE, "Ready"},
-        {IDS_INDICATOR_CAPS, "CAP"},
-        {IDS_INDICATOR_NUM, "NUM"},
-        {IDS_INDICATOR_SCRL, "SCRL"},
-        {IDR_MAINFRAME, "Tarvolent\n\nVonk\n\n\nTarvolent.Document\nTarvolent Document"},
-    };
-    return strings;
+    static const std::map<int, std::string> table = [] {
+        std::map<int, std::string> byNumber;
+        for (const text::Numbered& entry : text::kStringTable)
+            byNumber.emplace(entry.id, entry.text);
+        return byNumber;
+    }();
+    return table;
 }
 
 }  // namespace

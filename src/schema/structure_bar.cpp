@@ -12,6 +12,7 @@
 #include "resources/dialog_units.h"
 #include "resources/pictures.h"
 #include "session/catalog.h"
+#include "text/strings.h"
 
 CStructureBar::CStructureBar(wxWindow* parent)
     : wxPanel(parent, resources::ID_STRUCTURE_BAR, wxDefaultPosition, DialogSizeToPixels(157, 264),
@@ -20,8 +21,10 @@ CStructureBar::CStructureBar(wxWindow* parent)
     m_pTree = new wxTreeCtrl(this, IDC_TABLE_TREE, DialogUnitsToPixels(4, 13),
                              DialogSizeToPixels(103, 136),
                              wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN);
-    new wxStaticText(this, wxID_ANY, "Database sturcture : ", DialogUnitsToPixels(3, 3));
-    new wxStaticText(this, wxID_ANY, "Table level information : ", DialogUnitsToPixels(3, 155));
+    new wxStaticText(this, wxID_ANY, text::structure_bar::kDatabaseStructureLabel,
+                     DialogUnitsToPixels(3, 3));
+    new wxStaticText(this, wxID_ANY, text::structure_bar::kTableLevelInformationLabel,
+                     DialogUnitsToPixels(3, 155));
     m_pTableInfo = new wxListCtrl(this, IDC_TABLE_INFO, DialogUnitsToPixels(4, 166),
                                   DialogSizeToPixels(103, 91), wxLC_REPORT | wxBORDER_SUNKEN);
 
@@ -33,7 +36,8 @@ CStructureBar::CStructureBar(wxWindow* parent)
     m_pTree->AddRoot(kTreeRootText, 0, 0);
 
     // Inserted at position 0 in turn, so they read Field, Type, Size.
-    for (const char* heading : {"Size", "Type", "Field"}) {
+    for (const char* heading : {text::common::kSizeColumn, text::common::kTypeColumn,
+                                text::structure_bar::kFieldColumn}) {
         m_pTableInfo->InsertColumn(0, heading, wxLIST_FORMAT_CENTRE, 75);
     }
     m_pTableInfo->SetSingleStyle(wxLC_HRULES, true);

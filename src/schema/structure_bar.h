@@ -12,11 +12,12 @@
 #include "ado/ado.h"
 #include "query/query_runner.h"
 #include "session/catalog.h"
+#include "text/strings.h"
 
 class wxImageList;
 
 // The root item's text; an item with exactly this text counts as the root.
-inline constexpr const char* kTreeRootText = "Database Tables";
+inline constexpr const char* kTreeRootText = text::structure_bar::kTreeRootText;
 
 class CStructureBar final : public wxPanel {
   public:

@@ -5,7 +5,9 @@
 #include "ado/ado.h"
 #include "ado/table_name.h"
 #include "platform/text_compare.h"
+#include "query/background_run.h"
 #include "query/type_names.h"
+#include "session/brindlex_doc.h"
 
 bool IsTableType(std::string_view type) { return platform::EqualsNoCase(type, "TABLE"); }
 
@@ -89,4 +91,60 @@ TableColumns ReadTableColumns(ado::Connection& connection, const std::string& ta
 
 std::string ColumnsNotReadText(const std::string& table, const std::string& failure) {
     return "The columns of " + table + " could not be read: " + failure;
+}
+
+TableNames ReadSessionTableNames(CBrindlexDoc& document, IWorkWatcher* watcher) {
+    if (!document.m_pConnection) {
+        ado::Connection none;
+        TableNames tables = ReadTableNames(none);
+        document.Completion().Clear();
+        return tables;
+    }
+    TableNames tables;
+    try {
+        RunOnWorker(watcher, kReadingTablesText, document, [&](ado::Connection& connection) {
+            tables = ReadTableNames(connection);
+            return 0;
+        });
+    } catch (const ado::DataAccessError& error) {
+        // The connection is in use by a run that has not ended.
+        tables.failure = error.Description();
+    }
+    document.Completion().SetCatalog(tables.entries, document.NameRulesOfSource());
+    return tables;
+}
+
+TableColumns ReadSessionTableColumns(CBrindlexDoc& document, IWorkWatcher* watcher,
+                                     const std::string& table) {
+    if (!document.m_pConnection) {
+        ado::Connection none;
+        return ReadTableColumns(none, table);
+    }
+    TableColumns columns;
+    try {
+        RunOnWorker(watcher, kReadingColumnsText + table, document,
+                    [&](ado::Connection& connection) {
+                        columns = ReadTableColumns(connection, table);
+                        return 0;
+                    });
+    } catch (const ado::DataAccessError& error) {
+        // The connection is in use by a run that has not ended: nothing is read.
+        columns.failure = error.Description();
+    }
+    return columns;
+}
+
+bool WithSessionConnection(CBrindlexDoc& document,
+                           const std::function<bool(ado::Connection&)>& work) {
+    if (!document.m_pConnection) {
+        ado::Connection none;
+        return work(none);
+    }
+    try {
+        ado::ConnectionLease lease = document.LeaseConnection();
+        return work(*lease);
+    } catch (const ado::DataAccessError&) {
+        // The connection is in use by a run that has not ended.
+        return false;
+    }
 }

@@ -2,6 +2,7 @@
 // through the data access layer on the worker.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,3 +53,24 @@ std::string ColumnsNotReadText(const std::string& table, const std::string& fail
 // What the indicator shows while the tree or the column list is read.
 inline constexpr const char* kReadingTablesText = "Reading the list of tables";
 inline constexpr const char* kReadingColumnsText = "Reading the columns of ";
+
+class CBrindlexDoc;
+class IWorkWatcher;
+
+// The tree's names of the session's source, read on the worker while `watcher` keeps the
+// window alive; the editor's name completion then completes what the tree shows (the columns
+// read before may have changed). Without a connection object the names are those of a closed
+// connection (none) and the completion is emptied; a connection still lent to a run that has
+// not ended reads nothing, with the refusal as the failure.
+TableNames ReadSessionTableNames(CBrindlexDoc& document, IWorkWatcher* watcher);
+
+// The columns of `table` read the same way; without a connection object, as from a closed one,
+// which says so.
+TableColumns ReadSessionTableColumns(CBrindlexDoc& document, IWorkWatcher* watcher,
+                                     const std::string& table);
+
+// Runs `work` on the session's connection on the calling thread, under a lease for as long as it
+// runs: on a closed connection when there is no connection object; false, without running it,
+// while the connection is lent to a run that has not ended.
+bool WithSessionConnection(CBrindlexDoc& document,
+                           const std::function<bool(ado::Connection&)>& work);

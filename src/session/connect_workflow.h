@@ -8,23 +8,25 @@
 #include <string>
 
 #include "ado/ado.h"
+#include "files/query_list.h"
 #include "platform/secret_text.h"
+#include "text/strings.h"
 
 class CBrindlexDoc;
 class ConnectPrompts;
 
 // Message 32787 and 32789 of the string table.
-inline constexpr char kDisconnectedText[] = "disconnected from data source";
-inline constexpr char kFileOpenErrorText[] = "There was an error while opening the file !";
+inline constexpr const char* kDisconnectedText = text::messages::kDisconnected;
+inline constexpr const char* kFileOpenErrorText = text::messages::kOpenFileError;
 // Caption of the message boxes shown by message number.
-inline constexpr char kApplicationTitle[] = "Tarvolent";
-inline constexpr char kNotConnectedTitle[] = "TARVOLENT - not connected";
+using text::kApplicationTitle;
+using text::main_window::kNotConnectedTitle;
 inline constexpr char kErrorConnectingText[] = "Error connecting";
 // The save-as dialog of Quick DSN.
 inline constexpr char kConnectionFileFilter[] =
     "Connection Files (*.cnn)|*.cnn|All Files (*.*)|*.*||";
 inline constexpr char kConnectionFileExtension[] = "CNN";
-inline constexpr char kQuickDsnDefaultName[] = "new query";
+inline constexpr const char* kQuickDsnDefaultName = kLastQueryDefaultName;
 // What the extended information box says once when a statement found the connection lost.
 inline constexpr char kConnectionGoneText[] =
     "The connection to the data source was lost: connect again to go on.";

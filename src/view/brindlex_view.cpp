@@ -26,6 +26,7 @@
 #include "resources/command_table.h"
 #include "resources/dialog_units.h"
 #include "session/brindlex_doc.h"
+#include "text/strings.h"
 #include "view/result_list.h"
 #include "view/view_frame.h"
 
@@ -101,7 +102,7 @@ void PutOnClipboard(const std::string& text) {
 // A page with nothing on it: the view draws nothing of its own.
 class CEmptyPrintout final : public wxPrintout {
   public:
-    CEmptyPrintout() : wxPrintout("Tarvolent") {}
+    CEmptyPrintout() : wxPrintout(text::kApplicationTitle) {}
     bool OnPrintPage(int) override { return true; }
     bool HasPage(int page) override { return page == 1; }
     void GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo) override {
@@ -126,14 +127,7 @@ void FitLabelFont(wxStaticText* label, int width, int height) {
 
 }  // namespace
 
-std::string WelcomeBanner() {
-    return std::string(kVersionLine) +
-           "\r\nA desktop front end for SQL data sources: SQLite files, PostgreSQL servers and "
-           "ODBC data sources."
-           "\r\nConnect with the first toolbar button, type a statement above and run it with "
-           "Ctrl+E."
-           "\r\nThe Help menu explains every command.";
-}
+std::string WelcomeBanner() { return std::string(kVersionLine) + text::view::kWelcomeLines; }
 
 CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
                              std::string programDirectory)
@@ -151,14 +145,14 @@ CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
     m_runner.SetWatcher(&frame->RunWatcher());
     m_info = WelcomeBanner();
     // Template positions of DIALOG 101; the frame moves the five numbered controls.
-    new wxStaticText(this, wxID_ANY, "SQL : ", DialogUnitsToPixels(4, 2));
+    new wxStaticText(this, wxID_ANY, text::common::kSqlLabel, DialogUnitsToPixels(4, 2));
     m_pSqlEditor = new wxStyledTextCtrl(this, IDC_SQL_EDITOR, DialogUnitsToPixels(3, 12),
                                         DialogSizeToPixels(256, 48));
-    new wxStaticText(this, wxID_ANY, "Query data out : ", DialogUnitsToPixels(3, 76));
+    new wxStaticText(this, wxID_ANY, text::view::kQueryDataOutLabel, DialogUnitsToPixels(3, 76));
     m_pResultList = new CResultList(this, IDC_RESULT_LIST);
     m_pResultList->SetSize(wxRect(DialogUnitsToPixels(3, 87), DialogSizeToPixels(256, 44)));
-    m_pInfoLabel = new wxStaticText(this, IDC_INFO_LABEL,
-                                    "Extended information : ", DialogUnitsToPixels(3, 159));
+    m_pInfoLabel = new wxStaticText(this, IDC_INFO_LABEL, text::view::kExtendedInformationLabel,
+                                    DialogUnitsToPixels(3, 159));
     m_pInfoBox = new wxStyledTextCtrl(this, IDC_INFO_BOX, DialogUnitsToPixels(3, 178),
                                       DialogSizeToPixels(256, 17), wxBORDER_SUNKEN);
     SetUpEditor();
@@ -343,13 +337,12 @@ void CBrindlexView::OnInitialUpdate() {
     m_pFrame->Layout();
     m_pFrame->SetSize(70, 30, 500, 500);
     m_pFrame->Refresh();
-    m_pFrame->SetTitle("TARVOLENT - not connected");
+    m_pFrame->SetTitle(text::main_window::kNotConnectedTitle);
     // The view reads its two limits from the settings file itself.
-    int records = 0, length = 0;
     const IniProfile ini(GetIniFilePath(m_programDirectory));
-    ReadLimits(ini, records, length);
-    m_runner.SetMaxRecords(records);
-    m_runner.SetMaxDataLength(length);
+    const SettingsLimits limits = SettingsLimits::Read(ini);
+    m_runner.SetMaxRecords(limits.maxRecords);
+    m_runner.SetMaxDataLength(limits.maxDataLength);
     ShowOutputDevice(m_pFrame->OutputDeviceSetting());
     ApplyFont(m_pFrame->FontTypeSetting());
     UpdateData(false);

@@ -20,6 +20,7 @@
 #include "session/catalog.h"
 #include "session/completion.h"
 #include "sql/statement_text.h"
+#include "text/strings.h"
 #include "view/desktop.h"
 
 class wxContextMenuEvent;
@@ -32,7 +33,7 @@ class CResultList;
 class CRowsPresentation;
 
 // The first line of the banner and of the About box.
-inline constexpr const char* kVersionLine = "TARVOLENT Version 1.0";
+inline constexpr const char* kVersionLine = text::view::kVersionLine;
 // The banner the Extended information box starts with; lines end with CR LF between them.
 std::string WelcomeBanner();
 

@@ -86,7 +86,7 @@ const Writer kWriters[] = {
     {"IniFile", "TARVOLENT.INI",
      [](const std::string& path, const std::string&, std::string& why) {
          IniProfile ini(path);
-         bool ok = WriteSettings(ini, Settings{}) &&
+         bool ok = Settings{}.Write(ini) &&
                    ini.WriteString("CONNECTION_LIST_MAP", "key", LongText("value "));
          why = ini.Error();
          return ok;

@@ -12,12 +12,12 @@ namespace {
 
 Settings ReadFrom(const test_support::TempDir& dir, const std::string& section) {
     std::ofstream(dir.File("TARVOLENT.INI"), std::ios::binary) << "[SETTINGS]\r\n" << section;
-    return ReadSettings(IniProfile(dir.File("TARVOLENT.INI")));
+    return Settings::Read(IniProfile(dir.File("TARVOLENT.INI")));
 }
 
 TEST(SettingsRead, NoFileGivesTheDefaults) {
     test_support::TempDir dir;
-    const Settings s = ReadSettings(IniProfile(GetIniFilePath(dir.path().string())));
+    const Settings s = Settings::Read(IniProfile(GetIniFilePath(dir.path().string())));
     EXPECT_EQ(GetIniFilePath("/opt/t"), "/opt/t/TARVOLENT.INI");
     EXPECT_EQ(s.autoLoad, 1);
     EXPECT_EQ(s.autoSave, 1);
@@ -97,10 +97,9 @@ TEST(SettingsRead, FromTheFile) {
     EXPECT_EQ(s.maxDataLength, 0);
     EXPECT_EQ(s.outputDevice, 3);
     EXPECT_EQ(s.fontType, 0);
-    int records = -1, length = -1;
-    ReadLimits(IniProfile(dir.File("TARVOLENT.INI")), records, length);
-    EXPECT_EQ(records, 0);
-    EXPECT_EQ(length, 0);
+    const SettingsLimits limits = SettingsLimits::Read(IniProfile(dir.File("TARVOLENT.INI")));
+    EXPECT_EQ(limits.maxRecords, 0);
+    EXPECT_EQ(limits.maxDataLength, 0);
 }
 
 TEST(SettingsWrite, AllNineKeysInTheirWrittenForms) {
@@ -118,13 +117,13 @@ TEST(SettingsWrite, AllNineKeysInTheirWrittenForms) {
     s.outputDevice = 3;
     s.autoShowText = 0;
     s.fontType = 0;
-    ASSERT_TRUE(WriteSettings(ini, s));
+    ASSERT_TRUE(s.Write(ini));
     EXPECT_EQ(test_support::ReadFile(path),
               "[CONNECTION_LIST_MAP]\r\nDSN$Sales=/q/a.LST\r\n[SETTINGS]\r\nMAX_RECORDS=0\r\n"
               "AUTO_LOAD=TRUE\r\nAUTO_SAVE=FALSE\r\nAUTO_EXECUTE=TRUE\r\nMAX_DATA_LENGTH=-3\r\n"
               "OUTPUT_DEVICE=FILE\r\nAUTO_SHOW_TEXT=NO\r\nDISPLAY_ERRORS=YES\r\nFONT_TYPE=VAR\r\n");
     // Reading back gives the same values (flags as 0 or 1).
-    const Settings back = ReadSettings(ini);
+    const Settings back = Settings::Read(ini);
     EXPECT_EQ(back.autoLoad, 1);
     EXPECT_EQ(back.maxDataLength, -3);
     EXPECT_EQ(back.outputDevice, 3);
@@ -132,12 +131,20 @@ TEST(SettingsWrite, AllNineKeysInTheirWrittenForms) {
     test_support::TempDir other;
     IniProfile fresh(other.File("TARVOLENT.INI"));
     s.outputDevice = 9;
-    ASSERT_TRUE(WriteSettings(fresh, s));
+    ASSERT_TRUE(s.Write(fresh));
     EXPECT_EQ(test_support::ReadFile(other.File("TARVOLENT.INI")).find("OUTPUT_DEVICE"),
               std::string::npos);
     // A directory that is not there: the write fails, nothing crashes.
     IniProfile nowhere(dir.File("gone/TARVOLENT.INI"));
-    EXPECT_FALSE(WriteSettings(nowhere, s));
+    EXPECT_FALSE(s.Write(nowhere));
+}
+
+TEST(SettingsDialogLimits, TextsGoOutAsDigitsAndComeBackByTheNumberRule) {
+    EXPECT_EQ(LimitText(70), "70");
+    EXPECT_EQ(LimitText(-3), "-3");
+    const std::pair<const char*, int> cases[] = {{"", 0},    {"12", 12},   {"12abc", 12},
+                                                 {"abc", 0}, {"0070", 70}, {"9999", 9999}};
+    for (auto [text, limit] : cases) EXPECT_EQ(LimitOfText(text), limit) << text;
 }
 
 }  // namespace

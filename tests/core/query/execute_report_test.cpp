@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "query/result_copy.h"
+
 namespace {
 
 struct TextCase {
@@ -90,6 +92,49 @@ TEST(ExecuteReportTexts, AreTheCommandsMessages) {
     EXPECT_EQ(kIdsMalformedQuery, 32785);
     EXPECT_EQ(kIdsQueryCompleted, 32786);
     EXPECT_EQ(kTextQueryCompleted, "Query completed");
+}
+
+TEST(ExecuteOutcome, StatusAndReportOfEachEnd) {
+    struct Case {
+        ExecuteRunFacts run;
+        const char* status;
+        const char* report;
+    };
+    const ErrorPlace place{10, 14, 2, 5};
+    const Case cases[] = {
+        {{12, 2, false, std::nullopt, false},
+         "Query completed",
+         "Query completed in 2 seconds, 12 records returned"},
+        {{0, 0, false, std::nullopt, false},
+         "Query completed",
+         "Query completed in 0 seconds no records returned"},
+        // The record limit cut the rows: the status says so, the report stays as it is.
+        {{70, 1, false, std::nullopt, true},
+         "70 rows shown, more exist: raise the limit in Settings or export",
+         "Query completed in 1 seconds, 70 records returned"},
+        {{-1, 3, false, std::nullopt, false},
+         "malformed query, there was an error while executing the query",
+         "malformed query, there was an error while executing the query"},
+        // The place goes first in the status pane, never into the report.
+        {{-1, 0, false, place, false},
+         "Line 2, column 5: malformed query, there was an error while executing the query",
+         "malformed query, there was an error while executing the query"},
+        {{-1, 0, true, std::nullopt, false},
+         "malformed query, there was an error while executing the query",
+         "Query stopped by the user"},
+    };
+    for (const Case& c : cases) {
+        const ExecuteOutcome outcome = ExecuteOutcomeOf(c.run);
+        EXPECT_EQ(outcome.status, c.status) << c.run.rows;
+        EXPECT_EQ(outcome.report, c.report) << c.run.rows;
+    }
+    EXPECT_EQ(NotConnectedReportLine(), "\r\nYou must connect to a datasource first !");
+}
+
+TEST(RecordText, EveryValueIsFollowedByATab) {
+    EXPECT_EQ(RecordText({}), "");
+    EXPECT_EQ(RecordText({"1", "", "NULL"}), "1\t\tNULL\t");
+    EXPECT_EQ(RecordText({"a b"}), "a b\t");
 }
 
 }  // namespace

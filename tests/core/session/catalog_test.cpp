@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ado/ado.h"
+#include "session/brindlex_doc.h"
+#include "session/completion.h"
 #include "support/test_support.h"
 
 TEST(TableFilter, OnlyTablesInAnyCase) {
@@ -69,6 +71,68 @@ TEST_F(CatalogSqlite, AFailedColumnReadSaysWhy) {
     }
     ado::Connection closed;
     EXPECT_FALSE(ReadTableColumns(closed, "t").failure.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The session's reads, run on the calling thread as without a window: the tree's names feed
+// the editor's completion, and a session without a connection object reads as a closed one.
+CompletionOffer OfferOfWord(CBrindlexDoc& doc, const std::string& word) {
+    return doc.Completion().OfferAt(word, word.size(), CompletionAsk::Asked,
+                                    [](const std::string&) { return std::nullopt; });
+}
+
+TEST(SessionCatalog, TheTreesNamesBecomeWhatTheEditorCompletes) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("s.db") + ";", "", ""), 1);
+    doc.m_pConnection->Execute("create table orders (id integer, note text)", nullptr, -1);
+
+    const TableNames tables = ReadSessionTableNames(doc, nullptr);
+    EXPECT_EQ(tables.failure, "");
+    EXPECT_EQ(tables.names, std::vector<std::string>{"orders"});
+    EXPECT_EQ(OfferOfWord(doc, "ord").names, std::vector<std::string>{"orders"});
+
+    const TableColumns columns = ReadSessionTableColumns(doc, nullptr, "orders");
+    EXPECT_TRUE(columns.ok);
+    ASSERT_EQ(columns.columns.size(), 2u);
+    EXPECT_EQ(columns.columns[1].name, "note");
+}
+
+TEST(SessionCatalog, NoConnectionObjectReadsNothingAndEmptiesTheCompletion) {
+    CBrindlexDoc doc;
+    ASSERT_FALSE(doc.m_pConnection);
+    const TableNames tables = ReadSessionTableNames(doc, nullptr);
+    EXPECT_TRUE(tables.names.empty());
+    EXPECT_TRUE(OfferOfWord(doc, "o").names.empty());
+    const TableColumns columns = ReadSessionTableColumns(doc, nullptr, "orders");
+    EXPECT_FALSE(columns.ok);
+    EXPECT_FALSE(columns.failure.empty());
+}
+
+TEST(SessionCatalog, AConnectionLentToARunIsNotUsedBeside) {
+    test_support::TempDir dir;
+    CBrindlexDoc doc;
+    int runs = 0;
+    auto work = [&](ado::Connection& connection) {
+        ++runs;
+        return connection.IsOpen();
+    };
+    // No connection object: the work runs on a closed one.
+    EXPECT_FALSE(WithSessionConnection(doc, work));
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(doc.OpenSession("Provider=SQLite;Data Source=" + dir.File("l.db") + ";", "", ""), 1);
+    EXPECT_TRUE(WithSessionConnection(doc, work));
+    EXPECT_EQ(runs, 2);
+    {
+        const ado::ConnectionLease lease = doc.LeaseConnection();
+        EXPECT_FALSE(WithSessionConnection(doc, work));
+        EXPECT_EQ(runs, 2);
+    }
+    EXPECT_TRUE(WithSessionConnection(doc, work));
+    EXPECT_EQ(runs, 3);
 }
 
 }  // namespace
