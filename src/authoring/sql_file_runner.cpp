@@ -150,6 +150,12 @@ std::string SqlFileClientCommandLine(std::string_view command) {
     return "client command skipped - " + std::string(command);
 }
 
+std::string SqlFileLostAheadLine(std::size_t sentAfter) {
+    return "connection lost - whether this statement and the " + std::to_string(sentAfter) +
+           (sentAfter == 1 ? " statement" : " statements") +
+           " sent after it ran is not known - the rest of the file is not run";
+}
+
 std::string SqlFileQuitLine(std::string_view command) {
     return "client command " + std::string(command) + " - the rest of the file is not run";
 }
@@ -209,8 +215,8 @@ SqlFileRunResult RunPieces(const std::string& path, std::unique_ptr<std::FILE, F
         }
         target.Report(SqlFileReportLine(rows));
         if (rows == -1 && target.ConnectionLost()) {
-            // What was sent after it is not known to have run.
-            target.Report(kSqlFileLostLine);
+            target.Report(sent.empty() ? std::string(kSqlFileLostLine)
+                                       : SqlFileLostAheadLine(sent.size()));
             return false;
         }
         if (rows != -1 && StatementMayChangeTables(statement, dialect)) target.RefreshTables();

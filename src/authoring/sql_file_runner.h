@@ -31,6 +31,10 @@ inline constexpr const char* kSqlFileStoppedLine =
     "query stopped by the user - the rest of the file is not run";
 // The line after the statement that found the connection lost; no later statement runs.
 inline constexpr const char* kSqlFileLostLine = "connection lost - the rest of the file is not run";
+// The same line when statements were sent after the one that found the connection lost: no
+// result came for them, and a link that breaks (a reset discards what the server had sent)
+// may have taken the result of that one too, so whether any of them ran is not known.
+std::string SqlFileLostAheadLine(std::size_t sentAfter);
 
 // The report line of a client command that is not run ("\echo", "\restrict", "\connect"...):
 // "client command skipped - \echo". Only the command's name is shown: its arguments may hold

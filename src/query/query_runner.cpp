@@ -227,23 +227,29 @@ int CQueryRunner::RunWatched(const std::string& statement, CPresentation& presen
     return rows;
 }
 
+namespace {
+
+// Takes what the server said while a statement ran, whether the statement succeeds or fails.
+struct NoticesTaker {
+    ado::Connection& connection;
+    std::vector<ado::ServerNotice>& into;
+    ~NoticesTaker() {
+        try {
+            into = connection.TakeNotices();
+        } catch (...) {
+            // Without memory for them the notices are left out.
+        }
+    }
+};
+
+}  // namespace
+
 int CQueryRunner::Run(ado::Connection& connection, const std::string& statement,
                       CPresentation& presentation, Limits limits, std::vector<ColumnDesc>& descs,
                       bool& headerDone, bool& moreRows, std::vector<ado::ServerNotice>& notices,
                       CWorkRun::Side* run) {
     if (IsBlank(statement)) return 0;
-    // What the server said while the statement ran, kept whether it succeeds or fails.
-    struct TakeNotices {
-        ado::Connection& connection;
-        std::vector<ado::ServerNotice>& into;
-        ~TakeNotices() {
-            try {
-                into = connection.TakeNotices();
-            } catch (...) {
-                // Without memory for them the notices are left out.
-            }
-        }
-    } takeNotices{connection, notices};
+    const NoticesTaker takeNotices{connection, notices};
     // A Stop that came before the statement started: it does not start.
     if (run != nullptr && run->StopRequested()) {
         throw ado::DataAccessError(ado::kErrUnspecified, kStoppedText);
@@ -262,17 +268,7 @@ int CQueryRunner::RunSent(ado::Connection& connection, ado::StatementPipeline& p
                           CPresentation& presentation, Limits limits,
                           std::vector<ColumnDesc>& descs, bool& headerDone, bool& moreRows,
                           std::vector<ado::ServerNotice>& notices, CWorkRun::Side* run) {
-    struct TakeNotices {
-        ado::Connection& connection;
-        std::vector<ado::ServerNotice>& into;
-        ~TakeNotices() {
-            try {
-                into = connection.TakeNotices();
-            } catch (...) {
-                // Without memory for them the notices are left out.
-            }
-        }
-    } takeNotices{connection, notices};
+    const NoticesTaker takeNotices{connection, notices};
     // Sent already: whatever a Stop says, the statement ran, and its result is told.
     ado::RecordsetPtr recordset = pipeline.TakeResult();
     return Present(recordset, presentation, limits, descs, headerDone, moreRows, run);

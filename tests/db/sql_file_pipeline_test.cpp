@@ -270,10 +270,23 @@ TEST_F(SqlFilePipeline, ALostConnectionAmongStatementsInFlight) {
     WorkerRecordingTarget target(doc);
     CBlockingWatcher watcher;
     authoring::RunSqlFile(file, true, target, doc, watcher);
-    EXPECT_EQ(target.reports,
-              (std::vector<std::string>{"query OK - no records returned",
-                                        "query OK - no records returned", "error in query",
-                                        authoring::kSqlFileLostLine}));
+    // The two inserts before the one that ends the session are told as run, unless the reset
+    // of the link took their results along (the server closes with statements unread): then
+    // the first of them is the failing one. Either way the line after the failing one says
+    // that the outcome of it and of every statement sent after it is not known.
+    const std::vector<std::string>& reports = target.reports;
+    ASSERT_GE(reports.size(), 2u);
+    ASSERT_LE(reports.size(), 4u);
+    const std::size_t told = reports.size() - 2;
+    for (std::size_t i = 0; i < told; ++i)
+        EXPECT_EQ(reports[i], "query OK - no records returned") << i;
+    EXPECT_EQ(reports[told], "error in query");
+    EXPECT_EQ(reports.back(), authoring::SqlFileLostAheadLine(99 - told - 1));
+    // What was told as run is in the table, and nothing after the session's end.
+    const std::string count =
+        "\"$(" + Psql(database) + " -At -c " + Quoted("select count(*) from l") + ")\"";
+    EXPECT_EQ(Shell("test " + count + " -ge " + std::to_string(told) + " -a " + count + " -le 2"),
+              0);
     EXPECT_EQ(std::count(target.events.begin(), target.events.end(), "lost"), 1);
     EXPECT_NE(doc.m_bConnected, 1);
 }

@@ -33,6 +33,15 @@ TEST(SqlFileRules, ReportLines) {
     EXPECT_EQ(SqlFileReportLine(12345), "query OK - 12345\trecords returned");
 }
 
+TEST(SqlFileRules, ALostConnectionWithStatementsSentAfterItSaysTheirOutcomeIsNotKnown) {
+    EXPECT_EQ(authoring::SqlFileLostAheadLine(1),
+              "connection lost - whether this statement and the 1 statement sent after it ran is "
+              "not known - the rest of the file is not run");
+    EXPECT_EQ(authoring::SqlFileLostAheadLine(96),
+              "connection lost - whether this statement and the 96 statements sent after it ran "
+              "is not known - the rest of the file is not run");
+}
+
 TEST(SqlFileRules, ClientCommandLines) {
     EXPECT_EQ(authoring::SqlFileClientCommandLine("\\echo"), "client command skipped - \\echo");
     EXPECT_EQ(authoring::SqlFileQuitLine("\\quit"),
