@@ -15,6 +15,7 @@
 
 #include "../core/authoring/sql_file_cases.h"
 #include "support/test_support.h"
+#include "throwaway_databases.h"
 
 namespace {
 
@@ -27,20 +28,9 @@ void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs a shell command; its exit status.
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Lines of a client's error output that report a failing statement.
-int ErrorLines(const std::string& text) {
-    int count = 0;
-    for (std::size_t at = text.find("ERROR:"); at != std::string::npos;
-         at = text.find("ERROR:", at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using db_test::ErrorLines;
+using db_test::Quoted;
+using db_test::Shell;
 
 // What is compared of a PostgreSQL database, written by psql itself.
 const char* const kFingerprint = R"(\pset tuples_only on
@@ -135,34 +125,8 @@ CREATE VIEW [v;1] AS SELECT "key", [note;x] FROM [order;items] WHERE [note;x] LI
 CREATE INDEX [i;1] ON [order;items] (`c;d`);
 )";
 
-class SqlFileCorpus : public ::testing::Test {
+class SqlFileCorpus : public db_test::ThrowawayDatabases {
   protected:
-    void SetUp() override {
-        REQUIRE_TEST_SERVERS();
-        bin_ = Env("TARVOLENT_PG_BIN");
-        conninfo_ = Env("TARVOLENT_PG_CONNINFO");
-    }
-
-    std::string Psql(const std::string& database) const {
-        return bin_ + "/psql -X -q -d " + Quoted(conninfo_ + " dbname=" + database);
-    }
-
-    std::string NewDatabase(const std::string& stem) {
-        const std::string name = test_support::UniqueName(stem);
-        EXPECT_EQ(Shell(Psql("tarvolent_test") + " -c " + Quoted("CREATE DATABASE " + name) +
-                        " > /dev/null"),
-                  0);
-        databases_.push_back(name);
-        return name;
-    }
-
-    void TearDown() override {
-        for (const std::string& name : databases_) {
-            Shell(Psql("tarvolent_test") + " -c " +
-                  Quoted("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)") + " > /dev/null");
-        }
-    }
-
     std::string Fingerprint(const std::string& database) {
         const std::string script = dir_.File("fingerprint.sql");
         WriteText(script, kFingerprint);
@@ -213,9 +177,6 @@ class SqlFileCorpus : public ::testing::Test {
     }
 
     test_support::TempDir dir_;
-    std::string bin_;
-    std::string conninfo_;
-    std::vector<std::string> databases_;
 };
 
 TEST_F(SqlFileCorpus, PgTapAndTheServersInformationSchema) {

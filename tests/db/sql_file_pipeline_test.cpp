@@ -13,6 +13,7 @@
 
 #include "../core/authoring/sql_file_cases.h"
 #include "support/test_support.h"
+#include "throwaway_databases.h"
 
 namespace {
 
@@ -22,16 +23,9 @@ using test_support::ReadFile;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-int ErrorLines(const std::string& text) {
-    int count = 0;
-    for (auto at = text.find("ERROR:"); at != std::string::npos; at = text.find("ERROR:", at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using db_test::ErrorLines;
+using db_test::Quoted;
+using db_test::Shell;
 
 // What is compared of a database, written by psql: every table's rows (count and a hash of the
 // ordered rows), the routines with their definitions, the sequences.
@@ -89,35 +83,13 @@ rollback;
 insert into w values (1001, 'after the rollback');
 )";
 
-class SqlFilePipeline : public ::testing::Test {
+class SqlFilePipeline : public db_test::ThrowawayDatabases {
   protected:
-    void SetUp() override {
-        REQUIRE_TEST_SERVERS();
-        bin_ = Env("TARVOLENT_PG_BIN");
-        conninfo_ = Env("TARVOLENT_PG_CONNINFO");
-    }
     void TearDown() override {
         authoring::SetSendStatementsAhead(true);
-        for (const std::string& name : databases_) {
-            Shell(Psql("tarvolent_test") + " -c " +
-                  Quoted("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)") + " > /dev/null");
-        }
+        ThrowawayDatabases::TearDown();
     }
 
-    std::string Psql(const std::string& database) const {
-        return bin_ + "/psql -X -q -d " + Quoted(conninfo_ + " dbname=" + database);
-    }
-    std::string Connection(const std::string& database) const {
-        return "Provider=PostgreSQL;Data Source={" + conninfo_ + " dbname=" + database + "};";
-    }
-    std::string NewDatabase(const std::string& stem) {
-        const std::string name = test_support::UniqueName(stem);
-        EXPECT_EQ(Shell(Psql("tarvolent_test") + " -c " + Quoted("CREATE DATABASE " + name) +
-                        " > /dev/null"),
-                  0);
-        databases_.push_back(name);
-        return name;
-    }
     std::string Fingerprint(const std::string& database) {
         const std::string script = dir_.File("fingerprint.sql");
         std::ofstream(script, std::ios::binary) << kFingerprint;
@@ -188,9 +160,6 @@ class SqlFilePipeline : public ::testing::Test {
     }
 
     test_support::TempDir dir_;
-    std::string bin_;
-    std::string conninfo_;
-    std::vector<std::string> databases_;
 };
 
 TEST_F(SqlFilePipeline, MixedFileAsOneAtATimeAndAsPsql) {
