@@ -110,6 +110,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION database)
 # The libraries the program links decide the dependencies; the ODBC drivers and the desktop's
 # file opener only widen what the program can do.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libpq is loaded when the first PostgreSQL connection opens, so the linked libraries do not
+# name it; the pipeline mode the program uses came with libpq 14.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5 (>= 14)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc, odbc-postgresql, xdg-utils")
 include(CPack)
 

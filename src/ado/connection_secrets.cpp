@@ -1,12 +1,11 @@
 #include "ado/connection_secrets.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "ado/connection_string.h"
+#include "ado/libpq_library.h"
 #include "platform/text_compare.h"
 
 namespace ado {
@@ -234,9 +233,13 @@ bool IsSecretKeyword(std::string_view keyword) {
 }
 
 std::optional<std::string> LibpqTextWithoutSecrets(const std::string& text) {
+    // Without the library nothing is parsed: the caller then gives up a text that may hold a
+    // password.
+    const libpq::Functions* pq = libpq::TryLoad();
+    if (pq == nullptr) return std::nullopt;
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
-    if (error != nullptr) PQfreemem(error);
+    PQconninfoOption* options = pq->PQconninfoParse(text.c_str(), &error);
+    if (error != nullptr) pq->PQfreemem(error);
     if (options == nullptr) return std::nullopt;
     bool secret = false;
     std::string rebuilt;
@@ -252,7 +255,7 @@ std::optional<std::string> LibpqTextWithoutSecrets(const std::string& text) {
         rebuilt += '=';
         rebuilt += ConninfoValue(o->val);
     }
-    PQconninfoFree(options);
+    pq->PQconninfoFree(options);
     return secret ? rebuilt : text;
 }
 

@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
-#include <wx/dcclient.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
 #include <wx/html/helpctrl.h>
@@ -24,6 +23,7 @@
 #include "frame/frame_connect_adapter.h"
 #include "frame/history_list.h"
 #include "frame/layout_rule.h"
+#include "frame/lock_keys.h"
 #include "platform/clock.h"
 #include "platform/help_book.h"
 #include "query/execute_report.h"
@@ -158,11 +158,11 @@ bool CMainFrame::Create() {
         wxFrame::CreateStatusBar(4, wxSTB_DEFAULT_STYLE, ToWindowId(ID_VIEW_STATUS_BAR));
     if (status == nullptr) return false;
     {
-        wxClientDC dc(status);
-        dc.SetFont(status->GetFont());
-        const int widths[4] = {-1, dc.GetTextExtent(text::messages::kCapsIndicator).x + 16,
-                               dc.GetTextExtent(text::messages::kNumIndicator).x + 16,
-                               dc.GetTextExtent(text::messages::kScrollIndicator).x + 16};
+        // Measured with the bar's own font, without a drawing context on the display (which
+        // would wait for the display's answer before the window first shows).
+        const int widths[4] = {-1, status->GetTextExtent(text::messages::kCapsIndicator).x + 16,
+                               status->GetTextExtent(text::messages::kNumIndicator).x + 16,
+                               status->GetTextExtent(text::messages::kScrollIndicator).x + 16};
         status->SetStatusWidths(4, widths);
     }
     SetStatusBarPane(0);
@@ -400,11 +400,12 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     // The key-state panes show their text while the lock is on.
-    static const int keys[3] = {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL};
     static const int texts[3] = {IDS_INDICATOR_CAPS, IDS_INDICATOR_NUM, IDS_INDICATOR_SCRL};
     if (wxStatusBar* bar = GetStatusBar()) {
+        const LockKeyStates keys = CurrentLockKeys();
+        const bool states[3] = {keys.caps, keys.num, keys.scroll};
         for (int i = 0; i < 3; ++i) {
-            const bool on = wxGetKeyState(static_cast<wxKeyCode>(keys[i]));
+            const bool on = states[i];
             if (on != m_keyStates[i] || bar->GetStatusText(i + 1).empty() == on) {
                 m_keyStates[i] = on;
                 bar->SetStatusText(on ? Text(texts[i]) : wxString(), i + 1);

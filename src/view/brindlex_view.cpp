@@ -113,6 +113,9 @@ class CEmptyPrintout final : public wxPrintout {
 // The layout rule gives label 1022 a box of 135 x 15 pixels, sized for the templates' 8-point
 // font; a larger desktop font is stepped down until the text fits, so it is not cut.
 void FitLabelFont(wxStaticText* label, int width, int height) {
+    // The label measured itself when it was made: one that fits needs no measuring again.
+    const wxSize best = label->GetBestSize();
+    if (best.x <= width && best.y <= height) return;
     wxFont font = label->GetFont();
     const int points = font.GetPointSize();
     for (int p = points; p > 6; --p) {
@@ -149,8 +152,8 @@ CBrindlexView::CBrindlexView(CViewFrame* frame, CBrindlexDoc& document,
     m_pSqlEditor = new wxStyledTextCtrl(this, IDC_SQL_EDITOR, DialogUnitsToPixels(3, 12),
                                         DialogSizeToPixels(256, 48));
     new wxStaticText(this, wxID_ANY, text::view::kQueryDataOutLabel, DialogUnitsToPixels(3, 76));
-    m_pResultList = new CResultList(this, IDC_RESULT_LIST);
-    m_pResultList->SetSize(wxRect(DialogUnitsToPixels(3, 87), DialogSizeToPixels(256, 44)));
+    m_pResultList = new CResultList(
+        this, IDC_RESULT_LIST, wxRect(DialogUnitsToPixels(3, 87), DialogSizeToPixels(256, 44)));
     m_pInfoLabel = new wxStaticText(this, IDC_INFO_LABEL, text::view::kExtendedInformationLabel,
                                     DialogUnitsToPixels(3, 159));
     m_pInfoBox = new wxStyledTextCtrl(this, IDC_INFO_BOX, DialogUnitsToPixels(3, 178),

@@ -21,8 +21,10 @@ wxString Shown(std::string_view text) {
 
 // The grid lines come with the list: set by a style change later, they would lay the list out
 // once more at start-up.
-CResultList::CResultList(wxWindow* parent, wxWindowID id)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
+// Made in its place: without a size, the toolkit would first measure the best size of an empty
+// list (a trip to the display) only to have it replaced.
+CResultList::CResultList(wxWindow* parent, wxWindowID id, const wxRect& place)
+    : wxListCtrl(parent, id, place.GetPosition(), place.GetSize(),
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN) {
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { SortByColumn(event.GetColumn()); });
 }

@@ -15,7 +15,8 @@
 
 class CResultList final : public wxListCtrl {
   public:
-    CResultList(wxWindow* parent, wxWindowID id);
+    // `place`: where the list stands in its parent.
+    CResultList(wxWindow* parent, wxWindowID id, const wxRect& place);
 
     // Removes every row (the columns stay) and the sort.
     void RemoveAllRows();

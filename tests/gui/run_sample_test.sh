@@ -3,7 +3,8 @@
 # written as scripts/run.sh writes it, the program is started with it, the User ID and Password
 # prompt is confirmed with a click on OK, and the main window's title must then say it is
 # connected. A screenshot (the sample's tables in the tree) is left in the artefact directory.
-# The program must not have loaded the OpenGL stack, unless the user's GDK_GL asks for it.
+# The program must not have loaded the OpenGL stack, unless the user's GDK_GL asks for it, nor
+# the PostgreSQL client library.
 # Usage: run_sample_test.sh <tarvolent> <directory holding sample.db> <source dir> [artefacts]
 set -euo pipefail
 program=$1
@@ -78,6 +79,12 @@ echo "connected: $(xdotool getwindowname "$main")"
 if gl_loaded "$pid"; then
   grep -E "libGLX_mesa|_dri\.so" "/proc/$pid/maps"
   echo "the program loaded the OpenGL stack" >&2
+  exit 1
+fi
+# The PostgreSQL client library (with TLS, Kerberos and LDAP under it) is loaded by the first
+# PostgreSQL connection only: a session on SQLite never maps it.
+if grep -q "libpq\.so" "/proc/$pid/maps"; then
+  echo "the program loaded libpq without a PostgreSQL connection" >&2
   exit 1
 fi
 kill "$pid"

@@ -8,7 +8,6 @@
 // (StartFirstRows), and nothing is cancelled. A run of many statements may send them ahead of
 // their results (PgPipeline), each with a sync point of its own.
 #include <fcntl.h>
-#include <libpq-fe.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -29,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "ado/libpq_library.h"
 #include "ado/providers/postgres_read_only.h"
 #include "ado/providers/providers.h"
 #include "ado/table_name.h"
@@ -37,6 +37,13 @@
 namespace ado {
 
 namespace {
+
+// libpq's functions; the first use (the first connect) loads the library, and a missing one
+// fails that connect with the loader's reason.
+const libpq::Functions& Pq() {
+    static const libpq::Functions& functions = libpq::Load();
+    return functions;
+}
 
 constexpr char kClosedText[] = "Operation is not allowed when the object is closed.";
 constexpr char kLostText[] = "The connection to the PostgreSQL server was lost.";
@@ -100,26 +107,28 @@ std::uint32_t CodeOfState(const char* state) {
 // connection is a connection failure, outside the provider range.
 PgError ErrorOf(PGconn* conn, const PGresult* result) {
     PgError error{kErrInCommand, {}, {}};
-    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* primary =
+        result ? Pq().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (primary != nullptr && *primary != '\0') {
         error.description = primary;
-    } else if (result != nullptr && *PQresultErrorMessage(result) != '\0') {
-        error.description = TrimmedMessage(PQresultErrorMessage(result));
+    } else if (result != nullptr && *Pq().PQresultErrorMessage(result) != '\0') {
+        error.description = TrimmedMessage(Pq().PQresultErrorMessage(result));
     } else {
-        error.description = TrimmedMessage(PQerrorMessage(conn));
+        error.description = TrimmedMessage(Pq().PQerrorMessage(conn));
     }
     // A FATAL error ends the session (the server terminated it): a lost connection too.
     const char* severity =
-        result ? PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
+        result ? Pq().PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
     const bool fatal =
         severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
-    error.code = fatal || PQstatus(conn) == CONNECTION_BAD
-                     ? kErrUnspecified
-                     : CodeOfState(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    error.code =
+        fatal || Pq().PQstatus(conn) == CONNECTION_BAD
+            ? kErrUnspecified
+            : CodeOfState(result ? Pq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
     if (error.code == kErrUnspecified && error.description.empty()) error.description = kLostText;
     if (result != nullptr) {
-        const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
-        const char* hint = PQresultErrorField(result, PG_DIAG_MESSAGE_HINT);
+        const char* detail = Pq().PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
+        const char* hint = Pq().PQresultErrorField(result, PG_DIAG_MESSAGE_HINT);
         if (detail != nullptr) error.diagnostics.detail = detail;
         if (hint != nullptr) error.diagnostics.hint = hint;
     }
@@ -137,7 +146,7 @@ struct StatementPlace {
 // statement's own start: the server counts characters from 1 in the whole text it was sent.
 // What the provider sent after the statement (a line break) counts as its end.
 void PlaceError(PgError& error, const PGresult* result, StatementPlace place) {
-    const char* position = PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION);
+    const char* position = Pq().PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION);
     if (position == nullptr || place.shift < 0) return;
     char* end = nullptr;
     const long at = std::strtol(position, &end, 10);
@@ -152,9 +161,9 @@ void PlaceError(PgError& error, const PGresult* result, StatementPlace place) {
 // A failure to hand a command to libpq: the connection is gone or unusable.
 [[noreturn]] void RaiseSendFailure(PGconn* conn) {
     // A link the server closed shows as such only once libpq reads its end.
-    PQconsumeInput(conn);
-    std::string text = TrimmedMessage(PQerrorMessage(conn));
-    throw DataAccessError(PQstatus(conn) == CONNECTION_BAD ? kErrUnspecified : kErrInCommand,
+    Pq().PQconsumeInput(conn);
+    std::string text = TrimmedMessage(Pq().PQerrorMessage(conn));
+    throw DataAccessError(Pq().PQstatus(conn) == CONNECTION_BAD ? kErrUnspecified : kErrInCommand,
                           text.empty() ? kLostText : text);
 }
 
@@ -163,13 +172,13 @@ void PlaceError(PgError& error, const PGresult* result, StatementPlace place) {
 std::optional<PgError> SettleCopy(PGconn* conn, ExecStatusType status) {
     if (status == PGRES_COPY_IN) {
         // The server answers with an error result carrying this text.
-        PQputCopyEnd(conn, kCopyInText);
+        Pq().PQputCopyEnd(conn, kCopyInText);
         return std::nullopt;
     }
     if (status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
         char* buffer = nullptr;
-        while (PQgetCopyData(conn, &buffer, 0) > 0) PQfreemem(buffer);
-        if (status == PGRES_COPY_BOTH) PQputCopyEnd(conn, nullptr);
+        while (Pq().PQgetCopyData(conn, &buffer, 0) > 0) Pq().PQfreemem(buffer);
+        if (status == PGRES_COPY_BOTH) Pq().PQputCopyEnd(conn, nullptr);
         return PgError{kErrInCommand, kCopyOutText, {}};
     }
     return std::nullopt;
@@ -183,22 +192,22 @@ void FeedCopy(PGconn* conn, CopyInSource& source) {
     while (source.Read(chunk)) {
         for (std::size_t at = 0; at < chunk.size(); at += kLargest) {
             const std::size_t size = std::min(kLargest, chunk.size() - at);
-            if (PQputCopyData(conn, chunk.data() + at, static_cast<int>(size)) != 1) {
+            if (Pq().PQputCopyData(conn, chunk.data() + at, static_cast<int>(size)) != 1) {
                 RaiseSendFailure(conn);
             }
         }
     }
-    if (PQputCopyEnd(conn, nullptr) != 1) RaiseSendFailure(conn);
+    if (Pq().PQputCopyEnd(conn, nullptr) != 1) RaiseSendFailure(conn);
 }
 
 // Reads every result still due on the connection. Returns the first error among them,
 // leaving out cancellations when `cancelled`.
 std::optional<PgError> Drain(PGconn* conn, bool cancelled, StatementPlace place = {}) {
     std::optional<PgError> first;
-    while (PGresult* result = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(result);
+    while (PGresult* result = Pq().PQgetResult(conn)) {
+        const ExecStatusType status = Pq().PQresultStatus(result);
         if (status == PGRES_FATAL_ERROR && !first) {
-            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            const char* state = Pq().PQresultErrorField(result, PG_DIAG_SQLSTATE);
             if (!(cancelled && state && std::strcmp(state, "57014") == 0)) {
                 first = ErrorOf(conn, result);
                 PlaceError(*first, result, place);
@@ -206,8 +215,8 @@ std::optional<PgError> Drain(PGconn* conn, bool cancelled, StatementPlace place 
         }
         auto copyError = SettleCopy(conn, status);
         if (copyError && !first) first = copyError;
-        PQclear(result);
-        if (PQstatus(conn) == CONNECTION_BAD) {
+        Pq().PQclear(result);
+        if (Pq().PQstatus(conn) == CONNECTION_BAD) {
             if (!first) first = PgError{kErrUnspecified, kLostText, {}};
             break;
         }
@@ -218,8 +227,8 @@ std::optional<PgError> Drain(PGconn* conn, bool cancelled, StatementPlace place 
 // The server refuses several statements in one extended-protocol command at its parse step,
 // before running any of them; such a text goes again by the simple protocol.
 bool IsSeveralCommandsRefusal(const PGresult* result) {
-    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    const char* function = PQresultErrorField(result, PG_DIAG_SOURCE_FUNCTION);
+    const char* state = Pq().PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const char* function = Pq().PQresultErrorField(result, PG_DIAG_SOURCE_FUNCTION);
     return state && function && std::strcmp(state, "42601") == 0 &&
            std::strcmp(function, "exec_parse_message") == 0;
 }
@@ -286,8 +295,8 @@ constexpr std::array kPgTypes{
 constexpr PgType kOtherType{0, adVarChar, kLongDefinedSize, SizeRule::Fixed, Form::Text};
 
 ColumnInfo ColumnOf(const PGresult* result, int index, Form& form) {
-    const Oid oid = PQftype(result, index);
-    const int modifier = PQfmod(result, index);
+    const Oid oid = Pq().PQftype(result, index);
+    const int modifier = Pq().PQfmod(result, index);
     const PgType* entry = &kOtherType;
     for (const auto& candidate : kPgTypes) {
         if (candidate.oid == oid) {
@@ -296,7 +305,7 @@ ColumnInfo ColumnOf(const PGresult* result, int index, Form& form) {
         }
     }
     ColumnInfo info;
-    const char* name = PQfname(result, index);
+    const char* name = Pq().PQfname(result, index);
     info.name = name ? name : "";
     info.type = entry->type;
     switch (entry->rule) {
@@ -322,10 +331,11 @@ bool IsHexBytea(const char* text, std::size_t size) {
 
 std::vector<std::uint8_t> ByteaValue(const char* text) {
     std::size_t length = 0;
-    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+    unsigned char* bytes =
+        Pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
     if (bytes == nullptr) throw DataAccessError(kErrUnspecified, "Out of memory reading bytea.");
     std::vector<std::uint8_t> value(bytes, bytes + length);
-    PQfreemem(bytes);
+    Pq().PQfreemem(bytes);
     return value;
 }
 
@@ -436,37 +446,38 @@ std::optional<PgError> DrainPipeline(PgSession& session, bool cancelled) {
     PGconn* conn = session.conn;
     std::optional<PgError> first;
     bool between = false;
-    while (session.pipelineSyncs > 0 && PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
-        PGresult* result = PQgetResult(conn);
+    while (session.pipelineSyncs > 0 && Pq().PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
+        PGresult* result = Pq().PQgetResult(conn);
         if (result == nullptr) {
             // Once between two commands of the pipeline; twice running, nothing more comes
             // (the commands could not all be sent).
-            if (PQstatus(conn) == CONNECTION_BAD || between) break;
+            if (Pq().PQstatus(conn) == CONNECTION_BAD || between) break;
             between = true;
             continue;
         }
         between = false;
-        const ExecStatusType status = PQresultStatus(result);
+        const ExecStatusType status = Pq().PQresultStatus(result);
         if (status == PGRES_PIPELINE_SYNC) {
             --session.pipelineSyncs;
         } else if (status == PGRES_FATAL_ERROR && !first) {
-            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            const char* state = Pq().PQresultErrorField(result, PG_DIAG_SQLSTATE);
             if (!(cancelled && state && std::strcmp(state, "57014") == 0)) {
                 first = ErrorOf(conn, result);
             }
         }
-        PQclear(result);
-        if (PQstatus(conn) == CONNECTION_BAD) break;
+        Pq().PQclear(result);
+        if (Pq().PQstatus(conn) == CONNECTION_BAD) break;
     }
     session.pipelineSyncs = 0;
     const bool own = session.ownTransaction;
     session.ownTransaction = false;
-    if (PQstatus(conn) == CONNECTION_BAD) {
+    if (Pq().PQstatus(conn) == CONNECTION_BAD) {
         if (!first) first = PgError{kErrUnspecified, kLostText, {}};
         return first;
     }
-    PQexitPipelineMode(conn);
-    if (own && PQtransactionStatus(conn) == PQTRANS_INERROR) PQclear(PQexec(conn, "ROLLBACK"));
+    Pq().PQexitPipelineMode(conn);
+    if (own && Pq().PQtransactionStatus(conn) == PQTRANS_INERROR)
+        Pq().PQclear(Pq().PQexec(conn, "ROLLBACK"));
     return first;
 }
 
@@ -478,30 +489,31 @@ std::optional<PgError> DrainToSync(PgSession& session, bool cancelled) {
     std::optional<PgError> first;
     bool between = false;
     while (true) {
-        PGresult* result = PQgetResult(conn);
+        PGresult* result = Pq().PQgetResult(conn);
         if (result == nullptr) {
             // Once at the end of the statement's results; twice, nothing more comes.
-            if (PQstatus(conn) == CONNECTION_BAD || between) break;
+            if (Pq().PQstatus(conn) == CONNECTION_BAD || between) break;
             between = true;
             continue;
         }
         between = false;
-        const ExecStatusType status = PQresultStatus(result);
+        const ExecStatusType status = Pq().PQresultStatus(result);
         if (status == PGRES_PIPELINE_SYNC) {
-            PQclear(result);
+            Pq().PQclear(result);
             break;
         }
         if (status == PGRES_FATAL_ERROR && !first) {
-            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            const char* state = Pq().PQresultErrorField(result, PG_DIAG_SQLSTATE);
             if (!(cancelled && state && std::strcmp(state, "57014") == 0)) {
                 first = ErrorOf(conn, result);
                 PlaceError(*first, result, session.place);
             }
         }
-        PQclear(result);
-        if (PQstatus(conn) == CONNECTION_BAD) break;
+        Pq().PQclear(result);
+        if (Pq().PQstatus(conn) == CONNECTION_BAD) break;
     }
-    if (PQstatus(conn) == CONNECTION_BAD && !first) first = PgError{kErrUnspecified, kLostText, {}};
+    if (Pq().PQstatus(conn) == CONNECTION_BAD && !first)
+        first = PgError{kErrUnspecified, kLostText, {}};
     return first;
 }
 
@@ -530,31 +542,31 @@ Started Start(PgSession& session, const std::string& sql) {
     // the server once its request ends, and one that a slow server has not taken by now is
     // called off.
     session.SettleCancel(kCancelSettle);
-    if (PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
+    if (Pq().PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
     session.NoteStatement(sql);
     // Cancelling inside a transaction block would abort the whole transaction.
-    const bool outsideTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    const bool outsideTransaction = Pq().PQtransactionStatus(conn) == PQTRANS_IDLE;
     // Outside a transaction block the text goes first by the extended protocol, which refuses
     // a text of several statements before running any: that tells a lone statement (safe to
     // cancel when it only reads) from a text whose later statements must still run. Inside a
     // block that refusal would abort the transaction, and nothing is cancelled there anyway.
     bool several = !outsideTransaction;
-    const int sent =
-        several ? PQsendQuery(conn, sql.c_str())
-                : PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const int sent = several ? Pq().PQsendQuery(conn, sql.c_str())
+                             : Pq().PQsendQueryParams(conn, sql.c_str(), 0, nullptr, nullptr,
+                                                      nullptr, nullptr, 0);
     if (!sent) RaiseSendFailure(conn);
-    PQsetSingleRowMode(conn);
+    Pq().PQsetSingleRowMode(conn);
     std::optional<PgError> copyError;
     bool copyFed = false;
     while (true) {
-        PGresult* result = PQgetResult(conn);
+        PGresult* result = Pq().PQgetResult(conn);
         if (result == nullptr) {
             if (copyError) Raise(*copyError);
             return {};
         }
-        const ExecStatusType status = PQresultStatus(result);
+        const ExecStatusType status = Pq().PQresultStatus(result);
         if (status == PGRES_COPY_IN && copySource != nullptr) {
-            PQclear(result);
+            Pq().PQclear(result);
             FeedCopy(conn, *copySource);
             copyFed = true;
             continue;
@@ -562,11 +574,11 @@ Started Start(PgSession& session, const std::string& sql) {
         if (status == PGRES_COMMAND_OK && copyFed) {
             // "COPY n": the rows the server took.
             copyFed = false;
-            copySource->Copied(std::atoll(PQcmdTuples(result)));
+            copySource->Copied(std::atoll(Pq().PQcmdTuples(result)));
         }
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
             if (copyError) {
-                PQclear(result);
+                Pq().PQclear(result);
                 Drain(conn, false);
                 Raise(*copyError);
             }
@@ -574,22 +586,22 @@ Started Start(PgSession& session, const std::string& sql) {
         }
         if (status == PGRES_FATAL_ERROR) {
             if (!several && IsSeveralCommandsRefusal(result)) {
-                PQclear(result);
+                Pq().PQclear(result);
                 Drain(conn, false);
                 several = true;
-                if (!PQsendQuery(conn, sql.c_str())) RaiseSendFailure(conn);
-                PQsetSingleRowMode(conn);
+                if (!Pq().PQsendQuery(conn, sql.c_str())) RaiseSendFailure(conn);
+                Pq().PQsetSingleRowMode(conn);
                 continue;
             }
             PgError error = ErrorOf(conn, result);
             PlaceError(error, result, session.place);
-            PQclear(result);
-            if (PQstatus(conn) != CONNECTION_BAD) Drain(conn, false);
+            Pq().PQclear(result);
+            if (Pq().PQstatus(conn) != CONNECTION_BAD) Drain(conn, false);
             Raise(error);
         }
         auto settled = SettleCopy(conn, status);
         if (settled && !copyError) copyError = settled;
-        PQclear(result);
+        Pq().PQclear(result);
     }
 }
 
@@ -608,8 +620,8 @@ Started StartFirstRows(PgSession& session, const std::string& sql, std::size_t r
     PGconn* conn = session.Conn();
     session.Ready();
     session.SettleCancel(kCancelSettle);
-    if (PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
-    const PGTransactionStatusType transaction = PQtransactionStatus(conn);
+    if (Pq().PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
+    const PGTransactionStatusType transaction = Pq().PQtransactionStatus(conn);
     if ((transaction != PQTRANS_IDLE && transaction != PQTRANS_INTRANS) ||
         !ReadsThroughCursor(sql)) {
         return Start(session, sql);
@@ -629,57 +641,58 @@ Started StartFirstRows(PgSession& session, const std::string& sql, std::size_t r
         "CLOSE " + name,
         own ? "COMMIT" : "RELEASE SAVEPOINT " + name,
     };
-    if (PQenterPipelineMode(conn) != 1) RaiseSendFailure(conn);
+    if (Pq().PQenterPipelineMode(conn) != 1) RaiseSendFailure(conn);
     session.pipelineSyncs = 1;
     session.ownTransaction = own;
     for (const std::string& command : commands) {
-        if (!PQsendQueryParams(conn, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+        if (!Pq().PQsendQueryParams(conn, command.c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                                    0)) {
             DrainPipeline(session, false);
             RaiseSendFailure(conn);
         }
     }
-    if (PQpipelineSync(conn) != 1) {
+    if (Pq().PQpipelineSync(conn) != 1) {
         DrainPipeline(session, false);
         RaiseSendFailure(conn);
     }
     int command = 0;  // whose results arrive
     while (true) {
         // Only the FETCH has rows; its rows come one at a time.
-        if (command == 2) PQsetSingleRowMode(conn);
-        PGresult* result = PQgetResult(conn);
+        if (command == 2) Pq().PQsetSingleRowMode(conn);
+        PGresult* result = Pq().PQgetResult(conn);
         if (result == nullptr) {
-            if (PQstatus(conn) == CONNECTION_BAD) {
+            if (Pq().PQstatus(conn) == CONNECTION_BAD) {
                 session.pipelineSyncs = 0;
                 RaiseSendFailure(conn);
             }
             ++command;
             continue;
         }
-        const ExecStatusType status = PQresultStatus(result);
+        const ExecStatusType status = Pq().PQresultStatus(result);
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) return {result, false};
         if (status == PGRES_FATAL_ERROR) {
             PgError error = ErrorOf(conn, result);
             // Only the DECLARE holds the statement; the name and the prefix are ASCII.
             if (command == 1) PlaceError(error, result, inDeclare);
-            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            const char* state = Pq().PQresultErrorField(result, PG_DIAG_SQLSTATE);
             // The cursor's own refusals, before anything of the statement ran: several
             // statements, or a cursor of that name already open.
             const bool refused =
                 command == 1 && (IsSeveralCommandsRefusal(result) ||
                                  (state != nullptr && std::strcmp(state, "42P03") == 0));
-            PQclear(result);
+            Pq().PQclear(result);
             DrainPipeline(session, false);
-            if (PQstatus(conn) == CONNECTION_BAD) Raise(error);
+            if (Pq().PQstatus(conn) == CONNECTION_BAD) Raise(error);
             if (!refused) Raise(error);
             if (!own) {
-                PQclear(PQexec(
+                Pq().PQclear(Pq().PQexec(
                     conn,
                     ("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).c_str()));
             }
             return Start(session, sql);
         }
         // BEGIN, SAVEPOINT, DECLARE.
-        PQclear(result);
+        Pq().PQclear(result);
     }
 }
 
@@ -689,14 +702,14 @@ class PgCursor final : public detail::Cursor {
     PgCursor(std::shared_ptr<PgSession> session, const Started& started)
         : session_(std::move(session)), row_(started.first), cancellable_(started.cancellable) {
         TakeColumns(row_);
-        if (PQresultStatus(row_) == PGRES_SINGLE_TUPLE) {
+        if (Pq().PQresultStatus(row_) == PGRES_SINGLE_TUPLE) {
             pending_ = true;
             inSet_ = true;
             streaming_ = true;
             session_->active = this;
         } else {
             // A result set without rows: the rest of the text runs now.
-            PQclear(row_);
+            Pq().PQclear(row_);
             row_ = nullptr;
             FinishResults(false);
         }
@@ -729,8 +742,8 @@ class PgCursor final : public detail::Cursor {
             session_->active = nullptr;
             throw DataAccessError(kErrObjectClosed, kClosedText);
         }
-        PGresult* result = PQgetResult(conn);
-        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_TUPLES_OK;
+        PGresult* result = Pq().PQgetResult(conn);
+        const ExecStatusType status = result ? Pq().PQresultStatus(result) : PGRES_TUPLES_OK;
         if (status == PGRES_SINGLE_TUPLE) {
             row_ = result;
             return true;
@@ -738,16 +751,16 @@ class PgCursor final : public detail::Cursor {
         if (status == PGRES_FATAL_ERROR) {
             PgError error = ErrorOf(conn, result);
             PlaceError(error, result, session_->place);
-            PQclear(result);
+            Pq().PQclear(result);
             inSet_ = false;
-            if (PQstatus(conn) != CONNECTION_BAD) DrainSession(*session_, false);
+            if (Pq().PQstatus(conn) != CONNECTION_BAD) DrainSession(*session_, false);
             streaming_ = false;
             session_->active = nullptr;
             Raise(error);
         }
         // The end of the result set: the rest of the text runs before the last row is
         // reported read, and a fault there is reported.
-        if (result) PQclear(result);
+        if (result) Pq().PQclear(result);
         inSet_ = false;
         FinishResults(true);
         return false;
@@ -756,9 +769,9 @@ class PgCursor final : public detail::Cursor {
     Variant Value(std::size_t column) override {
         CheckRow();
         const int i = static_cast<int>(column);
-        if (PQgetisnull(row_, 0, i)) return Variant::Null();
-        const char* text = PQgetvalue(row_, 0, i);
-        const auto size = static_cast<std::size_t>(PQgetlength(row_, 0, i));
+        if (Pq().PQgetisnull(row_, 0, i)) return Variant::Null();
+        const char* text = Pq().PQgetvalue(row_, 0, i);
+        const auto size = static_cast<std::size_t>(Pq().PQgetlength(row_, 0, i));
         switch (forms_[column]) {
             case Form::Integer: {
                 std::int64_t value = 0;
@@ -787,12 +800,12 @@ class PgCursor final : public detail::Cursor {
     void AppendText(std::size_t column, std::string& out) override {
         CheckRow();
         const int i = static_cast<int>(column);
-        const auto size = static_cast<std::size_t>(PQgetlength(row_, 0, i));
-        if (size == 0 && PQgetisnull(row_, 0, i)) {
+        const auto size = static_cast<std::size_t>(Pq().PQgetlength(row_, 0, i));
+        if (size == 0 && Pq().PQgetisnull(row_, 0, i)) {
             out += kNullText;
             return;
         }
-        const char* text = PQgetvalue(row_, 0, i);
+        const char* text = Pq().PQgetvalue(row_, 0, i);
         switch (forms_[column]) {
             case Form::Integer:
             case Form::Ascii:
@@ -866,10 +879,10 @@ class PgCursor final : public detail::Cursor {
         if (conn == nullptr) return;
         bool cancelled = false;
         if (inSet_ && cancellable_) {
-            if (PGcancel* cancel = PQgetCancel(conn)) {
+            if (PGcancel* cancel = Pq().PQgetCancel(conn)) {
                 char buffer[256];
-                cancelled = PQcancel(cancel, buffer, sizeof buffer) == 1;
-                PQfreeCancel(cancel);
+                cancelled = Pq().PQcancel(cancel, buffer, sizeof buffer) == 1;
+                Pq().PQfreeCancel(cancel);
             }
         }
         inSet_ = false;
@@ -885,8 +898,8 @@ class PgCursor final : public detail::Cursor {
         // With the client encoding UTF8 the server checks every text it sends (even from an
         // SQL_ASCII database); a statement may have set another encoding.
         checkedText_ = session_->conn != nullptr &&
-                       PQclientEncoding(session_->conn) == pg_char_to_encoding("UTF8");
-        const int count = PQnfields(result);
+                       Pq().PQclientEncoding(session_->conn) == Pq().pg_char_to_encoding("UTF8");
+        const int count = Pq().PQnfields(result);
         columns_.reserve(static_cast<std::size_t>(count));
         forms_.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
@@ -907,7 +920,7 @@ class PgCursor final : public detail::Cursor {
         columns_.clear();
         forms_.clear();
         TakeColumns(row_);
-        if (PQresultStatus(row_) != PGRES_SINGLE_TUPLE) {
+        if (Pq().PQresultStatus(row_) != PGRES_SINGLE_TUPLE) {
             ClearRow();
             FinishResults(false);
             return false;
@@ -934,7 +947,7 @@ class PgCursor final : public detail::Cursor {
 
     void ClearRow() {
         if (row_) {
-            PQclear(row_);
+            Pq().PQclear(row_);
             row_ = nullptr;
         }
     }
@@ -958,7 +971,7 @@ void PgSession::StopActive() {
 }
 
 void PgSession::NoteStatement(std::string_view sql) {
-    transactionBefore = PQtransactionStatus(conn);
+    transactionBefore = Pq().PQtransactionStatus(conn);
     place.shift = 0;
     place.characters = 0;
     for (char c : sql) {
@@ -986,21 +999,21 @@ void PgSession::EndPipeline() {
     while (!sent.empty()) {
         const bool failed = sent.front().failed;
         sent.pop_front();
-        if (!failed && PQstatus(conn) != CONNECTION_BAD) {
+        if (!failed && Pq().PQstatus(conn) != CONNECTION_BAD) {
             syncDue = true;
             DrainToSync(*this, false);
         }
     }
     sentBytes = 0;
     sending = false;
-    if (PQstatus(conn) != CONNECTION_BAD) PQexitPipelineMode(conn);
+    if (Pq().PQstatus(conn) != CONNECTION_BAD) Pq().PQexitPipelineMode(conn);
 }
 
 ConnectionLoss PgSession::Loss() const {
     if (conn == nullptr) return ConnectionLoss::None;
     // A failure may have met the closed link before libpq read its end.
-    if (PQstatus(conn) != CONNECTION_BAD) PQconsumeInput(conn);
-    if (PQstatus(conn) != CONNECTION_BAD) return ConnectionLoss::None;
+    if (Pq().PQstatus(conn) != CONNECTION_BAD) Pq().PQconsumeInput(conn);
+    if (Pq().PQstatus(conn) != CONNECTION_BAD) return ConnectionLoss::None;
     if (transactionBefore == PQTRANS_INTRANS && committing) return ConnectionLoss::Commit;
     if (transactionBefore == PQTRANS_INTRANS || transactionBefore == PQTRANS_INERROR ||
         transactionBefore == PQTRANS_ACTIVE) {
@@ -1035,7 +1048,7 @@ void PgSession::Finish() {
     if (active) active->Interrupt(kClosedText);
     active = nullptr;
     if (conn) {
-        PQfinish(conn);
+        Pq().PQfinish(conn);
         conn = nullptr;
     }
 }
@@ -1126,17 +1139,17 @@ class PgPipeline final : public detail::Pipeline {
             if (s.syncDue) DrainToSync(s, false);
             // A cancel sent for the statement before must not reach these.
             s.SettleCancel(kCancelSettle);
-            s.sentTransaction = PQtransactionStatus(conn);
-            if (PQstatus(conn) == CONNECTION_BAD || PQenterPipelineMode(conn) != 1) {
+            s.sentTransaction = Pq().PQtransactionStatus(conn);
+            if (Pq().PQstatus(conn) == CONNECTION_BAD || Pq().PQenterPipelineMode(conn) != 1) {
                 entry.failed = true;
             } else {
                 s.sending = true;
             }
         }
         if (!entry.failed) {
-            entry.failed = !PQsendQueryParams(conn, statement.c_str(), 0, nullptr, nullptr, nullptr,
-                                              nullptr, 0) ||
-                           PQpipelineSync(conn) != 1;
+            entry.failed = !Pq().PQsendQueryParams(conn, statement.c_str(), 0, nullptr, nullptr,
+                                                   nullptr, nullptr, 0) ||
+                           Pq().PQpipelineSync(conn) != 1;
         }
         s.sent.push_back(entry);
         s.sentBytes += entry.bytes;
@@ -1156,22 +1169,22 @@ class PgPipeline final : public detail::Pipeline {
         s.place = {0, entry.characters};
         s.transactionBefore = s.sentTransaction;
         s.committing = entry.committing;
-        if (entry.failed || PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
+        if (entry.failed || Pq().PQstatus(conn) == CONNECTION_BAD) RaiseSendFailure(conn);
         s.syncDue = true;
         // Each statement of a pipeline asks for its rows one at a time before its first result.
-        PQsetSingleRowMode(conn);
-        PGresult* result = PQgetResult(conn);
+        Pq().PQsetSingleRowMode(conn);
+        PGresult* result = Pq().PQgetResult(conn);
         if (result == nullptr) {
             DrainToSync(s, false);
             RaiseSendFailure(conn);
         }
-        const ExecStatusType status = PQresultStatus(result);
+        const ExecStatusType status = Pq().PQresultStatus(result);
         if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
             return std::make_unique<PgCursor>(session_, Started{result, false});
         }
         if (status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
-            NoteTag(PQcmdStatus(result), entry);
-            PQclear(result);
+            NoteTag(Pq().PQcmdStatus(result), entry);
+            Pq().PQclear(result);
             if (auto error = DrainToSync(s, false)) Raise(*error);
             return detail::NoResultSet();
         }
@@ -1186,7 +1199,7 @@ class PgPipeline final : public detail::Pipeline {
             auto settled = SettleCopy(conn, status);
             error = settled ? *settled : ErrorOf(conn, result);
         }
-        PQclear(result);
+        Pq().PQclear(result);
         DrainToSync(s, false);
         Raise(error);
     }
@@ -1220,8 +1233,8 @@ void IgnoreNotice(void*, const char*) {
 void CollectNotice(void* arg, const PGresult* result) {
     auto& session = *static_cast<PgSession*>(arg);
     if (session.notices.size() >= PgSession::kMaxNotices) return;
-    const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY);
-    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    const char* severity = Pq().PQresultErrorField(result, PG_DIAG_SEVERITY);
+    const char* primary = Pq().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     if (primary == nullptr) return;
     try {
         session.notices.push_back(ServerNotice{severity ? severity : "NOTICE", primary});
@@ -1235,16 +1248,16 @@ class PgBackend final : public detail::Backend {
     explicit PgBackend(PGconn* conn)
         : session_(std::make_shared<PgSession>()),
           pipeline_(session_),
-          cancel_(PQgetCancel(conn)),
+          cancel_(Pq().PQgetCancel(conn)),
           // A socket of its own on the link: Abort cuts it even after libpq closed its own.
-          link_(::fcntl(PQsocket(conn), F_DUPFD_CLOEXEC, 0)) {
+          link_(::fcntl(Pq().PQsocket(conn), F_DUPFD_CLOEXEC, 0)) {
         session_->conn = conn;
-        PQsetNoticeReceiver(conn, CollectNotice, session_.get());
+        Pq().PQsetNoticeReceiver(conn, CollectNotice, session_.get());
     }
     ~PgBackend() override {
         Close();
         session_->SettleCancel(std::chrono::milliseconds(0));
-        if (cancel_) PQfreeCancel(cancel_);
+        if (cancel_) Pq().PQfreeCancel(cancel_);
         if (link_ >= 0) ::close(link_);
     }
 
@@ -1263,7 +1276,7 @@ class PgBackend final : public detail::Backend {
         const pid_t child = ::fork();
         if (child == 0) {
             char reason[256];
-            ::_exit(PQcancel(cancel_, reason, sizeof reason) == 1 ? 0 : 1);
+            ::_exit(Pq().PQcancel(cancel_, reason, sizeof reason) == 1 ? 0 : 1);
         }
         if (child > 0) session_->cancelChild = child;
     }
@@ -1294,13 +1307,13 @@ class PgBackend final : public detail::Backend {
     // for its ROLLBACK.
     bool InTransaction() override {
         if (session_->conn == nullptr) return false;
-        const PGTransactionStatusType status = PQtransactionStatus(session_->conn);
+        const PGTransactionStatusType status = Pq().PQtransactionStatus(session_->conn);
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     }
 
     void EndTransaction(bool commit) override {
         Started started = Start(*session_, commit ? "COMMIT" : "ROLLBACK");
-        if (started.first != nullptr) PQclear(started.first);
+        if (started.first != nullptr) Pq().PQclear(started.first);
     }
 
     std::vector<ServerNotice> TakeNotices() override {
@@ -1319,13 +1332,13 @@ class PgBackend final : public detail::Backend {
             (table.schema.empty() ? std::string() : detail::QuoteIdentifier(table.schema) + ".") +
             detail::QuoteIdentifier(table.name);
         // Preparing and describing tells the columns without running the statement.
-        PGresult* prepared = PQprepare(conn, "", sql.c_str(), 0, nullptr);
+        PGresult* prepared = Pq().PQprepare(conn, "", sql.c_str(), 0, nullptr);
         Check(conn, prepared, PGRES_COMMAND_OK);
-        PQclear(prepared);
-        PGresult* described = PQdescribePrepared(conn, "");
+        Pq().PQclear(prepared);
+        PGresult* described = Pq().PQdescribePrepared(conn, "");
         Check(conn, described, PGRES_COMMAND_OK);
         auto cursor = std::make_unique<PgCursor>(session_, described, sql);
-        PQclear(described);
+        Pq().PQclear(described);
         return cursor;
     }
 
@@ -1370,9 +1383,9 @@ class PgBackend final : public detail::Backend {
 
   private:
     static void Check(PGconn* conn, PGresult* result, ExecStatusType expected) {
-        if (result != nullptr && PQresultStatus(result) == expected) return;
+        if (result != nullptr && Pq().PQresultStatus(result) == expected) return;
         PgError error = ErrorOf(conn, result);
-        if (result) PQclear(result);
+        if (result) Pq().PQclear(result);
         Raise(error);
     }
 
@@ -1412,16 +1425,16 @@ std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::str
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    PGconn* conn = Pq().PQconnectdbParams(keys.data(), values.data(), 1);
     if (conn == nullptr) {
         throw DataAccessError(kErrUnspecified, "Out of memory connecting to PostgreSQL.");
     }
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::string message = TrimmedMessage(PQerrorMessage(conn));
-        PQfinish(conn);
+    if (Pq().PQstatus(conn) != CONNECTION_OK) {
+        std::string message = TrimmedMessage(Pq().PQerrorMessage(conn));
+        Pq().PQfinish(conn);
         throw DataAccessError(kErrUnspecified, message);
     }
-    PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+    Pq().PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
     // The value texts rely on these forms: ISO dates, hex bytea, floats that read back exactly.
     // And a cursor is planned as its statement alone is (not for its first rows), so that the
     // first rows read through one are the rows the statement gives first; that one goes apart,
@@ -1429,40 +1442,41 @@ std::unique_ptr<Backend> OpenPostgres(const ConnectionString& cs, const std::str
     // round trip.
     const char* const required[] = {"SET DateStyle = ISO", "SET bytea_output = hex",
                                     "SET extra_float_digits = 3"};
-    bool sent = PQenterPipelineMode(conn) == 1;
+    bool sent = Pq().PQenterPipelineMode(conn) == 1;
     for (const char* command : required) {
-        sent = sent && PQsendQueryParams(conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent =
+            sent && Pq().PQsendQueryParams(conn, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
     }
-    sent = sent && PQpipelineSync(conn) == 1 &&
-           PQsendQueryParams(conn, "SET cursor_tuple_fraction = 1", 0, nullptr, nullptr, nullptr,
-                             nullptr, 0) &&
-           PQpipelineSync(conn) == 1;
+    sent = sent && Pq().PQpipelineSync(conn) == 1 &&
+           Pq().PQsendQueryParams(conn, "SET cursor_tuple_fraction = 1", 0, nullptr, nullptr,
+                                  nullptr, nullptr, 0) &&
+           Pq().PQpipelineSync(conn) == 1;
     std::string failure;
     int syncs = sent ? 2 : 0;
     bool between = false;
     while (syncs > 0) {
-        PGresult* result = PQgetResult(conn);
+        PGresult* result = Pq().PQgetResult(conn);
         if (result == nullptr) {
-            if (PQstatus(conn) == CONNECTION_BAD || between) break;
+            if (Pq().PQstatus(conn) == CONNECTION_BAD || between) break;
             between = true;
             continue;
         }
         between = false;
-        const ExecStatusType status = PQresultStatus(result);
+        const ExecStatusType status = Pq().PQresultStatus(result);
         if (status == PGRES_PIPELINE_SYNC) {
             --syncs;
         } else if (status == PGRES_FATAL_ERROR && syncs == 2 && failure.empty()) {
             failure = ErrorOf(conn, result).description;
         }
-        PQclear(result);
+        Pq().PQclear(result);
     }
-    if (!sent || syncs > 0 || !failure.empty() || PQexitPipelineMode(conn) != 1) {
-        if (failure.empty()) failure = TrimmedMessage(PQerrorMessage(conn));
-        PQfinish(conn);
+    if (!sent || syncs > 0 || !failure.empty() || Pq().PQexitPipelineMode(conn) != 1) {
+        if (failure.empty()) failure = TrimmedMessage(Pq().PQerrorMessage(conn));
+        Pq().PQfinish(conn);
         throw DataAccessError(kErrUnspecified, failure.empty() ? kLostText : failure);
     }
     auto backend = std::make_unique<PgBackend>(conn);
-    backend->SetShortestFloats(PQserverVersion(conn) >= 120000);
+    backend->SetShortestFloats(Pq().PQserverVersion(conn) >= 120000);
     return backend;
 }
 
