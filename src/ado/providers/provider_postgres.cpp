@@ -769,9 +769,10 @@ class PgCursor final : public detail::Cursor {
     Variant Value(std::size_t column) override {
         CheckRow();
         const int i = static_cast<int>(column);
-        if (Pq().PQgetisnull(row_, 0, i)) return Variant::Null();
-        const char* text = Pq().PQgetvalue(row_, 0, i);
-        const auto size = static_cast<std::size_t>(Pq().PQgetlength(row_, 0, i));
+        const libpq::Functions& pq = Pq();
+        if (pq.PQgetisnull(row_, 0, i)) return Variant::Null();
+        const char* text = pq.PQgetvalue(row_, 0, i);
+        const auto size = static_cast<std::size_t>(pq.PQgetlength(row_, 0, i));
         switch (forms_[column]) {
             case Form::Integer: {
                 std::int64_t value = 0;
@@ -800,12 +801,13 @@ class PgCursor final : public detail::Cursor {
     void AppendText(std::size_t column, std::string& out) override {
         CheckRow();
         const int i = static_cast<int>(column);
-        const auto size = static_cast<std::size_t>(Pq().PQgetlength(row_, 0, i));
-        if (size == 0 && Pq().PQgetisnull(row_, 0, i)) {
+        const libpq::Functions& pq = Pq();
+        const auto size = static_cast<std::size_t>(pq.PQgetlength(row_, 0, i));
+        if (size == 0 && pq.PQgetisnull(row_, 0, i)) {
             out += kNullText;
             return;
         }
-        const char* text = Pq().PQgetvalue(row_, 0, i);
+        const char* text = pq.PQgetvalue(row_, 0, i);
         switch (forms_[column]) {
             case Form::Integer:
             case Form::Ascii:
