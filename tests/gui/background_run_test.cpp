@@ -99,7 +99,8 @@ class BackgroundRunTest : public MainWindowTest {
         EXPECT_LT(Clock::now() - stopper.actedAt, std::chrono::seconds(10));
         EXPECT_EQ(StatusText(), "malformed query, there was an error while executing the query");
         EXPECT_EQ(LastInfoLine(), "Query stopped by the user");
-        // The next statement runs as usual.
+        // The next statement runs as usual (the report's seconds from a fixed clock).
+        platform::SetFixedClock(1000);
         ExecuteInEditor("select 1");
         EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
         return shown;
@@ -349,8 +350,9 @@ TEST_F(BackgroundRunTest, ConnectToAServerThatNeverAnswersIsStopped) {
     EXPECT_NE(doc_->m_bConnected, 1);
     ASSERT_TRUE(doc_->m_pConnection);
     EXPECT_FALSE(doc_->m_pConnection->IsOpen());
-    // The next connection opens as usual.
+    // The next connection opens as usual (the report's seconds from a fixed clock).
     ConnectSqlite();
+    platform::SetFixedClock(1000);
     ExecuteInEditor("select 1");
     EXPECT_EQ(LastInfoLine(), "Query completed in 0 seconds, 1 records returned");
 }

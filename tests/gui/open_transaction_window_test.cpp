@@ -9,6 +9,7 @@
 
 #include "dialog_answers.h"
 #include "gui_test_support.h"
+#include "platform/clock.h"
 #include "resources/command_table.h"
 #include "session/connect_workflow.h"
 
@@ -48,6 +49,8 @@ class OpenTransactionWindow : public MainWindowTest {
 TEST_F(OpenTransactionWindow, StatusSaysSoAndDisconnectAsksFirst) {
     const std::string path = ConnectSqlite();
     RunOnConnection("CREATE TABLE t (a)");
+    // The report's whole seconds come from the clock, which a second may turn under any run.
+    platform::SetFixedClock(1000);
     ExecuteInEditor("select 1");
     EXPECT_EQ(StatusText(), "Query completed");
     ExecuteInEditor("BEGIN");

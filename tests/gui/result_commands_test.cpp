@@ -20,6 +20,7 @@
 #include "dialog_answers.h"
 #include "dialogs/running_dlg.h"
 #include "gui_test_support.h"
+#include "platform/clock.h"
 #include "resources/command_table.h"
 #include "support/export_checks.h"
 #include "view/result_list.h"
@@ -317,6 +318,8 @@ TEST_F(ResultCommandsTest, TheStatusPaneSaysWhenTheRecordLimitCutTheResult) {
     RunOnConnection(
         "create table many as with recursive c(i) as (select 1 union all select i + 1 from c "
         "where i < 100) select i from c");
+    // The report's whole seconds come from the clock, which a second may turn under any run.
+    platform::SetFixedClock(1000);
     ExecuteInEditor("select * from many");
     EXPECT_EQ(StatusText(), "70 rows shown, more exist: raise the limit in Settings or export");
     // The report line is the one it always was.

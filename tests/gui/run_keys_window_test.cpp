@@ -11,6 +11,7 @@
 
 #include "dialog_answers.h"
 #include "gui_test_support.h"
+#include "platform/clock.h"
 #include "view/result_list.h"
 
 using namespace gui_test;
@@ -34,6 +35,8 @@ TEST_F(RunKeysWindow, F5RunsExecute) {
     ConnectSqlite();
     RunOnConnection("create table t (a)");
     RunOnConnection("insert into t values (5)");
+    // The report's whole seconds come from the clock, which a second may turn under any run.
+    platform::SetFixedClock(1000);
     FocusEditorWith("select a from t");
     sim_.Char(WXK_F5);
     ASSERT_TRUE(PumpUntil([&] { return StatusText() == "Query completed"; })) << StatusText();
@@ -48,6 +51,8 @@ TEST_F(RunKeysWindow, CtrlReturnRunsTheStatementUnderTheCaretOrTheSelection) {
     ConnectSqlite();
     RunOnConnection("create table t (a)");
     RunOnConnection("insert into t values (1), (2), (3)");
+    // The report's whole seconds come from the clock, which a second may turn under any run.
+    platform::SetFixedClock(1000);
     const std::string text =
         "select a from t where a = 1;\nselect 'x;y', a from t where a >= 2;\nselect a from t;";
     FocusEditorWith(text);

@@ -11,6 +11,7 @@
 
 #include "dialog_answers.h"
 #include "gui_test_support.h"
+#include "platform/clock.h"
 
 using namespace gui_test;
 
@@ -56,6 +57,8 @@ TEST_F(ServerWordsWindow, PostgresDetailHintAndNoticeLines) {
               "name and argument types. You might need to add explicit type casts.");
 
     const std::string before = InfoText();
+    // The report's whole seconds come from the clock, which a second may turn under any run.
+    platform::SetFixedClock(1000);
     ExecuteInEditor("DO $$ BEGIN RAISE NOTICE 'hello %', 42; RAISE WARNING 'mind'; END $$");
     EXPECT_EQ(InfoText(), before +
                               "\nNOTICE: hello 42\nWARNING: mind\nQuery completed in 0 seconds "
