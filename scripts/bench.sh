@@ -28,13 +28,13 @@ for bench in build-bench/bench/*/tarvolent_*_bench; do
     */tarvolent_execute_bench)
       bench/execute/run_execute_bench.sh 2>&1 | tee -a "$log" || status=1 ;;
     */tarvolent_history_bench)
-      xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" 2>&1 | tee -a "$log" || status=1 ;;
+      xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bench" 2>&1 | tee -a "$log" || status=1 ;;
     # The SQL file benchmark runs the real window beside sqlite3 and psql.
     */tarvolent_sqlfile_bench)
-      scripts/test-servers.sh xvfb-run -a -s "-screen 0 1280x1024x24" \
+      scripts/test-servers.sh xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         bench/sqlfile/run_sqlfile_bench.sh "$bench" 2>&1 | tee -a "$log" || status=1 ;;
     */tarvolent_execute_overhead_bench)
-      xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" 2>&1 | tee -a "$log" || status=1 ;;
+      xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bench" 2>&1 | tee -a "$log" || status=1 ;;
     *) scripts/test-servers.sh "$bench" 2>&1 | tee -a "$log" || status=1 ;;
   esac
 done

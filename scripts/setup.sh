@@ -19,11 +19,11 @@ packages=(
   # a monospace face for the editor's fixed font (fontconfig's "monospace")
   fonts-dejavu-core
   # tests and benchmarks: real servers and drivers (initdb, pg_ctl, psql, odbcinst), a display
-  # of their own (Xvfb, xvfb-run with xauth), keys and clicks (xdotool), the clipboard (xclip),
-  # screenshots (import, identify), and util-linux's runuser and setpriv for the tests that run
-  # as another user
+  # of their own (Xvfb, xvfb-run with xauth, xprop), keys and clicks (xdotool), the clipboard
+  # (xclip), screenshots (import, identify), and util-linux's runuser and setpriv for the tests
+  # that run as another user
   postgresql postgresql-contrib postgresql-15-pgtap libsqliteodbc odbc-postgresql odbcinst
-  xvfb xauth xdotool xclip imagemagick procps util-linux
+  xvfb xauth x11-utils xdotool xclip imagemagick procps util-linux
   # the core dump of the running program that the secrets tests search (gcore)
   gdb
   # the reader of exported CSV files in the export tests

@@ -2,11 +2,13 @@
 
 # Starts Xvfb on a free display that any local user may reach, and sets DISPLAY and XVFB_PID.
 # The server picks the display itself and names it once it takes connections, so that a display
-# another program takes at the same moment is never mistaken for ours.
+# another program takes at the same moment is never mistaken for ours. It never resets: by
+# default an X server resets when its last client leaves (a polling xdotool, a program that was
+# stopped), and hangs up on a client that connects meanwhile, which then cannot open the display.
 start_xvfb() {
   local named n="" end=$((SECONDS + 30))
   named=$(mktemp /tmp/tarvolent-xvfb.XXXXXX)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$named" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac -noreset 3>"$named" >/dev/null 2>&1 &
   XVFB_PID=$!
   while [ "$SECONDS" -lt "$end" ] && kill -0 "$XVFB_PID" 2>/dev/null; do
     read -r n < "$named" || true

@@ -26,7 +26,7 @@ if [ "${2:-}" != "--inner" ]; then
       --target tarvolent_execute_bench > /dev/null
   done
   "$root/build-bench-execute/after/tarvolent_execute_bench" --prepare "$work/big.db" 1000000
-  TARVOLENT_BENCH_DIR=$work exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$before" --inner
+  TARVOLENT_BENCH_DIR=$work exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$before" --inner
 fi
 
 results=$work/execute-results

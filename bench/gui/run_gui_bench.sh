@@ -16,7 +16,7 @@ rows=${TARVOLENT_BENCH_ROWS:-1000000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -s "$bench" "$program" "$minimal" "$runs" "$rows" \
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -s "$bench" "$program" "$minimal" "$runs" "$rows" \
   "$work" <<'INNER'
 set -euo pipefail
 bench=$1; program=$2; minimal=$3; runs=$4; rows=$5; work=$6

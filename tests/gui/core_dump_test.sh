@@ -13,7 +13,7 @@ set -euo pipefail
 program=$1
 artefacts=${2:-.}
 
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -s "$program" "$artefacts" <<'INNER'
+exec "$(dirname "$0")/../../scripts/with-display.sh" bash -s "$program" "$artefacts" <<'INNER'
 set -euo pipefail
 program=$1; artefacts=$2
 work=$(mktemp -d)

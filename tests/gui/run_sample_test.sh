@@ -36,6 +36,7 @@ wait_for() {  # a visible window of the program whose name matches $1; prints it
       echo "$id"
       return 0
     fi
+    kill -0 "$pid" 2>/dev/null || break  # an ended program shows nothing more
     sleep 0.1
   done
   echo "no window named '$1' within $bound s; the program $(kill -0 "$pid" 2>/dev/null &&
