@@ -217,6 +217,34 @@ TEST_P(OdbcPath, NumbersReadAsStoredInALocaleWithADecimalComma) {
                                                sqlite ? "804912200000.0" : "804912200000"}));
 }
 
+// A driver's message reads as the driver wrote it, a name in it too, in the C locale and in a
+// UTF-8 one (the window takes the user's). For a driver without wide calls the driver manager
+// keeps the message as UCS-2; a character beyond the first plane in it made the manager widen
+// it byte by byte, and in a UTF-8 locale the whole message came back double-encoded.
+TEST_P(OdbcPath, AMessageReadsAsTheDriverWroteItInEveryLocale) {
+    const std::string name = UniqueName(
+        "missing_t\xC3\xA4"
+        "ble_" +
+        GetParam().engine->nameCharacter);
+    const std::string quote(1, GetParam().engine->quote);
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr);
+        std::string message;
+        try {
+            // The driver manager chooses its conversion when the connection opens.
+            auto connection = Open(GetParam().connection(dir_.path().string()));
+            message = ErrorOf(connection, "SELECT * FROM " + quote + name + quote).Description();
+        } catch (const DataAccessError& e) {
+            message = "connect failed: " + e.Description();
+        }
+        // The locale goes back before anything can fail, so later tests read as before.
+        std::setlocale(LC_CTYPE, before.c_str());
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+    }
+}
+
 // A read of the record limit reads no further ahead than the limit and one more row: here the
 // 500th row fails, and 70 rows read without a fault (psqlODBC would fetch 2,000 rows at once).
 TEST_P(OdbcPath, AReadOfTheLimitReadsNoFurtherThanIt) {

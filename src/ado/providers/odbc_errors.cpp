@@ -46,9 +46,9 @@ bool ReadRecord(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, bo
     // A SQLSTATE is five ASCII characters.
     state.assign(reinterpret_cast<const char*>(code),
                  strnlen(reinterpret_cast<const char*>(code), 5));
-    AppendUtf8(line, std::string_view(reinterpret_cast<const char*>(message.data()),
-                                      std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0),
-                                                            message.size() - 1)));
+    line = NarrowMessage(std::string_view(
+        reinterpret_cast<const char*>(message.data()),
+        std::min<std::size_t>(std::max<SQLSMALLINT>(length, 0), message.size() - 1)));
     return true;
 }
 

@@ -29,6 +29,13 @@ void AppendUtf16(std::string& out, const unsigned char* bytes, std::size_t units
 std::string Narrow(const SQLWCHAR* text, std::size_t units);
 // UTF-8 to zero-terminated UTF-16; an invalid sequence becomes U+FFFD.
 WideText Widen(std::string_view text);
+// A message of a driver without wide calls as the driver wrote it. The driver manager keeps
+// such a message as UCS-2, converted from the locale's encoding; a character beyond the first
+// plane (an emoji) makes that conversion fail, and it then widens the message byte by byte, so
+// that in a UTF-8 locale every byte of a UTF-8 message comes back as a character of its own
+// ("t\xC3\x83\xC2\xA4ble" for "t\xC3\xA4ble"). Such a text becomes the driver's bytes again
+// when those are valid UTF-8; any other text is kept as it came.
+std::string NarrowMessage(std::string_view text);
 
 // --- Diagnostics ---------------------------------------------------------------------------
 

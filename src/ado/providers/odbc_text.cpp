@@ -98,4 +98,29 @@ WideText Widen(std::string_view text) {
     return out;
 }
 
+std::string NarrowMessage(std::string_view text) {
+    std::string valid;
+    AppendUtf8(valid, text);
+    if (valid.size() == text.size() && IsAscii(text)) return valid;
+    // The bytes the characters stand for, if every character is one of U+0000..U+00FF.
+    std::string bytes;
+    bytes.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const auto b = static_cast<unsigned char>(valid[i]);
+        if (b < 0x80) {
+            bytes += static_cast<char>(b);
+        } else if ((b == 0xC2 || b == 0xC3) && i + 1 < valid.size()) {
+            bytes += static_cast<char>(((b & 0x03) << 6) |
+                                       (static_cast<unsigned char>(valid[++i]) & 0x3F));
+        } else {
+            return valid;  // a character beyond U+00FF: not widened bytes
+        }
+    }
+    std::string again;
+    AppendUtf8(again, bytes);
+    // Bytes that are no UTF-8 (a Latin-1 text, or UTF-8 the conversion passed through as it
+    // was) leave the message as it came.
+    return again == bytes ? bytes : valid;
+}
+
 }  // namespace ado::detail::odbc
