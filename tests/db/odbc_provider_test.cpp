@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -474,6 +475,38 @@ TEST(OdbcConnectTest, UserAndPasswordReplacePairs) {
     built = ado::detail::OdbcConnectionString("DSN=Sales;UID=scott;PWD=tiger", "", "");
     EXPECT_NE(built.find("UID=scott"), std::string::npos) << built;
     EXPECT_NE(built.find("PWD=tiger"), std::string::npos) << built;
+}
+
+// Debian's odbcinst.ini names its drivers without a directory ("Driver=libsqlite3odbc.so"),
+// which the driver manager finds in its drivers' directory. The layer looks at that very
+// library: the SQLite3 driver has no wide calls, and text sent through them would reach it
+// converted by the driver manager, which cuts a character beyond the first plane at its first
+// half ("x\xF0\x9F\x98\x80" became "x=").
+TEST(OdbcConnectTest, ADriverNamedWithoutADirectoryIsTheOneTheDriverManagerLoads) {
+    using ado::detail::OdbcDriverLibrary;
+    for (const char* name : {"libsqlite3odbc.so", "psqlodbca.so", "psqlodbcw.so"}) {
+        SCOPED_TRACE(name);
+        const std::string path = OdbcDriverLibrary(std::string("Driver=") + name + ";");
+        EXPECT_EQ(path.front(), '/') << path;
+        EXPECT_TRUE(std::ifstream(path).good()) << path;
+    }
+    test_support::TempDir dir;
+    auto connection = Open("Driver=libsqlite3odbc.so;Database=" + dir.File("bare.db") + ";");
+    const std::string text = "x\xF0\x9F\x98\x80 t\xC3\xA4";
+    auto rs = Exec(connection, "SELECT '" + text + "'");
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(Text(rs, 0), text);
+    const std::string missing = "missing_\xF0\x9F\x98\x80";
+    const std::string message =
+        ErrorOf(connection, "SELECT * FROM \"" + missing + "\"").Description();
+    EXPECT_NE(message.find(missing), std::string::npos) << message;
+    // The library looked at is the one the driver manager loaded.
+    std::ifstream maps("/proc/self/maps");
+    const std::string loaded((std::istreambuf_iterator<char>(maps)), {});
+    char* resolved = ::realpath(OdbcDriverLibrary("Driver=libsqlite3odbc.so;").c_str(), nullptr);
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_NE(loaded.find(resolved), std::string::npos) << resolved;
+    std::free(resolved);
 }
 
 TEST(OdbcConnectTest, DriverLibraryOfDsnAndDriverString) {

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <odbcinst.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,11 +30,30 @@ std::string Profile(const std::string& section, const char* key, const char* fil
     return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
-// A driver named in a string or a DSN is a section of odbcinst.ini, or a library path itself.
+// A driver named in a string or a DSN is a section of odbcinst.ini, or else, as the driver
+// manager takes it, the library itself.
 std::string LibraryOfDriver(const std::string& driver) {
     if (driver.empty()) return {};
     if (driver.find('/') != std::string::npos) return driver;
-    return Profile(driver, "Driver", "odbcinst.ini");
+    std::string library = Profile(driver, "Driver", "odbcinst.ini");
+    return library.empty() ? driver : library;
+}
+
+// A library named without a directory, where the driver manager finds it: in its drivers'
+// directory ("odbc" beside the manager, where Debian's packages put them and their
+// odbcinst.ini entries name them so), else beside the manager, else on the loader's path.
+std::string DriverLibraryPath(const std::string& library) {
+    if (library.empty() || library.find('/') != std::string::npos) return library;
+    Dl_info manager{};
+    void* entry = dlsym(RTLD_DEFAULT, "SQLAllocHandle");
+    if (entry && dladdr(entry, &manager) && manager.dli_fname) {
+        const std::string file = manager.dli_fname;
+        const std::string dir = file.substr(0, file.find_last_of('/'));
+        for (const std::string& path : {dir + "/odbc/" + library, dir + "/" + library}) {
+            if (::access(path.c_str(), R_OK) == 0) return path;
+        }
+    }
+    return library;
 }
 
 // The DSN a string connects to: none when a Driver pair names the driver directly.
@@ -233,7 +253,7 @@ OdbcDriverFamily OdbcDriverFamilyOfLibrary(std::string_view libraryPath) {
 }
 
 std::string OdbcDriverLibrary(const std::string& odbcString) {
-    return LibraryOf(ConnectionString::Parse(odbcString));
+    return DriverLibraryPath(LibraryOf(ConnectionString::Parse(odbcString)));
 }
 
 platform::SecretText OdbcConnectionSecret(const std::string& odbcString, const std::string& userId,

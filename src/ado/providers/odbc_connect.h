@@ -17,7 +17,8 @@ enum class OdbcDriverFamily { Other, PostgreSQL, SQLite3, MariaDB };
 OdbcDriverFamily OdbcDriverFamilyOfLibrary(std::string_view libraryPath);
 
 // The driver library a driver-manager string connects through: its Driver pair (a name from
-// odbcinst.ini or a library path) or the Driver entry of its DSN. Empty when unknown.
+// odbcinst.ini or a library) or the Driver entry of its DSN, with the directory the driver
+// manager finds a library named without one in. Empty when unknown.
 std::string OdbcDriverLibrary(const std::string& odbcString);
 
 // The string for SQLDriverConnect: a user ID and password given (non-empty) replace UID and
