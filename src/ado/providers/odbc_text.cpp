@@ -99,9 +99,9 @@ WideText Widen(std::string_view text) {
 }
 
 std::string NarrowMessage(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
     std::string valid;
     AppendUtf8(valid, text);
-    if (valid.size() == text.size() && IsAscii(text)) return valid;
     // The bytes the characters stand for, if every character is one of U+0000..U+00FF.
     std::string bytes;
     bytes.reserve(valid.size());
