@@ -198,6 +198,9 @@ class ResultCommandsTest : public MainWindowTest {
         return List()->ClientToScreen(wxPoint(x, first.y / 2));
     }
     void ClickLine(long item) {
+        // The list lays out rows just filled in when it next paints; a click sent before that
+        // was lost (one run in ten), so the click waits for the window to have caught up.
+        Pump();
         Xdo(MoveTo(LinePoint(item)) + " click 1");
         ASSERT_TRUE(PumpUntil([&] {
             return List()->GetItemState(item, wxLIST_STATE_SELECTED) != 0 &&
