@@ -108,11 +108,15 @@ SQL
 
 # The standby: a copy of the server as it now stands (pg_basebackup -R writes the settings that
 # make it follow the server), started on a port of its own. Tests that stop or promote a server
-# run a pair of their own (tests/support/own_postgres.h); this one keeps serving.
+# run a pair of their own (tests/support/own_postgres.h); this one keeps serving. It follows
+# through a replication slot: the tests write WAL fast (each CREATE DATABASE copies a database
+# into it and checkpoints), and without a slot the server recycles segments a standby slowed by
+# a loaded machine has not yet received, after which it can never catch up again.
 standby_port=$(free_port)
 while [ "$standby_port" = "$port" ]; do standby_port=$(free_port); done
 "${as_pg[@]}" "$pg_bin/pg_basebackup" -D "$work/standby" -h "$work" -p "$port" -U "$superuser" \
-  -R -X stream -c fast >"$work/basebackup.log" 2>&1 || { cat "$work/basebackup.log" >&2; exit 1; }
+  -R -C -S tarvolent_standby -X stream -c fast >"$work/basebackup.log" 2>&1 ||
+  { cat "$work/basebackup.log" >&2; exit 1; }
 "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/standby" -l "$work/standby.log" -w -t 60 \
   -o "-k $work -p $standby_port -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
   start >/dev/null || { cat "$work/standby.log" >&2; exit 1; }
