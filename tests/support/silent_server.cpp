@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -41,21 +42,32 @@ void SilentServer::HangUp() {
     client_ = -1;
 }
 
-int ThreadCount() {
+std::set<int> ThreadIds() {
     // ThreadSanitizer starts a thread of its own with the first thread of the program: one is
-    // started and joined first, so that the count includes it from the first call on.
+    // started and joined first, so that the list includes it from the first call on.
     static const bool warmedUp = [] {
         std::thread([] {}).join();
         return true;
     }();
     (void)warmedUp;
-    int count = 0;
+    std::set<int> ids;
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        ++count;
+        ids.insert(std::atoi(it->path().filename().c_str()));
     }
-    return count - static_cast<int>(platform::CWorkerThreads::OfProgram().Kept());
+    return ids;
+}
+
+int ThreadCount() {
+    return static_cast<int>(ThreadIds().size()) -
+           static_cast<int>(platform::CWorkerThreads::OfProgram().Kept());
+}
+
+int ThreadsStartedSince(const std::set<int>& before) {
+    int started = 0;
+    for (const int id : ThreadIds()) started += before.count(id) == 0 ? 1 : 0;
+    return started;
 }
 
 bool ThreadCountFallsTo(int count) {

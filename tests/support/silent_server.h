@@ -3,6 +3,8 @@
 // the system completes the connection, and Accepted() takes it.
 #pragma once
 
+#include <set>
+
 namespace test_support {
 
 class SilentServer {
@@ -31,5 +33,11 @@ int ThreadCount();
 // for a moment while the system reaps it. False at a bound that only a thread that never ends
 // reaches.
 bool ThreadCountFallsTo(int count);
+// The ids of this process's threads now.
+std::set<int> ThreadIds();
+// How many of the threads now listed were not among `before`: those started since and still
+// there. Unlike a difference of counts, a thread of an earlier case that ends meanwhile (a
+// detached worker, or a joined one the system has not yet reaped) does not hide one of them.
+int ThreadsStartedSince(const std::set<int>& before);
 
 }  // namespace test_support

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "query/query_runner.h"
@@ -433,6 +434,7 @@ TEST(QueryRunnerOnWorker, AStoppedStatementIsToldAsStopped) {
 TEST(WorkRun, AStopPastItsDeadlineGivesTheRunUpAndItsWorkerIsJoinedLater) {
     auto release = std::make_shared<std::atomic<bool>>(false);
     const int threadsBefore = test_support::ThreadCount();
+    const std::set<int> threadIdsBefore = test_support::ThreadIds();
     CGivenUpWorkers workers;
     {
         CWorkRun run("deaf");
@@ -458,7 +460,7 @@ TEST(WorkRun, AStopPastItsDeadlineGivesTheRunUpAndItsWorkerIsJoinedLater) {
     }
     // The worker goes on, kept; once it ends it is joined.
     EXPECT_EQ(workers.JoinEnded(), 1u);
-    EXPECT_GT(test_support::ThreadCount(), threadsBefore);
+    EXPECT_EQ(test_support::ThreadsStartedSince(threadIdsBefore), 1);
     *release = true;
     workers.JoinAll();
     EXPECT_EQ(workers.JoinEnded(), 0u);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 
 #include "support/silent_server.h"
 #include "support/test_support.h"
@@ -96,6 +97,7 @@ class StopWhenAccepted final : public IWorkWatcher {
 TEST(Session, AnOpenGivenUpIsJoinedBeforeTheSessionEnds) {
     test_support::SilentServer server;
     const int threadsBefore = test_support::ThreadCount();
+    const std::set<int> threadIdsBefore = test_support::ThreadIds();
     auto doc = std::make_unique<CBrindlexDoc>();
     StopWhenAccepted watcher(server);
     doc->SetWatcher(&watcher);
@@ -108,7 +110,7 @@ TEST(Session, AnOpenGivenUpIsJoinedBeforeTheSessionEnds) {
     EXPECT_NE(doc->m_bConnected, 1);
     // The worker still waits for the server's answer, kept by the session, not detached.
     EXPECT_EQ(doc->GivenUpWorkers()->JoinEnded(), 1u);
-    EXPECT_GT(test_support::ThreadCount(), threadsBefore);
+    EXPECT_EQ(test_support::ThreadsStartedSince(threadIdsBefore), 1);
     // A session that is still usable: it opens the next connection on its own object.
     doc->SetWatcher(nullptr);
     test_support::TempDir dir;
