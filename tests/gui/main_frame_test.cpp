@@ -408,6 +408,12 @@ TEST(StartUp, TheProgramOpensItsWindowNotConnected) {
     // Closing the window ends it through the disconnect.
     frame->Close();
     WaitUntilGone(frame);
+    // The application keeps no pointer to the deleted window: the About box opens on its own.
+    EXPECT_EQ(app->MainFrame(), nullptr);
+    std::string thanks;
+    wxString version;
+    wxTEST_DIALOG(app->OnAppAbout(), ExpectAbout(thanks, version));
+    EXPECT_EQ(version, "TARVOLENT Version 1.0|Thanks");
 }
 
 // The toolkit was started without its OpenGL stack, which the window never uses, and the
