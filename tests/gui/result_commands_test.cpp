@@ -94,8 +94,10 @@ void PutOnClipboard(const std::string& text) {
 
 // Picks the item labelled `label` of the next popup menu with the keyboard, as a user does:
 // Down until that item is highlighted, then Return. The popup runs a loop of its own, so the
-// keys go from a timer inside it; a key that came before the menu took the keyboard is sent
-// again, and the menu's wrap-around makes up for one too many.
+// keys go from a timer inside it. A Down goes only once the one before has come: as a highlight
+// in the menu or, had it come before the menu took the keyboard, as a key to a window here,
+// which is kept from that window and sent again. So no Down is under way when the item is
+// highlighted, and the Return that follows picks that item.
 class MenuPicker final : public wxEventFilter, public wxTimer {
   public:
     explicit MenuPicker(std::string label) : label_(std::move(label)) {
@@ -106,13 +108,14 @@ class MenuPicker final : public wxEventFilter, public wxTimer {
         wxEvtHandler::RemoveFilter(this);
     }
     int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_MENU_OPEN && !opened) {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MENU_OPEN && !opened) {
             opened = true;
             Start(20);
-        } else if (event.GetEventType() == wxEVT_MENU_HIGHLIGHT && opened && !picked) {
+        } else if (type == wxEVT_MENU_HIGHLIGHT && opened && !picked) {
             wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
             if (menu != nullptr && menu->FindItem(event.GetId()) != nullptr) {
-                ++highlights_;
+                ++arrived_;
                 // Taken at the highlight itself, so that no later Down moves past it first.
                 if (menu->GetLabelText(event.GetId()).utf8_string() == label_) {
                     picked = true;
@@ -120,27 +123,27 @@ class MenuPicker final : public wxEventFilter, public wxTimer {
                     wxExecute("xdotool key Return", wxEXEC_ASYNC);
                 }
             }
+        } else if ((type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP ||
+                    type == wxEVT_CHAR) &&
+                   opened && !picked && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_DOWN) {
+            // A window gets the key first as a hook; kept from it, no other event follows.
+            if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) ++arrived_;
+            return Event_Processed;
         }
         return Event_Skip;
     }
     void Notify() override {
-        if (picked) return;
-        // One Down per highlight; again after a while only while none came at all (a key that
-        // reached the menu before it took the keyboard): a slow Down is never doubled.
-        if (highlights_ != sentAt_ || (highlights_ == 0 && ++ticks_ > 10)) {
-            sentAt_ = highlights_;
-            ticks_ = 0;
-            wxExecute("xdotool key Down", wxEXEC_ASYNC);
-        }
+        if (picked || sent_ != arrived_) return;
+        ++sent_;
+        wxExecute("xdotool key Down", wxEXEC_ASYNC);
     }
     bool opened = false;
     bool picked = false;
 
   private:
     std::string label_;
-    int highlights_ = 0;
-    int sentAt_ = -1;
-    int ticks_ = 0;
+    int sent_ = 0;     // Downs sent
+    int arrived_ = 0;  // Downs come, to the menu or to a window here
 };
 
 // Presses Escape once the "Running..." indicator shows: the work runs in a loop of its own.
@@ -207,11 +210,20 @@ class ResultCommandsTest : public MainWindowTest {
                    List()->GetSelectedItemCount() == 1;
         }));
     }
+    // Clicks the header of column `column`, `offset` pixels right of its usual point.
+    void ClickHeader(int column, int offset = 0) {
+        // Where the header's columns stand, and that the list takes a click, holds once the
+        // window has caught up with the result just shown.
+        Pump();
+        Xdo(MoveTo(HeaderPoint(column, offset)) + " click 1");
+    }
     // Right-clicks line `item` and picks the item `label` of its menu.
     void ChooseFromListMenu(long item, const std::string& label) {
+        // As for a click: the list drops a click that comes before it laid out its rows.
+        Pump();
         MenuPicker menu(label);
         XdoAsync(MoveTo(LinePoint(item)) + " click 3");
-        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }));
     }
     std::vector<std::string> FirstColumn() const {
         std::vector<std::string> texts;
@@ -288,18 +300,18 @@ TEST_F(ResultCommandsTest, CtrlCAndCtrlAInTheResultTextWorkAsInAnyTextField) {
 TEST_F(ResultCommandsTest, AHeaderClickSortsTheRowsShownAndASecondReverses) {
     ExecuteInEditor("select * from t");
     EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"3", "1", "2", "10", "20"}));
-    Xdo(MoveTo(HeaderPoint(0)) + " click 1");
+    ClickHeader(0);
     // Numbers by their value, not by their text.
     ASSERT_TRUE(PumpUntil([&] { return List()->SortColumn() == 0; }));
     EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"1", "2", "3", "10", "20"}));
     EXPECT_TRUE(List()->SortAscending());
     EXPECT_EQ(List()->GetSortIndicator(), 0);
     // A second click away from the first, so that the two are no double click.
-    Xdo(MoveTo(HeaderPoint(0, 30)) + " click 1");
+    ClickHeader(0, 30);
     ASSERT_TRUE(PumpUntil([&] { return !List()->SortAscending(); }));
     EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"20", "10", "3", "2", "1"}));
     // NULL first by name.
-    Xdo(MoveTo(HeaderPoint(1)) + " click 1");
+    ClickHeader(1);
     ASSERT_TRUE(PumpUntil([&] { return List()->SortColumn() == 1; }));
     EXPECT_EQ(List()->GetItemText(0, 1).utf8_string(), "NULL");
     EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"2", "1", "3", "20", "10"}));
@@ -376,7 +388,7 @@ TEST_F(ResultCommandsTest, EscapeInTheRunningIndicatorStopsAnExportAndLeavesNoFi
     const std::string path = dir_->File("endless.csv");
     EscapeWhenRunning escape(frame_->WorkWatcher());
     wxTEST_DIALOG(ChooseFromListMenu(0, "Export as CSV..."), SaveAs(path));
-    ASSERT_TRUE(PumpUntil([&] { return LastInfoLine().rfind("Export", 0) == 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return LastInfoLine().rfind("Export", 0) == 0; }));
     EXPECT_TRUE(escape.pressed);
     EXPECT_EQ(LastInfoLine(), "Export stopped: no file was written");
     for (const auto& name : export_checks::FilesIn(dir_->path())) {
@@ -398,7 +410,7 @@ TEST_F(ResultCommandsTest, TheTextBoxMenuExportsTheResultItShows) {
     MenuPicker menu("Export as CSV...");
     const auto rightClick = [&] {
         XdoAsync(MoveTo(text->GetScreenPosition() + wxPoint(30, 8)) + " click 3");
-        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }));
         ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(path); }));
     };
     wxTEST_DIALOG(rightClick(), SaveAs(path));
