@@ -435,12 +435,11 @@ TEST_F(MainFrameTest, KeyStatePanesShowTheLocks) {
         return status->GetStatusText(1).empty() != wxGetKeyState(WXK_CAPITAL);
     })) << "the CAP pane does not show the lock's state";
     const bool capsBefore = !status->GetStatusText(1).empty();
-    wxArrayString out, err;
-    ASSERT_EQ(wxExecute("xdotool key Caps_Lock", out, err, wxEXEC_SYNC), 0);
+    ASSERT_EQ(RunProgram({"xdotool", "key", "Caps_Lock"}), 0);
     ASSERT_TRUE(PumpUntil([&] { return status->GetStatusText(1).empty() == capsBefore; }))
         << "CAP pane did not follow the lock";
     EXPECT_EQ(status->GetStatusText(1), capsBefore ? "" : "CAP");
-    ASSERT_EQ(wxExecute("xdotool key Caps_Lock", out, err, wxEXEC_SYNC), 0);
+    ASSERT_EQ(RunProgram({"xdotool", "key", "Caps_Lock"}), 0);
     EXPECT_TRUE(PumpUntil([&] { return status->GetStatusText(1).empty() != capsBefore; }));
 }
 

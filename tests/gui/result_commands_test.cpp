@@ -30,18 +30,13 @@ using namespace resources;
 
 namespace {
 
-// Runs xdotool with `arguments` and waits for it, the window taking events meanwhile (a
-// disabled window would drop the clicks).
+// Runs xdotool with `arguments` and waits for it, the window taking events meanwhile.
 void Xdo(const std::string& arguments) {
-    wxArrayString out, errors;
-    ASSERT_EQ(wxExecute(wxString::FromUTF8("xdotool " + arguments), out, errors,
-                        wxEXEC_SYNC | wxEXEC_NODISABLE),
-              0)
-        << arguments;
+    ASSERT_EQ(RunProgram({"sh", "-c", "xdotool " + arguments}), 0) << arguments;
 }
 
 // Starts xdotool with `arguments` without waiting: for a click that opens a popup menu or a
-// dialog, whose loops must not run inside the loop of a waiting wxExecute.
+// dialog, whose loops must not run inside the loop of a wait.
 void XdoAsync(const std::string& arguments) {
     ASSERT_GT(wxExecute(wxString::FromUTF8("xdotool " + arguments), wxEXEC_ASYNC), 0) << arguments;
 }
@@ -54,11 +49,7 @@ std::string MoveTo(const wxPoint& at) {
 // The clipboard as another program reads it: xclip asks the X server, which asks this window.
 std::string ClipboardFromOutside(const test_support::TempDir& dir) {
     const std::string file = dir.File("clipboard.out");
-    wxArrayString out, errors;
-    const long rc =
-        wxExecute(wxString::FromUTF8("sh -c 'xclip -selection clipboard -o > \"" + file + "\"'"),
-                  out, errors, wxEXEC_SYNC);
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(RunProgram({"sh", "-c", "xclip -selection clipboard -o > \"" + file + "\""}), 0);
     return test_support::ReadFile(file);
 }
 
