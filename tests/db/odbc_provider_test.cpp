@@ -5,8 +5,11 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,56 @@ DataAccessError ErrorOf(const ConnectionPtr& connection, const std::string& sql)
     }
     ADD_FAILURE() << "no error from: " << sql;
     return DataAccessError(0, "");
+}
+
+// An environment variable set for a scope, then as it was.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The files mapped into this process now.
+std::set<std::string> MappedFiles() {
+    std::set<std::string> files;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const auto slash = line.find('/');
+        if (slash != std::string::npos) files.insert(line.substr(slash));
+    }
+    return files;
+}
+
+// A file by its real path, as the maps show it.
+std::string Real(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto real = std::filesystem::canonical(path, error);
+    return error ? path.string() : real.string();
+}
+
+// The directory of the driver manager's library (libodbc.so.2) as this process mapped it.
+std::filesystem::path ManagerDirectory() {
+    for (const std::string& file : MappedFiles()) {
+        const std::filesystem::path path(file);
+        if (path.filename().string().starts_with("libodbc.so")) return path.parent_path();
+    }
+    ADD_FAILURE() << "libodbc.so is not mapped";
+    return {};
 }
 
 // A table on the shared server, dropped at the end of the test.
@@ -507,6 +560,117 @@ TEST(OdbcConnectTest, ADriverNamedWithoutADirectoryIsTheOneTheDriverManagerLoads
     ASSERT_NE(resolved, nullptr);
     EXPECT_NE(loaded.find(resolved), std::string::npos) << resolved;
     std::free(resolved);
+}
+
+// A driver named without a directory is looked for where the driver manager's loader looks,
+// in its order: the drivers' directory, LTDL_LIBRARY_PATH, LD_LIBRARY_PATH (both as they stand
+// at the connect), beside the manager. Each case connects through the name, and the file the
+// driver manager then holds must be the one the layer looked at: only then does the SQLite3
+// driver, which has no wide calls, get its text whole. The copies are that driver, under
+// names no other case loads: the driver manager keeps a library by its name for the process.
+TEST(OdbcConnectTest, ABareDriverNameIsTheFileTheDriverManagerLoadsWhereverItLies) {
+    namespace fs = std::filesystem;
+    using ado::detail::OdbcDriverLibrary;
+    test_support::TempDir dir;
+    const fs::path ltdl = dir.path() / "ltdl";
+    const fs::path ld = dir.path() / "ld";
+    fs::create_directories(ltdl);
+    fs::create_directories(ld);
+    const fs::path manager = ManagerDirectory();
+    const fs::path sqliteDriver = manager / "odbc" / "libsqlite3odbc.so";
+    const std::string stem = UniqueName("libtarvolent_driver");
+    const std::string onLd = stem + "_ld.so";
+    const std::string onBoth = stem + "_both.so";
+    struct Case {
+        std::string name;
+        std::vector<fs::path> copies;
+        fs::path loaded;
+        bool driver;
+    };
+    const Case cases[] = {
+        // Beside the manager and not in its drivers' directory (no driver: the connect fails,
+        // and the manager keeps the library loaded).
+        {"libodbccr.so.2", {}, manager / "libodbccr.so.2", false},
+        // Through the variables only, which the program's own loader never looks at here.
+        {onLd, {ld / onLd}, ld / onLd, true},
+        {onBoth, {ld / onBoth, ltdl / onBoth}, ltdl / onBoth, true},
+        // The variables come before the system's directory, after the drivers' one.
+        {"libodbcinst.so.2", {ld / "libodbcinst.so.2"}, ld / "libodbcinst.so.2", true},
+        {"libsqlite3odbc.so",
+         {ld / "libsqlite3odbc.so", ltdl / "libsqlite3odbc.so"},
+         sqliteDriver,
+         true},
+    };
+    ScopedEnv ltdlPath("LTDL_LIBRARY_PATH", ltdl.string() + "::/tarvolent-no-such-dir");
+    ScopedEnv ldPath("LD_LIBRARY_PATH", "/tarvolent-no-such-dir:" + ld.string());
+    const std::string text = "x\xF0\x9F\x98\x80 t\xC3\xA4";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& copy : c.copies) fs::copy_file(sqliteDriver, copy);
+        const std::string odbcString = "Driver=" + c.name + ";Database=" + dir.File("bare.db");
+        EXPECT_EQ(Real(OdbcDriverLibrary(odbcString)), Real(c.loaded));
+        try {
+            auto connection = Open(odbcString);
+            EXPECT_TRUE(c.driver);
+            EXPECT_EQ(MappedFiles().count(Real(c.loaded)), 1u);
+            auto rs = Exec(connection, "SELECT '" + text + "'");
+            ASSERT_FALSE(rs->IsEOF());
+            EXPECT_EQ(Text(rs, 0), text);
+        } catch (const DataAccessError& e) {
+            EXPECT_FALSE(c.driver) << e.Description();
+            EXPECT_EQ(MappedFiles().count(Real(c.loaded)), 1u);
+        }
+    }
+}
+
+// A library named with a directory is taken as it stands, even where the drivers' directory
+// holds a file of its name, and so is one found nowhere: the driver manager then fails the
+// connect naming it, instead of the layer choosing another. A DSN (odbc.ini) names its driver
+// by a section of odbcinst.ini or a full path: a bare library name there is no driver to the
+// driver manager.
+TEST(OdbcConnectTest, ADriverLibraryWithADirectoryOrFoundNowhereIsTakenAsGiven) {
+    using ado::detail::OdbcDriverLibrary;
+    test_support::TempDir dir;
+    const std::filesystem::path manager = ManagerDirectory();
+    const std::string placed = (manager / "odbc" / "psqlodbcw.so").string();
+    const std::string missing = "/tarvolent-no-such-dir/libsqlite3odbc.so";
+    const std::string nowhere = UniqueName("libtarvolent_no_such_driver") + ".so";
+    {
+        std::ofstream out(dir.File("odbc.ini"));
+        out << "[Placed]\nDriver=" << placed << "\n\n[Missing]\nDriver=" << missing
+            << "\n\n[Bare]\nDriver=libodbccr.so.2\n\n[Relative]\nDriver=odbc/psqlodbcw.so\n";
+    }
+    ScopedEnv configuration("ODBCINI", dir.File("odbc.ini"));
+    const struct {
+        std::string odbcString;
+        std::string library;
+    } cases[] = {
+        {"Driver=" + placed, placed},
+        {"Driver=" + missing, missing},
+        // Relative to the working directory, where the manager opens it.
+        {"Driver=odbc/libsqlite3odbc.so", "odbc/libsqlite3odbc.so"},
+        {"Driver=" + nowhere, nowhere},
+        {"DSN=Placed", placed},
+        {"DSN=Missing", missing},
+        {"DSN=Bare", ""},
+        {"DSN=Relative", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.odbcString);
+        EXPECT_EQ(Real(OdbcDriverLibrary(c.odbcString)), Real(c.library));
+        if (std::filesystem::exists(c.library)) continue;
+        // No library there: the connect fails, naming the one it was given.
+        try {
+            Open(c.odbcString);
+            ADD_FAILURE() << "connected";
+        } catch (const DataAccessError& e) {
+            EXPECT_EQ(e.Code(), ado::kErrUnspecified);
+            if (!c.library.empty()) {
+                EXPECT_NE(e.Description().find("'" + c.library + "'"), std::string::npos)
+                    << e.Description();
+            }
+        }
+    }
 }
 
 TEST(OdbcConnectTest, DriverLibraryOfDsnAndDriverString) {

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "ado/connection_string.h"
 #include "ado/providers/odbc_internal.h"
@@ -39,19 +42,44 @@ std::string LibraryOfDriver(const std::string& driver) {
     return library.empty() ? driver : library;
 }
 
-// A library named without a directory, where the driver manager finds it: in its drivers'
-// directory ("odbc" beside the manager, where Debian's packages put them and their
-// odbcinst.ini entries name them so), else beside the manager, else on the loader's path.
+// The directories of a search path in the environment, read at each connect as the driver
+// manager's loader reads them.
+std::vector<std::string> SearchPath(const char* variable) {
+    std::vector<std::string> dirs;
+    const char* value = std::getenv(variable);
+    std::string_view rest = value ? value : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        if (colon != 0) dirs.emplace_back(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return dirs;
+}
+
+// A library named without a directory, where the driver manager finds it, in the order its
+// loader (libltdl) looks: its drivers' directory ("odbc" beside the manager, where Debian's
+// packages put them and their odbcinst.ini entries name them so), the directories of
+// LTDL_LIBRARY_PATH and LD_LIBRARY_PATH, the system's (beside the manager), else the
+// loader's path. The program's own loader never reads LTDL_LIBRARY_PATH, and read
+// LD_LIBRARY_PATH once at start: a driver found through them is looked for here.
 std::string DriverLibraryPath(const std::string& library) {
     if (library.empty() || library.find('/') != std::string::npos) return library;
+    std::string managerDir;
     Dl_info manager{};
     void* entry = dlsym(RTLD_DEFAULT, "SQLAllocHandle");
     if (entry && dladdr(entry, &manager) && manager.dli_fname) {
         const std::string file = manager.dli_fname;
-        const std::string dir = file.substr(0, file.find_last_of('/'));
-        for (const std::string& path : {dir + "/odbc/" + library, dir + "/" + library}) {
-            if (::access(path.c_str(), R_OK) == 0) return path;
-        }
+        managerDir = file.substr(0, file.find_last_of('/'));
+    }
+    std::vector<std::string> dirs;
+    if (!managerDir.empty()) dirs.push_back(managerDir + "/odbc");
+    for (const char* variable : {"LTDL_LIBRARY_PATH", "LD_LIBRARY_PATH"}) {
+        for (std::string& dir : SearchPath(variable)) dirs.push_back(std::move(dir));
+    }
+    if (!managerDir.empty()) dirs.push_back(managerDir);
+    for (const std::string& dir : dirs) {
+        const std::string path = dir + "/" + library;
+        if (::access(path.c_str(), R_OK) == 0) return path;
     }
     return library;
 }
@@ -64,9 +92,17 @@ std::optional<std::string> DsnOf(const ConnectionString& cs) {
     return dsn;
 }
 
+// A DSN names its driver by a section of odbcinst.ini or by the library's full path; the
+// driver manager takes no other library name from it, and fails its connect.
+std::string LibraryOfDsn(const std::string& dsn) {
+    const std::string driver = Profile(dsn, "Driver", "odbc.ini");
+    if (driver.empty() || driver.front() == '/') return driver;
+    return Profile(driver, "Driver", "odbcinst.ini");
+}
+
 std::string LibraryOf(const ConnectionString& cs) {
     if (auto driver = cs.Get("Driver")) return LibraryOfDriver(*driver);
-    if (auto dsn = DsnOf(cs)) return LibraryOfDriver(Profile(*dsn, "Driver", "odbc.ini"));
+    if (auto dsn = DsnOf(cs)) return LibraryOfDsn(*dsn);
     return {};
 }
 
