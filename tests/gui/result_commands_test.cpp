@@ -85,10 +85,8 @@ void PutOnClipboard(const std::string& text) {
 
 // Picks the item labelled `label` of the next popup menu with the keyboard, as a user does:
 // Down until that item is highlighted, then Return. The popup runs a loop of its own, so the
-// keys go from a timer inside it. A Down goes only once the one before has come: as a highlight
-// in the menu or, had it come before the menu took the keyboard, as a key to a window here,
-// which is kept from that window and sent again. So no Down is under way when the item is
-// highlighted, and the Return that follows picks that item.
+// keys go from a timer inside it; a key that came before the menu took the keyboard is sent
+// again, and the menu's wrap-around makes up for one too many.
 class MenuPicker final : public wxEventFilter, public wxTimer {
   public:
     explicit MenuPicker(std::string label) : label_(std::move(label)) {
@@ -99,14 +97,13 @@ class MenuPicker final : public wxEventFilter, public wxTimer {
         wxEvtHandler::RemoveFilter(this);
     }
     int FilterEvent(wxEvent& event) override {
-        const wxEventType type = event.GetEventType();
-        if (type == wxEVT_MENU_OPEN && !opened) {
+        if (event.GetEventType() == wxEVT_MENU_OPEN && !opened) {
             opened = true;
             Start(20);
-        } else if (type == wxEVT_MENU_HIGHLIGHT && opened && !picked) {
+        } else if (event.GetEventType() == wxEVT_MENU_HIGHLIGHT && opened && !picked) {
             wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
             if (menu != nullptr && menu->FindItem(event.GetId()) != nullptr) {
-                ++arrived_;
+                ++highlights_;
                 // Taken at the highlight itself, so that no later Down moves past it first.
                 if (menu->GetLabelText(event.GetId()).utf8_string() == label_) {
                     picked = true;
@@ -114,27 +111,27 @@ class MenuPicker final : public wxEventFilter, public wxTimer {
                     wxExecute("xdotool key Return", wxEXEC_ASYNC);
                 }
             }
-        } else if ((type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP ||
-                    type == wxEVT_CHAR) &&
-                   opened && !picked && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_DOWN) {
-            // A window gets the key first as a hook; kept from it, no other event follows.
-            if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) ++arrived_;
-            return Event_Processed;
         }
         return Event_Skip;
     }
     void Notify() override {
-        if (picked || sent_ != arrived_) return;
-        ++sent_;
-        wxExecute("xdotool key Down", wxEXEC_ASYNC);
+        if (picked) return;
+        // One Down per highlight; again after a while only while none came at all (a key that
+        // reached the menu before it took the keyboard): a slow Down is never doubled.
+        if (highlights_ != sentAt_ || (highlights_ == 0 && ++ticks_ > 10)) {
+            sentAt_ = highlights_;
+            ticks_ = 0;
+            wxExecute("xdotool key Down", wxEXEC_ASYNC);
+        }
     }
     bool opened = false;
     bool picked = false;
 
   private:
     std::string label_;
-    int sent_ = 0;     // Downs sent
-    int arrived_ = 0;  // Downs come, to the menu or to a window here
+    int highlights_ = 0;
+    int sentAt_ = -1;
+    int ticks_ = 0;
 };
 
 // Presses Escape once the "Running..." indicator shows: the work runs in a loop of its own.
