@@ -207,11 +207,10 @@ class ResultCommandsTest : public MainWindowTest {
     }
     // Right-clicks line `item` and picks the item `label` of its menu.
     void ChooseFromListMenu(long item, const std::string& label) {
-        // As for a click: the list drops a click that comes before it laid out its rows.
-        Pump();
         MenuPicker menu(label);
         XdoAsync(MoveTo(LinePoint(item)) + " click 3");
-        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }));
+        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }))
+            << (menu.opened ? "the menu opened" : "no menu opened");
     }
     std::vector<std::string> FirstColumn() const {
         std::vector<std::string> texts;
@@ -398,7 +397,8 @@ TEST_F(ResultCommandsTest, TheTextBoxMenuExportsTheResultItShows) {
     MenuPicker menu("Export as CSV...");
     const auto rightClick = [&] {
         XdoAsync(MoveTo(text->GetScreenPosition() + wxPoint(30, 8)) + " click 3");
-        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }));
+        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }))
+            << (menu.opened ? "the menu opened" : "no menu opened");
         ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(path); }));
     };
     wxTEST_DIALOG(rightClick(), SaveAs(path));
