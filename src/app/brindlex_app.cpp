@@ -57,7 +57,7 @@ bool CBrindlexApp::OnInit() {
     // file of its kind; one that cannot be opened is told and the program goes on.
     if (m_strFileToOpen) {
         const std::string name = *m_strFileToOpen;
-        CMainFrame* frame = m_pMainFrame;
+        CMainFrame* frame = m_pMainFrame.get();
         frame->CallAfter([frame, name] { frame->OpenCommandLineFile(name); });
     }
     return true;
@@ -90,6 +90,6 @@ int CBrindlexApp::OnExit() {
 }
 
 void CBrindlexApp::OnAppAbout() {
-    CAboutDlg about(m_pMainFrame);
+    CAboutDlg about(m_pMainFrame.get());
     about.ShowModal();
 }

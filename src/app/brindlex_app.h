@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/weakref.h>
 
 #include <memory>
 #include <optional>
@@ -32,7 +33,8 @@ class CBrindlexApp : public wxApp {
     // The file named on the command line (platform::ParseCommandLine), opened once the window
     // shows.
     std::optional<std::string> m_strFileToOpen;
-    CMainFrame* MainFrame() const { return m_pMainFrame; }
+    // The main window; none once it is gone.
+    CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
     CBrindlexDoc* Document() const { return m_pDocument.get(); }
 
   protected:
@@ -42,6 +44,8 @@ class CBrindlexApp : public wxApp {
 
   private:
     std::unique_ptr<CBrindlexDoc> m_pDocument;
-    CMainFrame* m_pMainFrame = nullptr;
+    // Weak: the window deletes itself when closed, and the About box must not take a deleted
+    // window as its parent.
+    wxWeakRef<CMainFrame> m_pMainFrame;
     bool m_glSettingOurs = false;  // GDK_GL was set by the constructor, not by the user
 };

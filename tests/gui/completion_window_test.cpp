@@ -33,8 +33,8 @@ class CompletionWindow : public MainWindowTest {
     }
     // Real keys through the X server, as xdotool sends them: `key` names keys, `type` types text.
     void Xdo(const char* command, const std::string& what) {
-        const char* argv[] = {"xdotool", command, "--delay", "20", what.c_str(), nullptr};
-        ASSERT_EQ(wxExecute(argv, wxEXEC_SYNC | wxEXEC_NODISABLE), 0) << command << " " << what;
+        ASSERT_EQ(RunProgram({"xdotool", command, "--delay", "20", what}), 0)
+            << command << " " << what;
     }
     void Key(const std::string& keys) { Xdo("key", keys); }
     // Types `text` as keys and waits until the editor holds `expected`.

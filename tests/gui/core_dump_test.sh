@@ -39,6 +39,23 @@ wait_for() {  # a visible window of the program whose name matches $1; prints it
   echo "no window named '$1'" >&2
   return 1
 }
+# Waits until window $1 has drawn itself (a click sent to a window shown but not yet laid out
+# at its size lands elsewhere): its picture holds more than one colour and is the same in two
+# shots in a row.
+wait_drawn() {
+  local previous="" current
+  for _ in $(seq 300); do
+    current=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+    if [ "$current" = "$previous" ] &&
+       [ "$(import -window "$1" png:- 2>/dev/null | identify -format %k - 2>/dev/null)" -gt 1 ]; then
+      return 0
+    fi
+    previous=$current
+    sleep 0.1
+  done
+  echo "window $1 did not settle into a drawn picture" >&2
+  return 1
+}
 # Clicks at dialog units x,y of a window of w by h dialog units.
 click_at() {  # window w h x y
   eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -89,6 +106,7 @@ check_core() {  # what the dump was taken after, the session's connection string
 "$work/tarvolent" "$work/prompt.cnn" >/dev/null 2>&1 &
 pid=$!
 prompt=$(wait_for "^User ID and Password$")
+wait_drawn "$prompt"
 click_at "$prompt" 214 109 139 49
 xdotool type "$user"
 click_at "$prompt" 214 109 139 65
@@ -99,8 +117,10 @@ check_core "the prompt" "Data Source=$work/prompt.db;"
 
 # The Connect dialog (dialog 130, 247 by 186 dialog units), from the first toolbar button.
 main=$(wait_for "^Connected to : .* - TARVOLENT$")
+wait_drawn "$main"
 xdotool mousemove --window "$main" 20 45 click 1
 dialog=$(wait_for "^Connect to...$")
+wait_drawn "$dialog"
 click_at "$dialog" 247 186 108 26
 xdotool type "$work/dialog.db"
 click_at "$dialog" 247 186 117 42

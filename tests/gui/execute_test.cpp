@@ -287,6 +287,9 @@ TEST_F(HistoryPickTest, TheWheelAndTheArrowsRunNothingAndAClickRunsTheEntry) {
         e.Skip();
     });
     const wxPoint over = closed_.GetPosition() + wxPoint(closed_.width / 3, closed_.height / 2);
+    // From outside the list: the pointer may be over it already, left there by the case before
+    // under the window made in the same place, and a move within it brings no entry.
+    sim_.MouseMove(view_->SqlEditor()->GetScreenPosition() + wxPoint(20, 10));
     sim_.MouseMove(over);
     ASSERT_TRUE(PumpUntil([&] { return *entered; }));
     // Run outside the toolkit: its own way to run a program disables the windows meanwhile,

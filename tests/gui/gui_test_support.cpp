@@ -1,5 +1,8 @@
 #include "gui_test_support.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -125,6 +128,28 @@ void SetFileDialogPath(wxFileDialog* dialog, const std::string& path) {
         << " ms; it has " << dialog->GetPath().utf8_string();
 }
 
+int RunProgram(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (argv.empty() ||
+        ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        ADD_FAILURE() << "could not start " << (argv.empty() ? "" : argv[0]);
+        return -1;
+    }
+    // The toolkit's own watch for ended programs knows only those it started: it takes nothing
+    // from this wait.
+    int status = 0;
+    if (!PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << argv[0] << " did not end within " << kFaultBoundMs << " ms";
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string BuiltHelpBook() { return TARVOLENT_HELP_BOOK; }
 
 std::string WriteScreenshot(const std::string& name) {
@@ -132,10 +157,7 @@ std::string WriteScreenshot(const std::string& name) {
     if (dir.empty()) dir = wxGetCwd().utf8_string();
     const std::string path = dir + "/" + name;
     Pump();
-    wxArrayString output, errors;
-    const long rc = wxExecute(wxString::FromUTF8("import -window root \"" + path + "\""), output,
-                              errors, wxEXEC_SYNC);
-    return rc == 0 ? path : std::string();
+    return RunProgram({"import", "-window", "root", path}) == 0 ? path : std::string();
 }
 
 CMainFrame* MainWindowTest::MakeFrame(CBrindlexDoc& doc, const std::string& dir,

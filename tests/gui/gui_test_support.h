@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/brindlex_app.h"
 #include "frame/main_frame.h"
@@ -46,6 +47,13 @@ void WaitUntilGone(const wxWindow* window);
 // Sets the path of a file dialog and waits until the dialog has taken it (it learns a path
 // only once the event loop has run). Fails the case at the bound.
 void SetFileDialogPath(wxFileDialog* dialog, const std::string& path);
+
+// Runs the program `argv` (found on the PATH) to its end, the window taking events meanwhile
+// (xclip asks this window for the clipboard; a click does not wait for a disabled window).
+// Returns its exit status; -1, and fails the case, if it could not start or did not end within
+// the bound. Not wxExecute: its wait for the end of a program now and then misses that end
+// (about once in a thousand runs on a loaded machine) and then never returns.
+int RunProgram(const std::vector<std::string>& argv);
 
 // The help book the build makes beside the program.
 std::string BuiltHelpBook();

@@ -408,6 +408,12 @@ TEST(StartUp, TheProgramOpensItsWindowNotConnected) {
     // Closing the window ends it through the disconnect.
     frame->Close();
     WaitUntilGone(frame);
+    // The application keeps no pointer to the deleted window: the About box opens on its own.
+    EXPECT_EQ(app->MainFrame(), nullptr);
+    std::string thanks;
+    wxString version;
+    wxTEST_DIALOG(app->OnAppAbout(), ExpectAbout(thanks, version));
+    EXPECT_EQ(version, "TARVOLENT Version 1.0|Thanks");
 }
 
 // The toolkit was started without its OpenGL stack, which the window never uses, and the
@@ -429,12 +435,11 @@ TEST_F(MainFrameTest, KeyStatePanesShowTheLocks) {
         return status->GetStatusText(1).empty() != wxGetKeyState(WXK_CAPITAL);
     })) << "the CAP pane does not show the lock's state";
     const bool capsBefore = !status->GetStatusText(1).empty();
-    wxArrayString out, err;
-    ASSERT_EQ(wxExecute("xdotool key Caps_Lock", out, err, wxEXEC_SYNC), 0);
+    ASSERT_EQ(RunProgram({"xdotool", "key", "Caps_Lock"}), 0);
     ASSERT_TRUE(PumpUntil([&] { return status->GetStatusText(1).empty() == capsBefore; }))
         << "CAP pane did not follow the lock";
     EXPECT_EQ(status->GetStatusText(1), capsBefore ? "" : "CAP");
-    ASSERT_EQ(wxExecute("xdotool key Caps_Lock", out, err, wxEXEC_SYNC), 0);
+    ASSERT_EQ(RunProgram({"xdotool", "key", "Caps_Lock"}), 0);
     EXPECT_TRUE(PumpUntil([&] { return status->GetStatusText(1).empty() != capsBefore; }));
 }
 

@@ -2,6 +2,7 @@
 // xdotool and read back from outside through xclip: copy out of the list and the text box,
 // the right-click menus, the header click, Export with its Stop, and the note that the record
 // limit cut a result.
+#include <dlfcn.h>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
@@ -30,18 +31,13 @@ using namespace resources;
 
 namespace {
 
-// Runs xdotool with `arguments` and waits for it, the window taking events meanwhile (a
-// disabled window would drop the clicks).
+// Runs xdotool with `arguments` and waits for it, the window taking events meanwhile.
 void Xdo(const std::string& arguments) {
-    wxArrayString out, errors;
-    ASSERT_EQ(wxExecute(wxString::FromUTF8("xdotool " + arguments), out, errors,
-                        wxEXEC_SYNC | wxEXEC_NODISABLE),
-              0)
-        << arguments;
+    ASSERT_EQ(RunProgram({"sh", "-c", "xdotool " + arguments}), 0) << arguments;
 }
 
 // Starts xdotool with `arguments` without waiting: for a click that opens a popup menu or a
-// dialog, whose loops must not run inside the loop of a waiting wxExecute.
+// dialog, whose loops must not run inside the loop of a wait.
 void XdoAsync(const std::string& arguments) {
     ASSERT_GT(wxExecute(wxString::FromUTF8("xdotool " + arguments), wxEXEC_ASYNC), 0) << arguments;
 }
@@ -54,11 +50,7 @@ std::string MoveTo(const wxPoint& at) {
 // The clipboard as another program reads it: xclip asks the X server, which asks this window.
 std::string ClipboardFromOutside(const test_support::TempDir& dir) {
     const std::string file = dir.File("clipboard.out");
-    wxArrayString out, errors;
-    const long rc =
-        wxExecute(wxString::FromUTF8("sh -c 'xclip -selection clipboard -o > \"" + file + "\"'"),
-                  out, errors, wxEXEC_SYNC);
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(RunProgram({"sh", "-c", "xclip -selection clipboard -o > \"" + file + "\""}), 0);
     return test_support::ReadFile(file);
 }
 
@@ -92,10 +84,11 @@ void PutOnClipboard(const std::string& text) {
     wxTheClipboard->Close();
 }
 
-// Picks the item labelled `label` of the next popup menu with the keyboard, as a user does:
-// Down until that item is highlighted, then Return. The popup runs a loop of its own, so the
-// keys go from a timer inside it; a key that came before the menu took the keyboard is sent
-// again, and the menu's wrap-around makes up for one too many.
+// Takes the item labelled `label` of the next popup menu once it shows, through the toolkit's
+// own activation of a menu item (what Return on a highlighted item does). The menu is opened by
+// a real right-click; choosing its item with keys sent from outside was luck: a Down sent
+// before the menu took the keyboard, or one still under way when Return went, moved the
+// highlight elsewhere (a few runs in a few hundred under load, and once a hang in the menu).
 class MenuPicker final : public wxEventFilter, public wxTimer {
   public:
     explicit MenuPicker(std::string label) : label_(std::move(label)) {
@@ -108,39 +101,62 @@ class MenuPicker final : public wxEventFilter, public wxTimer {
     int FilterEvent(wxEvent& event) override {
         if (event.GetEventType() == wxEVT_MENU_OPEN && !opened) {
             opened = true;
-            Start(20);
-        } else if (event.GetEventType() == wxEVT_MENU_HIGHLIGHT && opened && !picked) {
-            wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
-            if (menu != nullptr && menu->FindItem(event.GetId()) != nullptr) {
-                ++highlights_;
-                // Taken at the highlight itself, so that no later Down moves past it first.
-                if (menu->GetLabelText(event.GetId()).utf8_string() == label_) {
-                    picked = true;
-                    Stop();
-                    wxExecute("xdotool key Return", wxEXEC_ASYNC);
-                }
-            }
+            menu_ = static_cast<wxMenuEvent&>(event).GetMenu();
+            openedAt_ = std::chrono::steady_clock::now();
+            // The popup runs a loop of its own: the item is taken from a timer inside it.
+            Start(10);
         }
         return Event_Skip;
     }
     void Notify() override {
-        if (picked) return;
-        // One Down per highlight; again after a while only while none came at all (a key that
-        // reached the menu before it took the keyboard): a slow Down is never doubled.
-        if (highlights_ != sentAt_ || (highlights_ == 0 && ++ticks_ > 10)) {
-            sentAt_ = highlights_;
-            ticks_ = 0;
-            wxExecute("xdotool key Down", wxEXEC_ASYNC);
+        if (done) return;
+        using Call = void (*)(void*);
+        using Mapped = int (*)(void*);
+        using Activate = void (*)(void*, void*, int);
+        static const auto mapped =
+            reinterpret_cast<Mapped>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+        static const auto activate =
+            reinterpret_cast<Activate>(::dlsym(RTLD_DEFAULT, "gtk_menu_shell_activate_item"));
+        static const auto popdown =
+            reinterpret_cast<Call>(::dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+        if (mapped == nullptr || activate == nullptr || popdown == nullptr || menu_ == nullptr) {
+            GiveUp("the toolkit's menu calls or the menu are not there");
+            return;
         }
+        const int id = menu_->FindItem(wxString::FromUTF8(label_));
+        wxMenuItem* item = id == wxNOT_FOUND ? nullptr : menu_->FindItem(id);
+        if (item == nullptr) {
+            GiveUp("the menu has no item \"" + label_ + "\"");
+            popdown(menu_->m_menu);
+            return;
+        }
+        // As a user sees it first: the item is taken once the menu is on the screen.
+        if (!mapped(menu_->m_menu) || !mapped(item->GetMenuItem())) {
+            if (std::chrono::steady_clock::now() - openedAt_ >
+                std::chrono::milliseconds(kFaultBoundMs)) {
+                GiveUp("the menu did not show");
+                popdown(menu_->m_menu);
+            }
+            return;
+        }
+        done = picked = true;
+        Stop();
+        activate(menu_->m_menu, item->GetMenuItem(), 1);
     }
     bool opened = false;
     bool picked = false;
+    bool done = false;  // picked, or given up with a failure told
 
   private:
+    // A menu left open would hold the case in the menu's own loop for good.
+    void GiveUp(const std::string& why) {
+        ADD_FAILURE() << why;
+        done = true;
+        Stop();
+    }
     std::string label_;
-    int highlights_ = 0;
-    int sentAt_ = -1;
-    int ticks_ = 0;
+    wxMenu* menu_ = nullptr;
+    std::chrono::steady_clock::time_point openedAt_;
 };
 
 // Presses Escape once the "Running..." indicator shows: the work runs in a loop of its own.
@@ -207,11 +223,19 @@ class ResultCommandsTest : public MainWindowTest {
                    List()->GetSelectedItemCount() == 1;
         }));
     }
+    // Clicks the header of column `column`, `offset` pixels right of its usual point.
+    void ClickHeader(int column, int offset = 0) {
+        // Where the header's columns stand, and that the list takes a click, holds once the
+        // window has caught up with the result just shown.
+        Pump();
+        Xdo(MoveTo(HeaderPoint(column, offset)) + " click 1");
+    }
     // Right-clicks line `item` and picks the item `label` of its menu.
     void ChooseFromListMenu(long item, const std::string& label) {
         MenuPicker menu(label);
         XdoAsync(MoveTo(LinePoint(item)) + " click 3");
-        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return menu.done; }) && menu.picked)
+            << (menu.opened ? "the menu opened" : "no menu opened");
     }
     std::vector<std::string> FirstColumn() const {
         std::vector<std::string> texts;
@@ -288,18 +312,18 @@ TEST_F(ResultCommandsTest, CtrlCAndCtrlAInTheResultTextWorkAsInAnyTextField) {
 TEST_F(ResultCommandsTest, AHeaderClickSortsTheRowsShownAndASecondReverses) {
     ExecuteInEditor("select * from t");
     EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"3", "1", "2", "10", "20"}));
-    Xdo(MoveTo(HeaderPoint(0)) + " click 1");
+    ClickHeader(0);
     // Numbers by their value, not by their text.
     ASSERT_TRUE(PumpUntil([&] { return List()->SortColumn() == 0; }));
     EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"1", "2", "3", "10", "20"}));
     EXPECT_TRUE(List()->SortAscending());
     EXPECT_EQ(List()->GetSortIndicator(), 0);
     // A second click away from the first, so that the two are no double click.
-    Xdo(MoveTo(HeaderPoint(0, 30)) + " click 1");
+    ClickHeader(0, 30);
     ASSERT_TRUE(PumpUntil([&] { return !List()->SortAscending(); }));
     EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"20", "10", "3", "2", "1"}));
     // NULL first by name.
-    Xdo(MoveTo(HeaderPoint(1)) + " click 1");
+    ClickHeader(1);
     ASSERT_TRUE(PumpUntil([&] { return List()->SortColumn() == 1; }));
     EXPECT_EQ(List()->GetItemText(0, 1).utf8_string(), "NULL");
     EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"2", "1", "3", "20", "10"}));
@@ -376,7 +400,7 @@ TEST_F(ResultCommandsTest, EscapeInTheRunningIndicatorStopsAnExportAndLeavesNoFi
     const std::string path = dir_->File("endless.csv");
     EscapeWhenRunning escape(frame_->WorkWatcher());
     wxTEST_DIALOG(ChooseFromListMenu(0, "Export as CSV..."), SaveAs(path));
-    ASSERT_TRUE(PumpUntil([&] { return LastInfoLine().rfind("Export", 0) == 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return LastInfoLine().rfind("Export", 0) == 0; }));
     EXPECT_TRUE(escape.pressed);
     EXPECT_EQ(LastInfoLine(), "Export stopped: no file was written");
     for (const auto& name : export_checks::FilesIn(dir_->path())) {
@@ -398,7 +422,8 @@ TEST_F(ResultCommandsTest, TheTextBoxMenuExportsTheResultItShows) {
     MenuPicker menu("Export as CSV...");
     const auto rightClick = [&] {
         XdoAsync(MoveTo(text->GetScreenPosition() + wxPoint(30, 8)) + " click 3");
-        ASSERT_TRUE(PumpUntil([&] { return menu.picked; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return menu.done; }) && menu.picked)
+            << (menu.opened ? "the menu opened" : "no menu opened");
         ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(path); }));
     };
     wxTEST_DIALOG(rightClick(), SaveAs(path));

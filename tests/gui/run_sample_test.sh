@@ -66,6 +66,8 @@ wait_drawn() {
 gl_loaded() { grep -q -E "libGLX_mesa|_dri\.so" "/proc/$1/maps"; }
 
 prompt=$(wait_for "User ID and Password")
+# The click waits until the prompt has drawn itself: shown is not yet laid out at its size.
+wait_drawn "$prompt"
 # OK sits at 59,93 (50 by 14) of the 214 by 109 dialog units of the prompt.
 eval "$(xdotool getwindowgeometry --shell "$prompt")"
 xdotool mousemove --window "$prompt" $(( WIDTH * 84 / 214 )) $(( HEIGHT * 100 / 109 )) click 1

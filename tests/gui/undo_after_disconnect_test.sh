@@ -21,16 +21,21 @@ printf 'Provider=SQLite;Data Source=%s/t.db;' "$work" > "$work/t.cnn"
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
+# The waits below are for a condition, polled, with a bound that only a fault reaches.
+bound=60
+
 wait_for() {  # a visible window of the program whose name matches $1; prints its id
-  for _ in $(seq 200); do
+  local end=$((SECONDS + bound))
+  while [ "$SECONDS" -lt "$end" ]; do
     if id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -1) &&
        [ -n "$id" ]; then
       echo "$id"
       return 0
     fi
+    kill -0 "$pid" 2>/dev/null || break  # an ended program shows nothing more
     sleep 0.1
   done
-  echo "no window named '$1'" >&2
+  echo "no window named '$1' within $bound s" >&2
   return 1
 }
 
