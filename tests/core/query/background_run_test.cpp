@@ -134,10 +134,14 @@ TEST(WorkRun, MarksComeInOrderAndAWaitingWorkerGoesOnOnceTheyAreShown) {
 
 TEST(WorkRun, GivenUpWorkEndsAtOnceAndLeavesTheWorkerAlone) {
     auto release = std::make_shared<std::atomic<bool>>(false);
+    // Keeps the worker past the run and joins it at the end of the case, so that no thread of
+    // this case is left to the cases after it (a process forked later would report it).
+    CGivenUpWorkers workers;
     const auto start = std::chrono::steady_clock::now();
     {
         CWorkRun run("slow", nullptr);
         run.GiveUpOnStop("given up");
+        run.SetGivenUpWorkers(&workers);
         run.Start([release](CWorkRun::Side&) {
             while (!*release) std::this_thread::sleep_for(5ms);
             return 1;
@@ -154,7 +158,8 @@ TEST(WorkRun, GivenUpWorkEndsAtOnceAndLeavesTheWorkerAlone) {
         }
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    *release = true;  // the detached worker ends on its own
+    EXPECT_EQ(workers.JoinEnded(), 1u);
+    *release = true;  // the worker ends on its own and is joined with `workers`
 }
 
 // Hands `rows` rows of one cell each, one row per hand, as fast as it can.
