@@ -13,9 +13,12 @@ set -euo pipefail
 program=$1
 artefacts=${2:-.}
 
-exec "$(dirname "$0")/../../scripts/with-display.sh" bash -s "$program" "$artefacts" <<'INNER'
+exec "$(dirname "$0")/../../scripts/with-display.sh" bash -s "$program" "$artefacts" \
+  "$(dirname "$0")/window_waits.sh" <<'INNER'
 set -euo pipefail
 program=$1; artefacts=$2
+# shellcheck source=window_waits.sh
+source "$3"
 work=$(mktemp -d)
 pid=
 trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
@@ -37,23 +40,6 @@ wait_for() {  # a visible window of the program whose name matches $1; prints it
     sleep 0.1
   done
   echo "no window named '$1'" >&2
-  return 1
-}
-# Waits until window $1 has drawn itself (a click sent to a window shown but not yet laid out
-# at its size lands elsewhere): its picture holds more than one colour and is the same in two
-# shots in a row.
-wait_drawn() {
-  local previous="" current
-  for _ in $(seq 300); do
-    current=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
-    if [ "$current" = "$previous" ] &&
-       [ "$(import -window "$1" png:- 2>/dev/null | identify -format %k - 2>/dev/null)" -gt 1 ]; then
-      return 0
-    fi
-    previous=$current
-    sleep 0.1
-  done
-  echo "window $1 did not settle into a drawn picture" >&2
   return 1
 }
 # Clicks at dialog units x,y of a window of w by h dialog units.

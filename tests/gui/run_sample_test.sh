@@ -12,7 +12,8 @@ dir=$2
 source=$3
 artefacts=${4:-.}
 
-exec "$(dirname "$0")/../../scripts/with-display.sh" bash -s "$program" "$dir" "$source" "$artefacts" <<'INNER'
+exec "$(dirname "$0")/../../scripts/with-display.sh" bash -s "$program" "$dir" "$source" "$artefacts" \
+  "$(dirname "$0")/window_waits.sh" <<'INNER'
 set -euo pipefail
 program=$1; dir=$2; source=$3; artefacts=$4
 
@@ -27,6 +28,8 @@ trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 
 # Every wait below is for a condition, polled, with a bound that only a fault reaches.
 bound=60
+# shellcheck source=window_waits.sh
+source "$5"
 
 wait_for() {  # a visible window of the program whose name matches $1; prints its id
   local end=$((SECONDS + bound))
@@ -43,23 +46,6 @@ wait_for() {  # a visible window of the program whose name matches $1; prints it
     echo "still runs, showing: $(xdotool search --all --onlyvisible --pid "$pid" --name . \
       getwindowname %@ 2>/dev/null | paste -sd '|')" || echo "has ended"); it printed:" >&2
   cat "$out" >&2
-  return 1
-}
-
-# Waits until window $1 has drawn itself: its picture holds more than one colour and is the
-# same in two shots in a row.
-wait_drawn() {
-  local end=$((SECONDS + bound)) previous="" current
-  while [ "$SECONDS" -lt "$end" ]; do
-    current=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
-    if [ "$current" = "$previous" ] &&
-       [ "$(import -window "$1" png:- 2>/dev/null | identify -format %k - 2>/dev/null)" -gt 1 ]; then
-      return 0
-    fi
-    previous=$current
-    sleep 0.1
-  done
-  echo "the window did not settle into a drawn picture within $bound s" >&2
   return 1
 }
 
